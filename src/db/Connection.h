@@ -1,0 +1,59 @@
+#pragma once
+
+#include <QHash>
+#include <QString>
+#include <QStringList>
+#include <functional>
+#include <memory>
+
+namespace db {
+
+class SqlBackend;
+
+// A database connection with a name=value parameter list (names compared
+// without regard to case): "DriverID", "Database", "User_Name", "Password"
+// and extras such as "DEFAULT COMPANY". Never shows a login prompt.
+//
+// The engine is chosen by "Database" when the connection opens:
+//  - "sqlite:" + path, or a path to an SQLite file: the embedded suite
+//    database, opened read-only, speaking the Oracle dialect through our
+//    rewriting layer;
+//  - anything else: Oracle through Qt's QOCI driver, statements unchanged.
+class Connection {
+public:
+    explicit Connection(QString connectionName);
+    ~Connection();
+    Connection(const Connection&) = delete;
+    Connection& operator=(const Connection&) = delete;
+
+    QString connectionName() const { return name_; }
+
+    QString param(const QString& name) const;      // "" when absent
+    bool hasParam(const QString& name) const;
+    // An empty value removes the parameter. Changing a parameter of an open
+    // connection closes it.
+    void setParam(const QString& name, const QString& value);
+    QStringList paramNames() const;                 // in insertion order
+    void copyParamsFrom(const Connection& other);
+
+    // Opens the connection (no-op when open): beforeConnect, connect, then
+    // afterConnect. An error in afterConnect closes the connection again and
+    // leaves open() as that error.
+    void open();
+    void close();
+    bool isOpen() const;
+
+    std::function<void(Connection&)> beforeConnect;
+    std::function<void(Connection&)> afterConnect;
+
+    // Used by Query: the engine behind the open connection (opens it first).
+    SqlBackend& backend();
+
+private:
+    QString name_;
+    QStringList paramOrder_;
+    QHash<QString, QString> params_; // key: upper-case name
+    std::unique_ptr<SqlBackend> backend_;
+};
+
+} // namespace db

@@ -1,0 +1,34 @@
+#pragma once
+
+#include "db/Dataset.h"
+
+#include <QHash>
+#include <QString>
+#include <QStringList>
+#include <QVariant>
+
+namespace db {
+
+// A bound parameter value: double, QDate/QDateTime, QString, or null.
+using ParamValues = QHash<QString, QVariant>; // key: upper-case parameter name
+
+struct ResultSet {
+    QStringList columnNames; // as Oracle reports them
+    QVector<Record> rows;
+};
+
+// One database engine behind a Connection. Statement texts are always the
+// Oracle texts the callers wrote; each backend makes them run.
+class SqlBackend {
+public:
+    virtual ~SqlBackend() = default;
+    virtual void open() = 0;
+    virtual void close() = 0;
+    virtual bool isOpen() const = 0;
+    // Runs a select and returns every row, typed by the connection's typing rule.
+    virtual ResultSet select(const QString& oracleSql, const ParamValues& params) = 0;
+    // Runs a statement or a PL/SQL block.
+    virtual void execute(const QString& oracleSql, const ParamValues& params) = 0;
+};
+
+} // namespace db

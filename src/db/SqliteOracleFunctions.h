@@ -1,0 +1,14 @@
+#pragma once
+
+struct sqlite3;
+
+namespace db {
+
+struct SessionState;
+
+// Registers on `handle` the SQL functions the rewritten statements call
+// (NVL, DECODE, LPAD, SUBSTR, TRIM, concatenation, SYSDATE, USER,
+// GET_EMPRESA, PERMISSAO_EMPRESA ...). `session` must outlive the handle.
+void registerOracleFunctions(sqlite3* handle, SessionState* session);
+
+} // namespace db
