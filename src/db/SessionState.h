@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QSet>
 #include <QString>
 
 namespace db {
@@ -10,6 +11,7 @@ struct SessionState {
     QString user;             // upper case, as Oracle's USER
     double empresa = 0;       // KALDO.PKG_KALDO.SET_EMPRESA / GET_EMPRESA
     bool roleEnabled = false; // SET ROLE KALDO_USER succeeded
+    QSet<qint64> permittedCompanies; // read at login; answers KALDO.PERMISSAO_EMPRESA
 };
 
 } // namespace db
