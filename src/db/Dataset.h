@@ -59,6 +59,8 @@ protected:
     void load(const QStringList& names, QVector<Record> rows);
 
 private:
+    void postPendingEdit();
+
     QStringList names_;
     std::vector<std::unique_ptr<Field>> fields_;
     QVector<Record> rows_;

@@ -51,6 +51,8 @@ public:
 
 private:
     QString checkedParamName(const QString& name) const;
+    Connection& requireConnection() const;
+    void textChanged(); // closes and drops values of parameters no longer named
 
     Connection* connection_ = nullptr;
     QStringList lines_;

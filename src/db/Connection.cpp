@@ -1,0 +1,125 @@
+#include "db/Connection.h"
+
+#include "db/DbError.h"
+#include "db/OracleBackend.h"
+#include "db/SqlBackend.h"
+#include "db/SqliteBackend.h"
+
+#include <QFileInfo>
+
+namespace db {
+
+namespace {
+
+const QString sqlitePrefix = QStringLiteral("sqlite:");
+
+bool namesSqliteFile(const QString& database)
+{
+    if (database.startsWith(sqlitePrefix, Qt::CaseInsensitive))
+        return true;
+    for (const char* suffix : {".db", ".sqlite", ".sqlite3"}) {
+        if (database.endsWith(QLatin1String(suffix), Qt::CaseInsensitive))
+            return true;
+    }
+    return QFileInfo(database).isFile();
+}
+
+} // namespace
+
+Connection::Connection(QString connectionName) : name_(std::move(connectionName)) {}
+
+Connection::~Connection()
+{
+    close();
+}
+
+QString Connection::param(const QString& name) const
+{
+    return params_.value(name.toUpper());
+}
+
+bool Connection::hasParam(const QString& name) const
+{
+    return params_.contains(name.toUpper());
+}
+
+void Connection::setParam(const QString& name, const QString& value)
+{
+    close();
+    const QString key = name.toUpper();
+    if (value.isEmpty()) {
+        params_.remove(key);
+        paramOrder_.removeIf([&](const QString& n) { return n.toUpper() == key; });
+        return;
+    }
+    if (!params_.contains(key))
+        paramOrder_.append(name);
+    params_.insert(key, value);
+}
+
+QStringList Connection::paramNames() const
+{
+    return paramOrder_;
+}
+
+void Connection::copyParamsFrom(const Connection& other)
+{
+    close();
+    paramOrder_ = other.paramOrder_;
+    params_ = other.params_;
+}
+
+void Connection::open()
+{
+    if (isOpen())
+        return;
+    if (beforeConnect)
+        beforeConnect(*this);
+
+    const QString database = param(QStringLiteral("Database"));
+    const QString user = param(QStringLiteral("User_Name"));
+    const QString password = param(QStringLiteral("Password"));
+    std::unique_ptr<SqlBackend> engine;
+    if (database.isEmpty())
+        throw DbError(QStringLiteral("Connection '%1': no database given").arg(name_));
+    if (namesSqliteFile(database)) {
+        const QString path = database.startsWith(sqlitePrefix, Qt::CaseInsensitive)
+                                 ? database.mid(sqlitePrefix.size())
+                                 : database;
+        engine = std::make_unique<SqliteBackend>(path, user, password);
+    } else {
+        engine = std::make_unique<OracleBackend>(database, user, password);
+    }
+    engine->open();
+    backend_ = std::move(engine);
+
+    if (afterConnect) {
+        try {
+            afterConnect(*this);
+        } catch (...) {
+            close();
+            throw;
+        }
+    }
+}
+
+void Connection::close()
+{
+    if (backend_) {
+        backend_->close();
+        backend_.reset();
+    }
+}
+
+bool Connection::isOpen() const
+{
+    return backend_ && backend_->isOpen();
+}
+
+SqlBackend& Connection::backend()
+{
+    open();
+    return *backend_;
+}
+
+} // namespace db

@@ -1,0 +1,143 @@
+#include "db/Query.h"
+
+#include "db/Connection.h"
+#include "db/DbError.h"
+#include "db/ParamScanner.h"
+
+namespace db {
+
+Query::Query(Connection* connection) : connection_(connection) {}
+
+void Query::setConnection(Connection* connection)
+{
+    close();
+    connection_ = connection;
+}
+
+void Query::setSql(const QStringList& lines)
+{
+    lines_ = lines;
+    textChanged();
+}
+
+void Query::setSqlText(const QString& text)
+{
+    QString normalized = text;
+    normalized.replace(QStringLiteral("\r\n"), QStringLiteral("\n")).replace('\r', '\n');
+    setSql(normalized.split('\n'));
+}
+
+void Query::clearSql()
+{
+    setSql({});
+}
+
+void Query::addLine(const QString& line)
+{
+    lines_.append(line);
+    textChanged();
+}
+
+void Query::insertLine(int index, const QString& line)
+{
+    if (index < 0 || index > lines_.size())
+        throw DbError(QStringLiteral("List index out of bounds (%1)").arg(index));
+    lines_.insert(index, line);
+    textChanged();
+}
+
+void Query::deleteLine(int index)
+{
+    if (index < 0 || index >= lines_.size())
+        throw DbError(QStringLiteral("List index out of bounds (%1)").arg(index));
+    lines_.removeAt(index);
+    textChanged();
+}
+
+QStringList Query::paramNames() const
+{
+    QStringList names;
+    for (const auto& occurrence : ParamScanner::scan(text())) {
+        const QString name = occurrence.name.toUpper();
+        if (!names.contains(name))
+            names.append(name);
+    }
+    return names;
+}
+
+bool Query::hasParam(const QString& name) const
+{
+    return paramNames().contains(name.toUpper());
+}
+
+QString Query::checkedParamName(const QString& name) const
+{
+    const QString upper = name.toUpper();
+    if (!paramNames().contains(upper))
+        throw DbError(QStringLiteral("Parameter '%1' not found").arg(name));
+    return upper;
+}
+
+void Query::setParamFloat(const QString& name, double value)
+{
+    params_.insert(checkedParamName(name), value);
+}
+
+void Query::setParamDate(const QString& name, const QDate& value)
+{
+    params_.insert(checkedParamName(name), value);
+}
+
+void Query::setParamDateTime(const QString& name, const QDateTime& value)
+{
+    params_.insert(checkedParamName(name), value);
+}
+
+void Query::setParamString(const QString& name, const QString& value)
+{
+    params_.insert(checkedParamName(name), value);
+}
+
+void Query::setParamNull(const QString& name)
+{
+    params_.insert(checkedParamName(name), QVariant());
+}
+
+QVariant Query::paramValue(const QString& name) const
+{
+    return params_.value(checkedParamName(name));
+}
+
+void Query::open()
+{
+    close();
+    ResultSet result = requireConnection().backend().select(text(), params_);
+    load(result.columnNames, std::move(result.rows));
+}
+
+void Query::execute()
+{
+    requireConnection().backend().execute(text(), params_);
+}
+
+Connection& Query::requireConnection() const
+{
+    if (!connection_)
+        throw DbError(QStringLiteral("Query has no connection"));
+    return *connection_;
+}
+
+void Query::textChanged()
+{
+    // A new text keeps the values of the parameters it still names.
+    close();
+    const QStringList names = paramNames();
+    for (auto it = params_.begin(); it != params_.end();) {
+        if (names.contains(it.key()))
+            ++it;
+        else
+            it = params_.erase(it);
+    }
+}
+
+} // namespace db

@@ -1,0 +1,381 @@
+#include "db/SqliteBackend.h"
+
+#include "db/DbError.h"
+#include "db/OracleDialect.h"
+#include "db/PasswordHash.h"
+#include "db/SqliteOracleFunctions.h"
+
+#include <QAtomicInt>
+#include <QDateTime>
+#include <QFileInfo>
+#include <QSqlDriver>
+#include <QSqlError>
+#include <QSqlRecord>
+#include <limits>
+#include <sqlite3.h>
+#include <utility>
+
+namespace db {
+
+namespace {
+
+const QString invalidLogon = QStringLiteral("ORA-01017: invalid username/password; logon denied");
+const QString insufficientPrivileges = QStringLiteral("ORA-01031: insufficient privileges");
+const QString dateTimeFormat = QStringLiteral("yyyy-MM-dd HH:mm:ss");
+constexpr int busyTimeoutMs = 5000;
+// Lookup dialogs build many one-off texts: the cache is emptied when it grows past this.
+constexpr size_t maxCachedStatements = 256;
+
+QString uniqueConnectionName()
+{
+    static QAtomicInt counter;
+    return QStringLiteral("r101.sqlite.%1").arg(counter.fetchAndAddRelaxed(1));
+}
+
+bool isAccountTable(const QString& table)
+{
+    static const QStringList names = {QStringLiteral("KALDO_DB_USER"), QStringLiteral("KALDO_DB_ROLE"),
+                                      QStringLiteral("KALDO_EMPRESA_GRANT")};
+    return names.contains(table, Qt::CaseInsensitive);
+}
+
+bool readableWithoutRole(const QString& table)
+{
+    return table.compare(QLatin1String("DUAL"), Qt::CaseInsensitive) == 0
+        || table.startsWith(QLatin1String("sqlite_"), Qt::CaseInsensitive);
+}
+
+bool looksLikeDateTime(const QString& text)
+{
+    if (text.size() != 19)
+        return false;
+    for (int i = 0; i < 19; ++i) {
+        const QChar c = text.at(i);
+        const bool ok = (i == 4 || i == 7) ? c == '-'
+                      : i == 10            ? c == ' '
+                      : (i == 13 || i == 16) ? c == ':'
+                                             : c.isDigit();
+        if (!ok)
+            return false;
+    }
+    return true;
+}
+
+// The typing rule: whole numbers as 32-bit integers when they fit, other
+// numbers as double, Oracle dates (stored as 'YYYY-MM-DD HH:MM:SS') as local
+// date-times.
+QVariant typed(const QVariant& value)
+{
+    if (!value.isValid() || value.isNull())
+        return {};
+    switch (value.metaType().id()) {
+    case QMetaType::Int:
+    case QMetaType::LongLong:
+    case QMetaType::UInt:
+    case QMetaType::ULongLong: {
+        bool ok = false;
+        const qlonglong number = value.toLongLong(&ok);
+        if (ok && number >= std::numeric_limits<qint32>::min() && number <= std::numeric_limits<qint32>::max())
+            return qint32(number);
+        return value.toDouble();
+    }
+    case QMetaType::Double:
+        return value.toDouble();
+    case QMetaType::QByteArray:
+        return value.toByteArray();
+    case QMetaType::QString: {
+        const QString text = value.toString();
+        if (looksLikeDateTime(text)) {
+            const QDateTime parsed = QDateTime::fromString(text, dateTimeFormat);
+            if (parsed.isValid())
+                return parsed;
+        }
+        return text;
+    }
+    default:
+        return value;
+    }
+}
+
+// Oracle's semantics for bound values: the empty string is NULL, dates travel
+// as text in the stored form.
+QVariant bindable(const QVariant& value)
+{
+    if (!value.isValid() || value.isNull())
+        return {};
+    switch (value.metaType().id()) {
+    case QMetaType::QDate:
+        return value.toDate().startOfDay().toString(dateTimeFormat);
+    case QMetaType::QDateTime:
+        return value.toDateTime().toString(dateTimeFormat);
+    case QMetaType::QString:
+        return value.toString().isEmpty() ? QVariant() : value;
+    default:
+        return value;
+    }
+}
+
+QString oracleMessage(const QString& sqliteMessage)
+{
+    if (sqliteMessage.startsWith(QLatin1String("no such table")))
+        return QStringLiteral("ORA-00942: table or view does not exist (%1)").arg(sqliteMessage);
+    if (sqliteMessage.startsWith(QLatin1String("no such column")))
+        return QStringLiteral("ORA-00904: invalid identifier (%1)").arg(sqliteMessage);
+    return sqliteMessage;
+}
+
+// Sets a flag for the lifetime of a scope.
+class FlagScope {
+public:
+    explicit FlagScope(bool& flag) : flag_(flag) { flag_ = true; }
+    ~FlagScope() { flag_ = false; }
+    FlagScope(const FlagScope&) = delete;
+    FlagScope& operator=(const FlagScope&) = delete;
+
+private:
+    bool& flag_;
+};
+
+} // namespace
+
+SqliteBackend::SqliteBackend(QString path, QString user, QString password)
+    : path_(std::move(path)), user_(std::move(user)), password_(std::move(password))
+{
+}
+
+SqliteBackend::~SqliteBackend()
+{
+    close();
+}
+
+void SqliteBackend::open()
+{
+    if (isOpen())
+        return;
+    try {
+        connectFile();
+        logIn();
+    } catch (...) {
+        close();
+        throw;
+    }
+}
+
+void SqliteBackend::connectFile()
+{
+    if (!QFileInfo(path_).isFile())
+        throw DbError(QStringLiteral("Database file '%1' does not exist").arg(path_));
+
+    connectionName_ = uniqueConnectionName();
+    database_ = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), connectionName_);
+    if (!database_.isValid())
+        throw DbError(QStringLiteral("The SQLite driver QSQLITE is not available"));
+    database_.setDatabaseName(path_);
+    database_.setConnectOptions(QStringLiteral("QSQLITE_OPEN_READONLY;QSQLITE_BUSY_TIMEOUT=%1").arg(busyTimeoutMs));
+    database_.setNumericalPrecisionPolicy(QSql::LowPrecisionDouble);
+    if (!database_.open())
+        throw DbError(QStringLiteral("Cannot open database file '%1': %2")
+                          .arg(path_, database_.lastError().databaseText()));
+
+    const QVariant handle = database_.driver()->handle();
+    if (qstrcmp(handle.typeName(), "sqlite3*") != 0 || !*static_cast<sqlite3* const*>(handle.constData()))
+        throw DbError(QStringLiteral("Cannot open database file '%1'").arg(path_));
+    sqlite3* raw = *static_cast<sqlite3* const*>(handle.constData());
+
+    // SQLite reads the header lazily: probe now so a file that is not a
+    // database fails here and not on the first statement.
+    {
+        FlagScope internal(internal_);
+        QSqlQuery probe(database_);
+        if (!probe.exec(QStringLiteral("SELECT count(*) FROM sqlite_master")))
+            throw DbError(QStringLiteral("'%1' is not a valid database: %2")
+                              .arg(path_, probe.lastError().databaseText()));
+        if (!probe.exec(QStringLiteral("PRAGMA case_sensitive_like=ON")))
+            throw DbError(probe.lastError().databaseText());
+    }
+    sqlite3_set_authorizer(raw, &SqliteBackend::authorize, this);
+    registerOracleFunctions(raw, &session_);
+    handle_ = raw;
+}
+
+void SqliteBackend::logIn()
+{
+    const QString password = std::exchange(password_, QString());
+    const QString user = user_.toUpper();
+    QSqlQuery account = internalQuery(
+        QStringLiteral("SELECT SALT, HASH, ITERATIONS FROM KALDO_DB_USER WHERE USER_NAME = ?"), {user});
+    if (user.isEmpty() || password.isEmpty() || !account.next())
+        throw DbError(invalidLogon);
+    PasswordHash stored;
+    stored.salt = account.value(0).toByteArray();
+    stored.hash = account.value(1).toByteArray();
+    stored.iterations = account.value(2).toInt();
+    if (!stored.matches(password))
+        throw DbError(invalidLogon);
+
+    session_ = SessionState();
+    session_.user = user;
+    QSqlQuery grants = internalQuery(
+        QStringLiteral("SELECT CODIGO_EMPRESA FROM KALDO_EMPRESA_GRANT WHERE USER_NAME = ?"), {user});
+    while (grants.next())
+        session_.permittedCompanies.insert(grants.value(0).toLongLong());
+}
+
+void SqliteBackend::close()
+{
+    statements_.clear();
+    handle_ = nullptr;
+    session_ = SessionState();
+    if (database_.isValid()) {
+        database_.close();
+        database_ = QSqlDatabase();
+        QSqlDatabase::removeDatabase(connectionName_);
+    }
+}
+
+ResultSet SqliteBackend::select(const QString& oracleSql, const ParamValues& params)
+{
+    return run(oracleSql, params);
+}
+
+void SqliteBackend::execute(const QString& oracleSql, const ParamValues& params)
+{
+    run(oracleSql, params);
+}
+
+ResultSet SqliteBackend::run(const QString& oracleSql, const ParamValues& params)
+{
+    if (!isOpen())
+        throw DbError(QStringLiteral("Connection is not open"));
+    const TranslatedStatement& statement = OracleDialect::translate(oracleSql);
+    switch (statement.kind) {
+    case TranslatedStatement::Kind::SetRole:
+        enableRole(statement);
+        return {};
+    case TranslatedStatement::Kind::SetNlsParameters:
+        return {};
+    case TranslatedStatement::Kind::SetEmpresa:
+        setEmpresa(statement, params);
+        return {};
+    case TranslatedStatement::Kind::Sql:
+        break;
+    }
+
+    QSqlQuery& query = prepared(statement.sql);
+    for (int i = 0; i < statement.parameterOrder.size(); ++i) {
+        const QString& name = statement.parameterOrder.at(i);
+        if (!params.contains(name))
+            throw DbError(QStringLiteral("ORA-01008: not all variables bound (parameter '%1' has no value)").arg(name));
+        query.bindValue(i, bindable(params.value(name)));
+    }
+    denied_ = false;
+    if (!query.exec()) {
+        const QString message = query.lastError().databaseText();
+        query.finish();
+        fail(message);
+    }
+
+    ResultSet result;
+    const QSqlRecord record = query.record();
+    for (int i = 0; i < record.count(); ++i) {
+        const QString name = record.fieldName(i);
+        result.columnNames.append(statement.quotedAliases.contains(name) ? name : name.toUpper());
+    }
+    while (query.next()) {
+        Record row(record.count());
+        for (int i = 0; i < record.count(); ++i)
+            row[i] = typed(query.value(i));
+        result.rows.append(std::move(row));
+    }
+    const QSqlError fetchError = query.lastError();
+    query.finish();
+    if (fetchError.isValid())
+        fail(fetchError.databaseText());
+    return result;
+}
+
+QSqlQuery& SqliteBackend::prepared(const QString& sql)
+{
+    auto found = statements_.find(sql);
+    if (found != statements_.end())
+        return *found->second;
+    if (statements_.size() >= maxCachedStatements)
+        statements_.clear();
+
+    auto query = std::make_unique<QSqlQuery>(database_);
+    query->setForwardOnly(true);
+    query->setNumericalPrecisionPolicy(QSql::LowPrecisionDouble);
+    denied_ = false;
+    if (!query->prepare(sql))
+        fail(query->lastError().databaseText());
+    return *statements_.emplace(sql, std::move(query)).first->second;
+}
+
+QSqlQuery SqliteBackend::internalQuery(const QString& sql, const QVariantList& values)
+{
+    FlagScope internal(internal_);
+    QSqlQuery query(database_);
+    query.setForwardOnly(true);
+    if (!query.prepare(sql))
+        throw DbError(oracleMessage(query.lastError().databaseText()));
+    for (int i = 0; i < values.size(); ++i)
+        query.bindValue(i, values.at(i));
+    if (!query.exec())
+        throw DbError(oracleMessage(query.lastError().databaseText()));
+    return query;
+}
+
+void SqliteBackend::enableRole(const TranslatedStatement& statement)
+{
+    const QString role = statement.roleName.toUpper();
+    QSqlQuery stored = internalQuery(
+        QStringLiteral("SELECT SALT, HASH, ITERATIONS FROM KALDO_DB_ROLE WHERE ROLE_NAME = ?"), {role});
+    bool granted = false;
+    if (stored.next() && !statement.rolePassword.isEmpty()) {
+        PasswordHash hash;
+        hash.salt = stored.value(0).toByteArray();
+        hash.hash = stored.value(1).toByteArray();
+        hash.iterations = stored.value(2).toInt();
+        granted = hash.matches(statement.rolePassword);
+    }
+    if (!granted)
+        throw DbError(QStringLiteral("ORA-01979: missing or invalid password for role '%1'").arg(role));
+    session_.roleEnabled = true;
+}
+
+void SqliteBackend::setEmpresa(const TranslatedStatement& statement, const ParamValues& params)
+{
+    const QString& name = statement.empresaParameter;
+    if (!params.contains(name))
+        throw DbError(QStringLiteral("ORA-01008: not all variables bound (parameter '%1' has no value)").arg(name));
+    const QVariant value = bindable(params.value(name));
+    bool ok = false;
+    const double empresa = value.isValid() ? value.toDouble(&ok) : 0;
+    if (!ok)
+        throw DbError(QStringLiteral("ORA-06502: PL/SQL: numeric or value error"));
+    session_.empresa = empresa;
+}
+
+void SqliteBackend::fail(const QString& sqliteMessage)
+{
+    if (denied_) {
+        denied_ = false;
+        throw DbError(insufficientPrivileges);
+    }
+    throw DbError(oracleMessage(sqliteMessage));
+}
+
+int SqliteBackend::authorize(void* self, int action, const char* arg1, const char*, const char*, const char*)
+{
+    auto* backend = static_cast<SqliteBackend*>(self);
+    if (backend->internal_ || action != SQLITE_READ || !arg1)
+        return SQLITE_OK;
+    const QString table = QString::fromUtf8(arg1);
+    if (isAccountTable(table) || (!backend->session_.roleEnabled && !readableWithoutRole(table))) {
+        backend->denied_ = true;
+        return SQLITE_DENY;
+    }
+    return SQLITE_OK;
+}
+
+} // namespace db

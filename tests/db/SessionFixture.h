@@ -1,0 +1,36 @@
+#pragma once
+
+#include "support/FixtureDb.h"
+#include "db/Connection.h"
+#include "db/Query.h"
+#include "db/SqliteBackend.h"
+
+#include <gtest/gtest.h>
+
+namespace test {
+
+// A suite database and a connection to it as the module opens it: logged in,
+// with the role enabled by the after-connect handler unless a test says no.
+class SessionFixture : public ::testing::Test {
+protected:
+    void SetUp() override { db.fillParams(connection); }
+
+    void enableRoleAfterConnect()
+    {
+        connection.afterConnect = [](db::Connection& c) {
+            db::Query role(&c);
+            role.setSqlText(QStringLiteral("SET ROLE KALDO_USER IDENTIFIED BY ") + FixtureDb::rolePassword());
+            role.execute();
+        };
+    }
+
+    const db::SessionState& session()
+    {
+        return dynamic_cast<db::SqliteBackend&>(connection.backend()).session();
+    }
+
+    FixtureDb db;
+    db::Connection connection{QStringLiteral("OracleConnection")};
+};
+
+} // namespace test
