@@ -1,0 +1,27 @@
+#include "mapping/Null.h"
+
+#include <memory>
+
+namespace {
+std::unique_ptr<Null> sharedNull;
+}
+
+QString Null::toString() const
+{
+    return QStringLiteral("null");
+}
+
+Null* Null::instance()
+{
+    return sharedNull.get();
+}
+
+void Null::createShared()
+{
+    sharedNull = std::make_unique<Null>();
+}
+
+void Null::releaseShared()
+{
+    sharedNull.reset();
+}

@@ -1,0 +1,4 @@
+#pragma once
+
+// Kind of a value in the traceability service's JSON.
+enum TJSONTipoCampo { tpString, tpNumeric, tpInteger, tpBoolean, tpDate, tpDateTime, tpMoney };

@@ -1,0 +1,11 @@
+#include "mapping/TListaMapeamento.h"
+
+void TListaMapeamento::Add(const QString& key, std::unique_ptr<TDeDadosParaJSON> row)
+{
+    items_.emplace_back(key, std::move(row));
+}
+
+void TListaMapeamento::ReleaseRow(int index)
+{
+    items_.at(size_t(index)).second.reset();
+}

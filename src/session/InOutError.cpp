@@ -1,0 +1,10 @@
+#include "session/InOutError.h"
+
+namespace session {
+
+InOutError::InOutError(const QString& message)
+    : std::runtime_error(message.toStdString())
+{
+}
+
+} // namespace session

@@ -1,0 +1,66 @@
+#include "session/RolePasswordConfig.h"
+
+#include "db/DbError.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <dlfcn.h>
+
+namespace session {
+
+namespace {
+
+const QString section = QStringLiteral("database");
+const QString key = QStringLiteral("rolePassword");
+
+// Folder of the binary that holds this code: the module when linked into it.
+QString moduleFolder()
+{
+    Dl_info info{};
+    if (dladdr(reinterpret_cast<void*>(&moduleFolder), &info) == 0 || !info.dli_fname)
+        return QDir::currentPath();
+    return QFileInfo(QFile::decodeName(info.dli_fname)).absolutePath();
+}
+
+} // namespace
+
+QString RolePasswordConfig::configFilePath()
+{
+    const QString fromEnvironment = qEnvironmentVariable("R101_CONFIG");
+    if (!fromEnvironment.isEmpty())
+        return fromEnvironment;
+    return QDir(moduleFolder()).filePath(QStringLiteral("r101.conf"));
+}
+
+QString RolePasswordConfig::read(const QString& filePath)
+{
+    QFile file(filePath);
+    if (!file.open(QIODevice::ReadOnly))
+        throw db::DbError(QStringLiteral("Arquivo de configuração não encontrado: %1").arg(filePath));
+
+    // Plain INI reading: a value is the rest of the line, commas and quotes included.
+    QString current;
+    const QStringList lines = QString::fromUtf8(file.readAll()).split(u'\n');
+    for (QString line : lines) {
+        line = line.trimmed();
+        if (line.isEmpty() || line.startsWith(u';') || line.startsWith(u'#'))
+            continue;
+        if (line.startsWith(u'[') && line.endsWith(u']')) {
+            current = line.mid(1, line.size() - 2).trimmed();
+            continue;
+        }
+        const qsizetype equals = line.indexOf(u'=');
+        if (equals < 0 || current.compare(section, Qt::CaseInsensitive) != 0)
+            continue;
+        if (line.left(equals).trimmed().compare(key, Qt::CaseInsensitive) != 0)
+            continue;
+        const QString value = line.mid(equals + 1).trimmed();
+        if (!value.isEmpty())
+            return value;
+        break;
+    }
+    throw db::DbError(QStringLiteral("Configuração [%1] %2 ausente em %3").arg(section, key, filePath));
+}
+
+} // namespace session

@@ -1,0 +1,115 @@
+#include "session/TGlobal_Library.h"
+
+#include "db/Query.h"
+#include "session/NotificationLog.h"
+#include "session/RolePasswordConfig.h"
+#include "session/SessionSql.h"
+
+#include <cmath>
+
+TGlobal_Library* Global_Library = nullptr;
+
+namespace {
+
+const QString defaultCompany = QStringLiteral("DEFAULT COMPANY");
+
+// "DEFAULT COMPANY" as a decimal number in the given locale; 0 when absent,
+// empty or not a number.
+double companyFrom(const QString& text, QLocale locale)
+{
+    locale.setNumberOptions(QLocale::RejectGroupSeparator);
+    bool ok = false;
+    const double value = locale.toDouble(text.trimmed(), &ok);
+    return ok && std::isfinite(value) ? value : 0.0;
+}
+
+} // namespace
+
+TGlobal_Library::TGlobal_Library(QObject* owner)
+    : QObject(owner), rolePassword_([] { return session::RolePasswordConfig::read(); })
+{
+    setObjectName(QStringLiteral("Global_Library"));
+    DBXConnection.setParam(QStringLiteral("DriverID"), QStringLiteral("Ora"));
+    SQLconectionThreads.setParam(QStringLiteral("DriverID"), QStringLiteral("Ora"));
+    DBXConnection.afterConnect = [this](db::Connection& connection) {
+        DBXConnectionAfterConnect(connection);
+    };
+    FormCreate();
+}
+
+TGlobal_Library::~TGlobal_Library()
+{
+    DBXConnection.close();
+    SQLconectionThreads.close();
+}
+
+void TGlobal_Library::FormCreate()
+{
+    SQLconectionThreads.close();
+}
+
+void TGlobal_Library::DBXConnectionAfterConnect(db::Connection& connection)
+{
+    db::Query query(&connection);
+    query.setSqlText(session::sql::setRole(rolePassword_()));
+    query.execute();
+    query.setSqlText(session::sql::setNlsParameters());
+    query.execute();
+    query.setSqlText(session::sql::setEmpresa());
+    query.setParamFloat(QStringLiteral("empresa"), companyFrom(connection.param(defaultCompany), numberLocale_));
+    query.execute();
+}
+
+void TGlobal_Library::SetEmpresa(double codigo_empresa)
+{
+    db::Query query(&DBXConnection);
+    query.setSqlText(session::sql::setEmpresa());
+    query.setParamFloat(QStringLiteral("empresa"), codigo_empresa);
+    query.execute();
+}
+
+QDateTime TGlobal_Library::DataHoraServidor()
+{
+    db::Query query(&DBXConnection);
+    query.setSql(session::sql::dataHoraServidor());
+    query.open();
+    const QDateTime value = query.fieldByName(QStringLiteral("Data")).asDateTime();
+    query.close();
+    return value;
+}
+
+std::optional<QImage> TGlobal_Library::LogotipoEmpresa()
+{
+    try {
+        db::Query query(&DBXConnection);
+        query.setSql(session::sql::logotipoEmpresa());
+        query.open();
+        if (query.isEmpty())
+            return std::nullopt;
+        const db::Field& logo = query.fieldByName(QStringLiteral("LOGOTIPO"));
+        if (logo.isNull())
+            return std::nullopt;
+        QImage image = logo.loadImage();
+        if (image.isNull())
+            return std::nullopt;
+        return image;
+    } catch (const std::exception&) {
+        return std::nullopt; // a missing logo never stops a report
+    }
+}
+
+void TGlobal_Library::SaveLog(const QString& msg, const QString& Nome)
+{
+    session::NotificationLog(session::NotificationLog::executableFolder(), &QDateTime::currentDateTime)
+        .save(msg, Nome);
+}
+
+void TGlobal_Library::setRolePasswordSource(std::function<QString()> source)
+{
+    rolePassword_ = std::move(source);
+}
+
+void TGlobal_Library::setNumberLocale(const QLocale& locale)
+{
+    numberLocale_ = locale;
+}
