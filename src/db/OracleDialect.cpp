@@ -1,0 +1,98 @@
+#include "db/OracleDialect.h"
+
+#include "db/DbError.h"
+#include "db/OracleConcatRewrite.h"
+#include "db/OracleOuterJoinRewrite.h"
+#include "db/OracleRownumRewrite.h"
+#include "db/OracleSessionStatement.h"
+#include "db/OracleTokenRewrite.h"
+#include "db/SqlTokenizer.h"
+
+#include <deque>
+#include <unordered_map>
+
+namespace db {
+
+namespace {
+
+using Kind = SqlToken::Kind;
+
+// Run-time texts (lookup searches) make the set of statements open-ended:
+// the oldest entries go first once the cache is full.
+constexpr std::size_t cacheCapacity = 512;
+
+QString unquoted(const QString& quoted)
+{
+    return quoted.mid(1, quoted.size() - 2).replace(QStringLiteral("\"\""), QStringLiteral("\""));
+}
+
+// Last step: ":name" -> "?", quoted names -> `name`. SQLite would read a
+// double-quoted name that matches no column as a string literal; Oracle
+// reports an error there, so the name is written in a form that cannot
+// silently become text.
+void finish(const QString& sql, TranslatedStatement& result)
+{
+    for (const SqlToken& token : SqlTokenizer::tokenize(sql)) {
+        switch (token.kind) {
+        case Kind::Parameter:
+            result.parameterOrder.append(token.text.mid(1).toUpper());
+            result.sql += u'?';
+            break;
+        case Kind::QuotedIdentifier: {
+            const QString name = unquoted(token.text);
+            result.quotedAliases.insert(name);
+            result.sql += u'`' + QString(name).replace(u'`', QStringLiteral("``")) + u'`';
+            break;
+        }
+        case Kind::OuterJoinMark:
+            throw DbError(QStringLiteral("Junção externa (+) não suportada no banco embutido: fora de uma cláusula WHERE"));
+        case Kind::Identifier:
+            if (token.isWord(u"ROWNUM"))
+                throw DbError(QStringLiteral("ROWNUM não suportado no banco embutido: fora de uma cláusula WHERE"));
+            result.sql += token.text;
+            break;
+        default:
+            result.sql += token.text;
+        }
+    }
+}
+
+TranslatedStatement translateText(const QString& oracleSql)
+{
+    if (std::optional<TranslatedStatement> session = OracleSessionStatement::recognize(oracleSql))
+        return *session;
+    QString sql = OracleTokenRewrite::apply(oracleSql);
+    sql = OracleOuterJoinRewrite::apply(sql);
+    sql = OracleRownumRewrite::apply(sql);
+    sql = OracleConcatRewrite::apply(sql);
+    TranslatedStatement result;
+    finish(sql, result);
+    return result;
+}
+
+} // namespace
+
+const TranslatedStatement& OracleDialect::translate(const QString& oracleSql)
+{
+    static std::unordered_map<QString, TranslatedStatement> cache;
+    static std::deque<QString> insertionOrder;
+    // A statement carrying the role password is not kept beyond the next one like it.
+    static TranslatedStatement lastRoleStatement;
+
+    const auto found = cache.find(oracleSql);
+    if (found != cache.end())
+        return found->second;
+    TranslatedStatement translated = translateText(oracleSql);
+    if (translated.kind == TranslatedStatement::Kind::SetRole) {
+        lastRoleStatement = std::move(translated);
+        return lastRoleStatement;
+    }
+    if (cache.size() >= cacheCapacity) {
+        cache.erase(insertionOrder.front());
+        insertionOrder.pop_front();
+    }
+    insertionOrder.push_back(oracleSql);
+    return cache.emplace(oracleSql, std::move(translated)).first->second;
+}
+
+} // namespace db

@@ -1,0 +1,114 @@
+#include "db/OracleSessionStatement.h"
+
+#include "db/DbError.h"
+#include "db/SqlTokenizer.h"
+
+namespace db {
+
+namespace {
+
+using Kind = SqlToken::Kind;
+
+QString unquotedName(const SqlToken& token)
+{
+    if (token.kind == Kind::QuotedIdentifier)
+        return token.text.mid(1, token.text.size() - 2).replace(QStringLiteral("\"\""), QStringLiteral("\""));
+    return token.text.toUpper();
+}
+
+// Whether the significant tokens spell `pattern`; "?" in it stands for one parameter.
+bool spells(const QVector<SqlToken>& significant, std::initializer_list<QStringView> pattern)
+{
+    qsizetype i = 0;
+    for (QStringView part : pattern) {
+        if (i >= significant.size())
+            return false;
+        const SqlToken& token = significant[i++];
+        const bool matches = part == u"?" ? token.kind == Kind::Parameter
+                                          : token.text.compare(part, Qt::CaseInsensitive) == 0;
+        if (!matches)
+            return false;
+    }
+    // Trailing semicolons and the SQL*Plus slash add nothing.
+    for (; i < significant.size(); ++i) {
+        if (!significant[i].isOperator(u";") && !significant[i].isOperator(u"/"))
+            return false;
+    }
+    return true;
+}
+
+// Text after `offset` without blanks and trailing semicolons.
+QString tail(const QString& sql, qsizetype offset)
+{
+    QString text = sql.mid(offset).trimmed();
+    while (text.endsWith(u';'))
+        text = text.chopped(1).trimmed();
+    return text;
+}
+
+// SET ROLE <name> [IDENTIFIED BY <password>]
+TranslatedStatement setRole(const QString& sql, const QVector<SqlToken>& tokens)
+{
+    TranslatedStatement result;
+    result.kind = TranslatedStatement::Kind::SetRole;
+    QVector<std::pair<const SqlToken*, qsizetype>> words; // each with the offset just past it
+    qsizetype offset = 0;
+    for (const SqlToken& token : tokens) {
+        offset += token.text.size();
+        if (!token.isTrivia())
+            words.append({&token, offset});
+        if (words.size() == 5)
+            break;
+    }
+    if (words.size() < 3
+        || (words[2].first->kind != Kind::Identifier && words[2].first->kind != Kind::QuotedIdentifier))
+        throw DbError(QStringLiteral("SET ROLE: nome de papel inválido"));
+    result.roleName = unquotedName(*words[2].first);
+    if (tail(sql, words[2].second).isEmpty())
+        return result;
+    if (words.size() < 5 || !words[3].first->isWord(u"IDENTIFIED") || !words[4].first->isWord(u"BY"))
+        throw DbError(QStringLiteral("SET ROLE: sintaxe não suportada no banco embutido"));
+    // The password is everything after BY, as written; a quoted one loses its quotes.
+    QString password = tail(sql, words[4].second);
+    if (password.size() >= 2 && password.startsWith(u'"') && password.endsWith(u'"'))
+        password = password.mid(1, password.size() - 2).replace(QStringLiteral("\"\""), QStringLiteral("\""));
+    if (password.isEmpty())
+        throw DbError(QStringLiteral("SET ROLE: senha ausente"));
+    result.rolePassword = password;
+    return result;
+}
+
+} // namespace
+
+std::optional<TranslatedStatement> OracleSessionStatement::recognize(const QString& sql)
+{
+    const QVector<SqlToken> tokens = SqlTokenizer::tokenize(sql);
+    QVector<SqlToken> significant;
+    for (const SqlToken& token : tokens) {
+        if (!token.isTrivia())
+            significant.append(token);
+    }
+    if (significant.isEmpty())
+        return std::nullopt;
+    const SqlToken& first = significant.first();
+    if (first.isWord(u"SET") && significant.size() > 1 && significant[1].isWord(u"ROLE"))
+        return setRole(sql, tokens);
+    if (!first.isWord(u"BEGIN") && !first.isWord(u"DECLARE") && !first.isWord(u"CALL") && !first.isWord(u"EXEC"))
+        return std::nullopt;
+
+    TranslatedStatement result;
+    if (spells(significant, {u"BEGIN", u"KALDO", u".", u"SET_NLS_PARAMETERS", u";", u"END"})
+        || spells(significant, {u"BEGIN", u"KALDO", u".", u"SET_NLS_PARAMETERS", u"(", u")", u";", u"END"})) {
+        result.kind = TranslatedStatement::Kind::SetNlsParameters;
+        return result;
+    }
+    if (spells(significant, {u"BEGIN", u"KALDO", u".", u"PKG_KALDO", u".", u"SET_EMPRESA", u"(", u"?", u")", u";", u"END"})) {
+        result.kind = TranslatedStatement::Kind::SetEmpresa;
+        result.empresaParameter = significant[7].text.mid(1).toUpper();
+        result.parameterOrder = {result.empresaParameter};
+        return result;
+    }
+    throw DbError(QStringLiteral("Bloco PL/SQL não suportado no banco embutido"));
+}
+
+} // namespace db
