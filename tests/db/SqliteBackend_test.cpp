@@ -1,0 +1,162 @@
+#include "SessionFixture.h"
+
+#include "db/DbError.h"
+
+#include <QCryptographicHash>
+#include <QFile>
+
+using db::DbError;
+using db::Query;
+using test::FixtureDb;
+
+namespace {
+
+QString errorOf(const std::function<void()>& action)
+{
+    try {
+        action();
+    } catch (const DbError& error) {
+        return error.message();
+    }
+    return {};
+}
+
+const QString insufficientPrivileges = QStringLiteral("ORA-01031: insufficient privileges");
+
+} // namespace
+
+using SqliteSession = test::SessionFixture;
+
+TEST_F(SqliteSession, TypingRule)
+{
+    enableRoleAfterConnect();
+    const QByteArray logo("\x00\x01\xFFlogo", 7);
+    db.insert(QStringLiteral("EMPRESA"), {{QStringLiteral("CODIGO_EMPRESA"), 4},
+                                          {QStringLiteral("RAZAO_SOCIAL"), QStringLiteral("Quatro")},
+                                          {QStringLiteral("LOGOTIPO"), logo}});
+    Query query(&connection);
+    query.setSql({"SELECT 1 I, 2147483647 MAXI, -2147483648 MINI, 2147483648 BIG, 2.5 R,",
+                  "'abc' T, '2024-03-05 10:20:30' D, '2024-03-05' DS, '2024-03-05 10:20:3x' DX,",
+                  "NULL N, LOGOTIPO B, CODIGO_EMPRESA C",
+                  "FROM KALDO_FIS.EMPRESA"});
+    query.open();
+    ASSERT_EQ(query.recordCount(), 1);
+
+    const struct {
+        const char* field;
+        QVariant expected;
+    } cases[] = {
+        {"I", QVariant(qint32(1))},
+        {"MAXI", QVariant(qint32(2147483647))},
+        {"MINI", QVariant(qint32(-2147483647 - 1))},
+        {"BIG", QVariant(2147483648.0)},
+        {"R", QVariant(2.5)},
+        {"T", QVariant(QStringLiteral("abc"))},
+        {"D", QVariant(QDateTime(QDate(2024, 3, 5), QTime(10, 20, 30), Qt::LocalTime))},
+        {"DS", QVariant(QStringLiteral("2024-03-05"))},
+        {"DX", QVariant(QStringLiteral("2024-03-05 10:20:3x"))},
+        {"B", QVariant(logo)},
+        {"C", QVariant(qint32(4))},
+    };
+    for (const auto& c : cases) {
+        const QVariant value = query.fieldByName(QString::fromLatin1(c.field)).value();
+        EXPECT_EQ(value.metaType(), c.expected.metaType()) << c.field;
+        EXPECT_EQ(value, c.expected) << c.field;
+    }
+    EXPECT_FALSE(query.fieldByName(QStringLiteral("N")).value().isValid());
+    EXPECT_TRUE(query.fieldByName(QStringLiteral("N")).isNull());
+}
+
+TEST_F(SqliteSession, DatesBindAsStoredText)
+{
+    enableRoleAfterConnect();
+    Query query(&connection);
+    query.setSqlText(QStringLiteral("SELECT :d D, :t T FROM DUAL"));
+    query.setParamDate(QStringLiteral("d"), QDate(2024, 3, 5));
+    query.setParamDateTime(QStringLiteral("t"), QDateTime(QDate(2024, 3, 5), QTime(23, 59, 58)));
+    query.open();
+    EXPECT_EQ(query.fieldByName(QStringLiteral("D")).asDateTime(), QDateTime(QDate(2024, 3, 5), QTime(0, 0)));
+    EXPECT_EQ(query.fieldByName(QStringLiteral("T")).asDateTime(), QDateTime(QDate(2024, 3, 5), QTime(23, 59, 58)));
+}
+
+TEST_F(SqliteSession, RoleRequiredBeforeReadingSuiteTables)
+{
+    Query query(&connection);
+    query.setSqlText(QStringLiteral("SELECT DUMMY FROM DUAL"));
+    query.open();
+    EXPECT_EQ(query.field(0).asString(), QStringLiteral("X"));
+
+    for (const char* sql : {"SELECT CODIGO_EMPRESA FROM KALDO_FIS.EMPRESA",
+                            "SELECT COUNT(*) FROM KALDO_FIS.EMPRESA",
+                            "SELECT DUMMY FROM DUAL WHERE EXISTS (SELECT 1 FROM KALDO_PEC.LOTE_ABATE)"}) {
+        query.setSqlText(QString::fromUtf8(sql));
+        EXPECT_EQ(errorOf([&] { query.open(); }), insufficientPrivileges) << sql;
+    }
+
+    Query role(&connection);
+    role.setSqlText(QStringLiteral("SET ROLE KALDO_USER IDENTIFIED BY errada"));
+    const QString message = errorOf([&] { role.execute(); });
+    EXPECT_EQ(message, QStringLiteral("ORA-01979: missing or invalid password for role 'KALDO_USER'"));
+    EXPECT_FALSE(session().roleEnabled);
+
+    role.setSqlText(QStringLiteral("SET ROLE KALDO_USER IDENTIFIED BY ") + FixtureDb::rolePassword());
+    role.execute();
+    EXPECT_TRUE(session().roleEnabled);
+    query.setSqlText(QStringLiteral("SELECT COUNT(*) FROM KALDO_FIS.EMPRESA"));
+    query.open();
+    EXPECT_EQ(query.field(0).asInteger(), 0);
+}
+
+TEST_F(SqliteSession, AccountTablesAreNeverReadable)
+{
+    enableRoleAfterConnect();
+    Query query(&connection);
+    for (const char* sql : {"SELECT HASH FROM KALDO_DB_USER", "SELECT COUNT(*) FROM kaldo_db_role",
+                            "SELECT CODIGO_EMPRESA FROM KALDO_EMPRESA_GRANT",
+                            "SELECT DUMMY FROM DUAL WHERE EXISTS (SELECT 1 FROM KALDO_DB_USER)"}) {
+        query.setSqlText(QString::fromUtf8(sql));
+        EXPECT_EQ(errorOf([&] { query.open(); }), insufficientPrivileges) << sql;
+    }
+}
+
+TEST_F(SqliteSession, FileIsReadOnly)
+{
+    enableRoleAfterConnect();
+    db.insert(QStringLiteral("EMPRESA"), {{QStringLiteral("CODIGO_EMPRESA"), 1}, {QStringLiteral("RAZAO_SOCIAL"), QStringLiteral("Um")}});
+    db.schema().close();
+    const auto digest = [&] {
+        QFile file(db.path());
+        EXPECT_TRUE(file.open(QIODevice::ReadOnly));
+        return QCryptographicHash::hash(file.readAll(), QCryptographicHash::Sha256);
+    };
+    const QByteArray before = digest();
+
+    Query update(&connection);
+    update.setSqlText(QStringLiteral("UPDATE KALDO_FIS.EMPRESA SET RAZAO_SOCIAL = 'Outro' WHERE CODIGO_EMPRESA = 1"));
+    EXPECT_THROW(update.execute(), DbError);
+    update.setSqlText(QStringLiteral("DELETE FROM KALDO_FIS.EMPRESA"));
+    EXPECT_THROW(update.execute(), DbError);
+    connection.close();
+
+    EXPECT_EQ(digest(), before);
+}
+
+TEST_F(SqliteSession, SetEmpresaKeepsTheCompanyInTheSession)
+{
+    Query company(&connection);
+    company.setSqlText(QStringLiteral("BEGIN KALDO.PKG_KALDO.SET_EMPRESA(:empresa); END;"));
+    company.setParamFloat(QStringLiteral("empresa"), 1.5);
+    company.execute();
+    EXPECT_EQ(session().empresa, 1.5);
+
+    company.setParamNull(QStringLiteral("empresa"));
+    EXPECT_THROW(company.execute(), DbError);
+    EXPECT_EQ(session().empresa, 1.5);
+}
+
+TEST_F(SqliteSession, NlsSettingsAreAccepted)
+{
+    Query nls(&connection);
+    nls.setSqlText(QStringLiteral("BEGIN KALDO.SET_NLS_PARAMETERS; END;"));
+    EXPECT_NO_THROW(nls.execute());
+}
