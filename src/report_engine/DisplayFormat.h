@@ -1,0 +1,35 @@
+#pragma once
+
+#include <QDateTime>
+#include <QLocale>
+#include <QString>
+#include <QVariant>
+
+namespace report {
+
+// Turns field values into text with the classic display-format strings:
+// numbers ("#,0.0;-#,0.0": sections positive;negative;zero, '0' and '#'
+// digits, ',' grouping, '.' decimal point, quoted or plain literal text) and
+// dates ("dd/mm/yyyy hh:nn:ss"). The separators come from the locale. NULL
+// gives an empty text; numbers round half away from zero.
+class DisplayFormat {
+public:
+    explicit DisplayFormat(QLocale locale = QLocale());
+
+    // Format chosen by the value's type; an empty format gives the default text.
+    QString format(const QVariant& value, const QString& format) const;
+    QString formatNumber(double value, const QString& format) const;
+    QString formatDateTime(const QDateTime& value, const QString& format) const;
+
+    // The default text of a value without a format.
+    QString defaultText(const QVariant& value) const;
+
+    QChar dateSeparator() const;
+    QChar timeSeparator() const;
+    const QLocale& locale() const { return locale_; }
+
+private:
+    QLocale locale_;
+};
+
+} // namespace report

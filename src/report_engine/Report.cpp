@@ -1,0 +1,109 @@
+#include "report_engine/Report.h"
+
+#include "report_engine/PdfDevice.h"
+#include "report_engine/ReportGenerator.h"
+#include "report_engine/SubReport.h"
+
+#include <QPrinter>
+
+namespace report {
+
+Report::Report(QObject* parent) : QObject(parent) {}
+
+Report::~Report() = default;
+
+void Report::setPageSize(const QPageSize& size, QPageLayout::Orientation orientation)
+{
+    pageSize_ = size;
+    orientation_ = orientation;
+}
+
+QSizeF Report::paperSizeMm() const
+{
+    const QSizeF portrait = pageSize_.size(QPageSize::Millimeter);
+    return orientation_ == QPageLayout::Landscape ? portrait.transposed() : portrait;
+}
+
+QRectF Report::printableRectMm() const
+{
+    return QRectF(QPointF(0, 0), paperSizeMm()).marginsRemoved(marginsMm_);
+}
+
+Band& Report::band(BandType type)
+{
+    auto& slot = bands_[type];
+    if (!slot)
+        slot = std::make_unique<Band>(*this, type);
+    return *slot;
+}
+
+Band* Report::findBand(BandType type) const
+{
+    const auto it = bands_.find(type);
+    return it == bands_.end() ? nullptr : it->second.get();
+}
+
+Component* Report::findComponent(const QString& name) const
+{
+    for (const auto& [type, band] : bands_) {
+        if (Component* found = band->findComponent(name))
+            return found;
+        for (const auto& component : band->components())
+            if (const auto* sub = dynamic_cast<const SubReport*>(component.get()))
+                if (Component* found = sub->childReport().findComponent(name))
+                    return found;
+    }
+    return nullptr;
+}
+
+void Report::fireBeforePrint() const
+{
+    if (beforePrint_)
+        beforePrint_();
+}
+
+const PreparedPages& Report::generate()
+{
+    pages_.clear();
+    ReportGenerator generator(*this);
+    generator.setProgress([this](int pagesDone) { emit generationProgress(pagesDone); });
+    try {
+        generator.run(pages_);
+    } catch (...) {
+        // The pages made before the failure stay viewable.
+        emit pagesGenerated();
+        throw;
+    }
+    emit pagesGenerated();
+    return pages_;
+}
+
+void Report::PrintToDevices()
+{
+    generate();
+}
+
+bool Report::Print()
+{
+    switch (deviceType_) {
+    case DeviceType::Screen:
+        PrintToDevices();
+        return true;
+    case DeviceType::PdfFile:
+        generate();
+        PdfDevice::write(pages_, outputFileName_, 1, 0, documentName_);
+        return true;
+    case DeviceType::Printer:
+        break;
+    }
+    QPrinter printer(QPrinter::HighResolution);
+    printer.setDocName(documentName_);
+    // The page count is not known before generation; the dialog offers all.
+    if (!PrinterDevice::runDialog(printer, 0, printDialogRunner_))
+        return false;
+    generate();
+    PrinterDevice::print(pages_, printer);
+    return true;
+}
+
+} // namespace report

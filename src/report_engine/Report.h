@@ -1,0 +1,115 @@
+#pragma once
+
+#include "report_engine/Band.h"
+#include "report_engine/PreparedPage.h"
+#include "report_engine/PrinterDevice.h"
+#include "report_engine/Units.h"
+
+#include <QLocale>
+#include <QMarginsF>
+#include <QObject>
+#include <QPageLayout>
+#include <QPageSize>
+#include <functional>
+#include <map>
+#include <memory>
+
+namespace report {
+
+class Pipeline;
+
+enum class DeviceType { Screen, Printer, PdfFile };
+
+// A banded report: page set-up, bands with their components, the pipeline
+// that drives the detail band, and its last generated pages (kept, so paging
+// back never regenerates). PrintToDevices and Print generate; the attached
+// viewer (see Viewer::setReport) shows the pages through pagesGenerated.
+//
+// Generation: header and footer on every page; detail once per record while
+// a whole row fits above the footer; summary after the last record on the
+// same page when it fits, else on a new page. A report whose pipeline has no
+// records gives one blank page: no band prints on it.
+class Report : public QObject {
+    Q_OBJECT
+
+public:
+    explicit Report(QObject* parent = nullptr);
+    ~Report() override;
+
+    // Page set-up. The paper defaults to A4 portrait with 6.35 mm margins.
+    void setPageSize(const QPageSize& size, QPageLayout::Orientation orientation);
+    QPageSize pageSize() const { return pageSize_; }
+    QPageLayout::Orientation orientation() const { return orientation_; }
+    QSizeF paperSizeMm() const; // width and height as oriented
+    void setMarginsMm(const QMarginsF& margins) { marginsMm_ = margins; }
+    QMarginsF marginsMm() const { return marginsMm_; }
+    QRectF printableRectMm() const;
+
+    Unit units() const { return units_; }
+    void setUnits(Unit units) { units_ = units; }
+    QLocale locale() const { return locale_; }
+    void setLocale(const QLocale& locale) { locale_ = locale; }
+    QString documentName() const { return documentName_; }
+    void setDocumentName(const QString& name) { documentName_ = name; }
+
+    // Bands are created on first use; a band never asked for does not print.
+    Band& band(BandType type);
+    Band* findBand(BandType type) const;
+    Band& title() { return band(BandType::Title); }
+    Band& header() { return band(BandType::Header); }
+    Band& detail() { return band(BandType::Detail); }
+    Band& footer() { return band(BandType::Footer); }
+    Band& summary() { return band(BandType::Summary); }
+
+    // Looks through every band, child reports included.
+    Component* findComponent(const QString& name) const;
+
+    Pipeline* dataPipeline() const { return pipeline_; }
+    void setDataPipeline(Pipeline* pipeline) { pipeline_ = pipeline; }
+
+    // Fires at the start of each generation.
+    void setBeforePrint(std::function<void()> handler) { beforePrint_ = std::move(handler); }
+    void fireBeforePrint() const;
+
+    // Output.
+    DeviceType deviceType() const { return deviceType_; }
+    void setDeviceType(DeviceType type) { deviceType_ = type; }
+    QString outputFileName() const { return outputFileName_; }
+    void setOutputFileName(const QString& path) { outputFileName_ = path; }
+    // Replaces the print dialog (tests, unattended printing).
+    void setPrintDialogRunner(PrintDialogRunner runner) { printDialogRunner_ = std::move(runner); }
+    const PrintDialogRunner& printDialogRunner() const { return printDialogRunner_; }
+
+    // Generates the pages and hands them to the attached viewer.
+    void PrintToDevices();
+    // Screen: as PrintToDevices. Printer: the print dialog first (cancel
+    // prints nothing and returns false), then generation and printing of the
+    // chosen pages and copies. PdfFile: generation and the file.
+    // Generation errors propagate after the pages made so far are kept.
+    bool Print();
+
+    // Runs one generation, keeps and returns its pages.
+    const PreparedPages& generate();
+    const PreparedPages& pages() const { return pages_; }
+
+signals:
+    void pagesGenerated();
+    void generationProgress(int pagesDone);
+
+private:
+    QPageSize pageSize_{QPageSize::A4};
+    QPageLayout::Orientation orientation_ = QPageLayout::Portrait;
+    QMarginsF marginsMm_{6.35, 6.35, 6.35, 6.35};
+    Unit units_ = Unit::Inches;
+    QLocale locale_;
+    QString documentName_ = QStringLiteral("Report");
+    std::map<BandType, std::unique_ptr<Band>> bands_;
+    Pipeline* pipeline_ = nullptr;
+    std::function<void()> beforePrint_;
+    DeviceType deviceType_ = DeviceType::Screen;
+    QString outputFileName_;
+    PrintDialogRunner printDialogRunner_;
+    PreparedPages pages_;
+};
+
+} // namespace report

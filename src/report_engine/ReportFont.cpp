@@ -1,0 +1,29 @@
+#include "report_engine/ReportFont.h"
+
+namespace report {
+
+QString ReportFont::installedFamily(const QString& designFamily)
+{
+    if (designFamily.compare(QLatin1String("Arial"), Qt::CaseInsensitive) == 0
+        || designFamily.compare(QLatin1String("MS Sans Serif"), Qt::CaseInsensitive) == 0)
+        return QStringLiteral("Liberation Sans");
+    if (designFamily.compare(QLatin1String("Verdana"), Qt::CaseInsensitive) == 0)
+        return QStringLiteral("DejaVu Sans");
+    return designFamily;
+}
+
+QFont ReportFont::toQFont() const
+{
+    QFont font(installedFamily(family));
+    font.setPointSizeF(pointSize);
+    font.setBold(bold);
+    font.setItalic(italic);
+    font.setUnderline(underline);
+    // Unhinted outlines scale linearly, so widths measured at one resolution
+    // hold at every other.
+    font.setHintingPreference(QFont::PreferNoHinting);
+    font.setKerning(false);
+    return font;
+}
+
+} // namespace report

@@ -1,0 +1,35 @@
+#include "report_engine/TextComponent.h"
+
+#include "report_engine/TextMeasurer.h"
+
+namespace report {
+
+QRectF TextComponent::printedRectMm(const QString& text) const
+{
+    QRectF rect = rectMm();
+    if (!autoSize_)
+        return rect;
+    const double width = TextMeasurer::widthMm(font_, text);
+    switch (alignment_) {
+    case TextAlignment::Left:
+        rect.setWidth(width);
+        break;
+    case TextAlignment::Right:
+        rect.setLeft(rect.right() - width);
+        break;
+    case TextAlignment::Center:
+        rect = QRectF(rect.center().x() - width / 2, rect.top(), width, rect.height());
+        break;
+    }
+    return rect;
+}
+
+void TextComponent::prepare(const PrepareContext& context, QPointF origin, QVector<PageItem>& items) const
+{
+    const QString printed = text(context);
+    if (printed.isEmpty())
+        return;
+    items.append(TextItem{printedRectMm(printed).translated(origin), printed, font_, alignment_});
+}
+
+} // namespace report

@@ -1,0 +1,211 @@
+#include "report_engine/Viewer.h"
+
+#include "report_engine/PagePainter.h"
+#include "report_engine/PrinterDevice.h"
+#include "report_engine/Report.h"
+#include "report_engine/Units.h"
+
+#include <QPainter>
+#include <QScrollBar>
+#include <cmath>
+
+namespace report {
+
+namespace {
+
+constexpr int scrollStep = 20;
+constexpr int shadowOffset = 4;
+
+} // namespace
+
+Viewer::Viewer(QWidget* parent) : QAbstractScrollArea(parent)
+{
+    // Always there, so fitting the page width cannot make it come and go.
+    setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+    verticalScrollBar()->setSingleStep(scrollStep);
+    horizontalScrollBar()->setSingleStep(scrollStep);
+    viewport()->setBackgroundRole(QPalette::Dark);
+    viewport()->setAutoFillBackground(false);
+    setFocusPolicy(Qt::StrongFocus);
+}
+
+Viewer::~Viewer() = default;
+
+void Viewer::setReport(Report* report)
+{
+    if (report_)
+        disconnect(report_, nullptr, this, nullptr);
+    report_ = report;
+    pageNo_ = 0;
+    cache_ = QImage();
+    if (report_) {
+        connect(report_, &Report::pagesGenerated, this, &Viewer::pagesGenerated);
+        connect(report_, &Report::generationProgress, this, &Viewer::generationProgress);
+    }
+    updateScrollBars();
+    viewport()->update();
+}
+
+int Viewer::pageCount() const
+{
+    return report_ ? int(report_->pages().size()) : 0;
+}
+
+void Viewer::pagesGenerated()
+{
+    cache_ = QImage();
+    pageNo_ = 0;
+    showPage(1);
+}
+
+void Viewer::generationProgress(int pagesDone)
+{
+    setStatus(tr("Gerando página %1...").arg(pagesDone + 1));
+}
+
+void Viewer::setStatus(const QString& status)
+{
+    if (status == status_)
+        return;
+    status_ = status;
+    emit OnStatusChange();
+}
+
+void Viewer::showPage(int pageNo)
+{
+    const int count = pageCount();
+    pageNo_ = count == 0 ? 0 : std::clamp(pageNo, 1, count);
+    updateScrollBars();
+    verticalScrollBar()->setValue(0);
+    viewport()->update();
+    setStatus(count == 0 ? QString() : tr("Página %1 de %2").arg(pageNo_).arg(count));
+    emit OnPageChange();
+}
+
+void Viewer::FirstPage() { showPage(1); }
+void Viewer::PriorPage() { showPage(pageNo_ - 1); }
+void Viewer::NextPage() { showPage(pageNo_ + 1); }
+void Viewer::LastPage() { showPage(pageCount()); }
+void Viewer::GotoPage(int pageNo) { showPage(pageNo); }
+
+void Viewer::setZoomSetting(ZoomSetting setting)
+{
+    zoomSetting_ = setting;
+    updateScrollBars();
+    viewport()->update();
+}
+
+void Viewer::setZoomPercentage(int percentage)
+{
+    zoomPercentage_ = std::clamp(percentage, minZoom, maxZoom);
+    setZoomSetting(ZoomSetting::zsPercentage);
+}
+
+QSizeF Viewer::paperMm() const
+{
+    if (report_ && pageNo_ > 0)
+        return report_->pages().at(pageNo_ - 1).paperMm;
+    return report_ ? report_->paperSizeMm() : QSizeF(210, 297);
+}
+
+double Viewer::pixelsPerMm() const
+{
+    const QSizeF paper = paperMm();
+    const double available = viewport()->width() - 2.0 * gap;
+    const double screen = logicalDpiX() / mmPerInch;
+    // A window too small for any page still shows a sliver of one.
+    constexpr double smallest = 0.1;
+    switch (zoomSetting_) {
+    case ZoomSetting::zsPageWidth:
+        return std::max(available / paper.width(), smallest);
+    case ZoomSetting::zsWholePage:
+        return std::max(std::min(available / paper.width(), (viewport()->height() - 2.0 * gap) / paper.height()),
+                        smallest);
+    case ZoomSetting::zsPercentage:
+        break;
+    }
+    return screen * zoomPercentage_ / 100.0;
+}
+
+QSize Viewer::pageSizePx() const
+{
+    const QSizeF paper = paperMm();
+    const double scale = pixelsPerMm();
+    return QSize(qRound(paper.width() * scale), qRound(paper.height() * scale));
+}
+
+ViewerScrollBar Viewer::VertScrollBar() const
+{
+    return ViewerScrollBar(*verticalScrollBar());
+}
+
+ViewerScrollBar Viewer::HorzScrollBar() const
+{
+    return ViewerScrollBar(*horizontalScrollBar());
+}
+
+void Viewer::updateScrollBars()
+{
+    const QSize page = pageSizePx();
+    const QSize area = viewport()->size();
+    horizontalScrollBar()->setPageStep(area.width());
+    horizontalScrollBar()->setRange(0, std::max(0, page.width() + 2 * gap - area.width()));
+    verticalScrollBar()->setPageStep(area.height());
+    verticalScrollBar()->setRange(0, std::max(0, page.height() + 2 * gap - area.height()));
+}
+
+void Viewer::resizeEvent(QResizeEvent* event)
+{
+    QAbstractScrollArea::resizeEvent(event);
+    updateScrollBars();
+}
+
+const QImage& Viewer::pageImage()
+{
+    const double dpr = devicePixelRatioF();
+    const double dotsPerMm = pixelsPerMm() * dpr;
+    if (cache_.isNull() || cachePage_ != pageNo_ || cacheDotsPerMm_ != dotsPerMm) {
+        const PreparedPage& page = report_->pages().at(pageNo_ - 1);
+        cache_ = QImage(int(std::ceil(page.paperMm.width() * dotsPerMm)),
+                        int(std::ceil(page.paperMm.height() * dotsPerMm)), QImage::Format_ARGB32_Premultiplied);
+        cache_.fill(palette().color(QPalette::Base));
+        QPainter painter(&cache_);
+        PagePainter::paint(painter, page, dotsPerMm);
+        painter.end();
+        cache_.setDevicePixelRatio(dpr);
+        cachePage_ = pageNo_;
+        cacheDotsPerMm_ = dotsPerMm;
+    }
+    return cache_;
+}
+
+void Viewer::paintEvent(QPaintEvent*)
+{
+    QPainter painter(viewport());
+    painter.fillRect(viewport()->rect(), palette().color(QPalette::Dark));
+    if (!report_ || pageNo_ == 0)
+        return;
+    const QSize page = pageSizePx();
+    const QSize area = viewport()->size();
+    // A page narrower or shorter than the window sits in its middle.
+    const int x = page.width() + 2 * gap <= area.width() ? (area.width() - page.width()) / 2
+                                                          : gap - horizontalScrollBar()->value();
+    const int y = page.height() + 2 * gap <= area.height() ? (area.height() - page.height()) / 2
+                                                            : gap - verticalScrollBar()->value();
+    const QRect pageRect(QPoint(x, y), page);
+    painter.fillRect(pageRect.translated(shadowOffset, shadowOffset), QColor(0, 0, 0, 90));
+    painter.drawImage(pageRect, pageImage());
+    painter.setPen(palette().color(QPalette::Shadow));
+    painter.drawRect(pageRect.adjusted(0, 0, -1, -1));
+}
+
+bool Viewer::Print()
+{
+    if (!report_)
+        return false;
+    return PrinterDevice::printWithDialog(report_->pages(), report_->documentName(), report_->printDialogRunner(),
+                                          this);
+}
+
+} // namespace report

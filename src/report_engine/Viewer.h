@@ -1,0 +1,86 @@
+#pragma once
+
+#include "report_engine/PreparedPage.h"
+#include "report_engine/ViewerScrollBar.h"
+
+#include <QAbstractScrollArea>
+#include <QImage>
+#include <QPointer>
+
+namespace report {
+
+class Report;
+
+enum class ZoomSetting { zsPageWidth, zsWholePage, zsPercentage };
+
+// Shows a report's generated pages one at a time on a grey desk, the page
+// white with a shadow and a 30-pixel gap around it. Attaching a report
+// generates nothing; the report's generations refill the viewer.
+class Viewer : public QAbstractScrollArea {
+    Q_OBJECT
+
+public:
+    static constexpr int minZoom = 25;
+    static constexpr int maxZoom = 250;
+    static constexpr int gap = 30;
+
+    explicit Viewer(QWidget* parent = nullptr);
+    ~Viewer() override;
+
+    void setReport(Report* report);
+    Report* report() const { return report_; }
+    int pageCount() const;
+
+    void FirstPage();
+    void PriorPage();
+    void NextPage();
+    void LastPage();
+    void GotoPage(int pageNo); // clamped to the pages there are
+    int AbsolutePageNo() const { return pageNo_; } // from 1; 0 without pages
+
+    QString Status() const { return status_; }
+
+    ZoomSetting zoomSetting() const { return zoomSetting_; }
+    void setZoomSetting(ZoomSetting setting);
+    int zoomPercentage() const { return zoomPercentage_; }
+    // Clamped to 25..250; selects percentage zoom.
+    void setZoomPercentage(int percentage);
+    // The zoom in effect: screen pixels per millimetre of paper.
+    double pixelsPerMm() const;
+
+    ViewerScrollBar VertScrollBar() const;
+    ViewerScrollBar HorzScrollBar() const;
+
+    // The print dialog, then the chosen pages of those shown; the viewer keeps
+    // its pages. False when cancelled or nothing is shown.
+    bool Print();
+
+signals:
+    void OnPageChange();
+    void OnStatusChange();
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
+
+private:
+    void pagesGenerated();
+    void generationProgress(int pagesDone);
+    void setStatus(const QString& status);
+    void showPage(int pageNo);
+    void updateScrollBars();
+    QSizeF paperMm() const;
+    QSize pageSizePx() const;
+    const QImage& pageImage();
+
+    QPointer<Report> report_;
+    int pageNo_ = 0;
+    QString status_;
+    ZoomSetting zoomSetting_ = ZoomSetting::zsPageWidth;
+    int zoomPercentage_ = 100;
+    QImage cache_;
+    int cachePage_ = 0;
+    double cacheDotsPerMm_ = 0.0;
+};
+
+} // namespace report
