@@ -1,0 +1,260 @@
+#include "forms/NumEdit.h"
+
+#include "forms/NumEditKeyFilter.h"
+#include "forms/NumberText.h"
+
+#include <QApplication>
+#include <QFocusEvent>
+#include <QKeyEvent>
+#include <QPainter>
+#include <QStyleOptionFrame>
+
+namespace forms {
+
+namespace {
+
+// Window activation and pop-ups move the focus without the user leaving the
+// control: they neither enter nor leave it.
+bool isWindowFocusChange(Qt::FocusReason reason)
+{
+    return reason == Qt::ActiveWindowFocusReason || reason == Qt::PopupFocusReason;
+}
+
+} // namespace
+
+TNumEdit::TNumEdit(QWidget* parent) : QLineEdit(parent)
+{
+    QLineEdit::setAlignment(alignment_ | Qt::AlignVCenter);
+}
+
+void TNumEdit::SetAlignment(Qt::Alignment alignment)
+{
+    alignment &= Qt::AlignHorizontal_Mask;
+    if (alignment == alignment_)
+        return;
+    alignment_ = alignment;
+    QLineEdit::setAlignment(alignment_ | Qt::AlignVCenter);
+    selectAllWhenFocused();
+}
+
+void TNumEdit::SetDecimals(int decimals)
+{
+    const double value = Value();
+    decimals_ = qBound(0, decimals, 255);
+    writeFixed(value);
+    selectAllWhenFocused();
+    update();
+}
+
+void TNumEdit::SetShowSeparator(bool show)
+{
+    if (show == showSeparator_)
+        return;
+    showSeparator_ = show;
+    update();
+}
+
+double TNumEdit::Value() const
+{
+    return ExtractValue();
+}
+
+void TNumEdit::SetValue(double value)
+{
+    writeFixed(value);
+    selectAllWhenFocused();
+    update();
+}
+
+double TNumEdit::ExtractValue() const
+{
+    return NumberText::extractValue(text(), NumberText::decimalSeparator());
+}
+
+QString TNumEdit::DisplayText() const
+{
+    const QChar decimal = NumberText::decimalSeparator();
+    return showSeparator_ ? NumberText::number(Value(), decimals_, decimal, NumberText::thousandsSeparator())
+                          : NumberText::fixed(Value(), decimals_, decimal);
+}
+
+QPoint TNumEdit::GetTextMargins() const
+{
+    // Where the native edit puts its text: the frame, then the edit's own margins.
+    QStyleOptionFrame option;
+    initStyleOption(&option);
+    const QRect contents = style()->subElementRect(QStyle::SE_LineEditContents, &option, this);
+    const QMargins margins = textMargins();
+    constexpr int kEditHorizontalMargin = 2;
+    return {contents.left() + margins.left() + kEditHorizontalMargin, contents.top() + margins.top()};
+}
+
+void TNumEdit::writeFixed(double value)
+{
+    setText(NumberText::fixed(value, decimals_, NumberText::decimalSeparator()));
+}
+
+void TNumEdit::selectAllWhenFocused()
+{
+    if (hasFocus())
+        selectAll();
+}
+
+void TNumEdit::CMEnter()
+{
+    entered_ = true;
+    writeFixed(Value());
+    if (OnEnter)
+        OnEnter(this);
+    selectAll();
+}
+
+bool TNumEdit::ValidateRange()
+{
+    const double value = Value();
+    if (minValue_ == 0 && maxValue_ == 0)
+        return true;
+    if (minValue_ <= value && value <= maxValue_)
+        return true;
+    if (OnOutOfRange)
+        OnOutOfRange(this);
+    else
+        QApplication::beep();
+    selectAll();
+    setFocus(Qt::OtherFocusReason);
+    return false;
+}
+
+void TNumEdit::focusInEvent(QFocusEvent* event)
+{
+    QLineEdit::focusInEvent(event);
+    if (!entered_) {
+        selectOnNextPress_ = event->reason() == Qt::MouseFocusReason;
+        CMEnter();
+    }
+}
+
+void TNumEdit::focusOutEvent(QFocusEvent* event)
+{
+    if (isWindowFocusChange(event->reason()) || !entered_) {
+        QLineEdit::focusOutEvent(event);
+        return;
+    }
+    if (!ValidateRange())
+        return;
+    entered_ = false;
+    update();
+    QLineEdit::focusOutEvent(event);
+    if (OnExit)
+        OnExit(this);
+}
+
+void TNumEdit::mousePressEvent(QMouseEvent* event)
+{
+    QLineEdit::mousePressEvent(event);
+    // A click that brought the focus selects the whole text, as entering by Tab does.
+    if (selectOnNextPress_) {
+        selectOnNextPress_ = false;
+        selectAll();
+    }
+}
+
+QChar TNumEdit::typedCharacter(const QKeyEvent* event)
+{
+    if (event->matches(QKeySequence::Copy))
+        return NumEditKeyFilter::kCopy;
+    if (event->matches(QKeySequence::Paste))
+        return NumEditKeyFilter::kPaste;
+    if (event->matches(QKeySequence::Cut))
+        return NumEditKeyFilter::kCut;
+    switch (event->key()) {
+    case Qt::Key_Backspace:
+        return NumEditKeyFilter::kBackspace;
+    case Qt::Key_Return:
+    case Qt::Key_Enter:
+        return QChar(13);
+    case Qt::Key_Escape:
+        return QChar(27);
+    default:
+        break;
+    }
+    const QString text = event->text();
+    if (text.size() != 1 || event->modifiers() & (Qt::ControlModifier | Qt::AltModifier) || !text.at(0).isPrint())
+        return QChar();
+    return text.at(0);
+}
+
+void TNumEdit::keyPressEvent(QKeyEvent* event)
+{
+    if (OnKeyDown) {
+        int key = event->key();
+        OnKeyDown(this, key, event->modifiers());
+        if (key == 0) {
+            event->accept();
+            return;
+        }
+    }
+
+    const QChar typed = typedCharacter(event);
+    if (typed.isNull()) { // caret movement, Delete and other keys that type nothing
+        QLineEdit::keyPressEvent(event);
+        return;
+    }
+
+    EditState state;
+    state.text = text();
+    state.selStart = hasSelectedText() ? selectionStart() : cursorPosition();
+    state.selLength = int(selectedText().size());
+    const EditState before = state;
+
+    bool beep = false;
+    const QChar key = NumEditKeyFilter(decimals_, NumberText::decimalSeparator()).apply(state, typed, beep);
+    if (state.text != before.text || state.selStart != before.selStart || state.selLength != before.selLength) {
+        setText(state.text);
+        if (state.selLength > 0)
+            setSelection(state.selStart, state.selLength);
+        else
+            setCursorPosition(state.selStart);
+    }
+    if (beep)
+        QApplication::beep();
+    event->accept();
+    if (key.isNull())
+        return;
+    if (key == typed && key.unicode() < 0x20)
+        QLineEdit::keyPressEvent(event); // backspace and the clipboard keys
+    else
+        insert(QString(key));
+}
+
+void TNumEdit::paintEvent(QPaintEvent* event)
+{
+    if (hasFocus()) {
+        QLineEdit::paintEvent(event);
+        return;
+    }
+
+    QPainter painter(this);
+    QStyleOptionFrame panel;
+    initStyleOption(&panel);
+    style()->drawPrimitive(QStyle::PE_PanelLineEdit, &panel, &painter, this);
+
+    const QRect r = style()->subElementRect(QStyle::SE_LineEditContents, &panel, this);
+    const QPoint margins = GetTextMargins();
+    const QString shown = DisplayText();
+    const QFontMetrics metrics(font());
+    const int textWidth = metrics.horizontalAdvance(shown);
+    int x = margins.x();
+    if (alignment_ & Qt::AlignRight)
+        x = width() - textWidth - margins.x() - 1;
+    else if (alignment_ & Qt::AlignHCenter)
+        x = (width() - textWidth) / 2;
+
+    painter.setClipRect(r);
+    painter.setFont(font());
+    painter.setPen(palette().color(isEnabled() ? QPalette::Active : QPalette::Disabled, QPalette::Text));
+    const int baseline = r.top() + (r.height() - metrics.height() + 1) / 2 + metrics.ascent();
+    painter.drawText(x, baseline, shown);
+}
+
+} // namespace forms

@@ -1,0 +1,184 @@
+#include "forms/TCF_Print_Form7.h"
+
+#include "forms/ErrorDisplay.h"
+#include "forms/ToolIcons.h"
+
+#include <QAction>
+#include <QFrame>
+#include <QMenu>
+#include <QPointer>
+#include <QPrintDialog>
+#include <QPrinter>
+#include <QToolButton>
+
+namespace forms {
+
+namespace {
+
+QToolButton* toolButton(QWidget* parent, const char* name, const QString& caption, const QString& hint,
+                        const QIcon& icon, int left)
+{
+    auto* button = new QToolButton(parent);
+    button->setObjectName(QLatin1String(name));
+    button->setText(caption);
+    button->setToolTip(hint);
+    button->setIcon(icon);
+    button->setIconSize(QSize(16, 16));
+    button->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
+    button->setAutoRaise(true);
+    button->setFocusPolicy(Qt::NoFocus);
+    QFont font = button->font();
+    font.setBold(true);
+    button->setFont(font);
+    QPalette palette = button->palette();
+    palette.setColor(QPalette::ButtonText, QColor(0, 0, 128));
+    button->setPalette(palette);
+    button->setGeometry(left, 2, 65, 26);
+    return button;
+}
+
+QAction* menuItem(QMenu* menu, const char* name, const QString& caption, const QKeySequence& shortcut)
+{
+    QAction* action = menu->addAction(caption);
+    action->setObjectName(QLatin1String(name));
+    action->setShortcut(shortcut);
+    return action;
+}
+
+} // namespace
+
+TCF_Print_Form7::TCF_Print_Form7(QWidget* parent) : TCF_Global_Form7(parent)
+{
+    setWindowTitle(QStringLiteral("Relatorio"));
+    setWindowFlags(Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint
+                   | Qt::WindowCloseButtonHint);
+    resize(481, 199);
+
+    B_Visualiza = toolButton(ToolBar1, "B_Visualiza", QStringLiteral("&Visualiza"),
+                             QStringLiteral("Exibir o relatório em vídeo"), ToolIcons::preview(), 5);
+    B_Imprime = toolButton(ToolBar1, "B_Imprime", QStringLiteral("&Imprime"), QStringLiteral("Imprimir o relatório"),
+                           ToolIcons::printer(), 70);
+    Template_Separator2 = new QFrame(ToolBar1);
+    Template_Separator2->setObjectName(QStringLiteral("Template_Separator2"));
+    Template_Separator2->setFrameShape(QFrame::VLine);
+    Template_Separator2->setFrameShadow(QFrame::Sunken);
+    Template_Separator2->setGeometry(135, 2, 8, 26);
+    B_Sair = toolButton(ToolBar1, "B_Sair", QStringLiteral("&Sair"), QStringLiteral("Fechar a janela"),
+                        ToolIcons::exit(), 143);
+
+    // Attached to no control: its shortcuts act only where a derived window uses it.
+    Print_PopupMenu = new QMenu(this);
+    Print_PopupMenu->setObjectName(QStringLiteral("Print_PopupMenu"));
+    Visualiza1 = menuItem(Print_PopupMenu, "Visualiza1", QStringLiteral("&Visualiza"), QKeySequence(Qt::CTRL | Qt::Key_I));
+    Imprime1 = menuItem(Print_PopupMenu, "Imprime1", QStringLiteral("&Imprime"), QKeySequence(Qt::CTRL | Qt::Key_P));
+    N2 = Print_PopupMenu->addSeparator();
+    N2->setObjectName(QStringLiteral("N2"));
+    Sair1 = menuItem(Print_PopupMenu, "Sair1", QStringLiteral("&Sair"), QKeySequence(Qt::CTRL | Qt::Key_F4));
+    connect(Visualiza1, &QAction::triggered, this, [this] { Visualiza1Click(Visualiza1); });
+    connect(Imprime1, &QAction::triggered, this, [this] { Imprime1Click(Imprime1); });
+    connect(Sair1, &QAction::triggered, this, [this] { Sair1Click(Sair1); });
+    connect(B_Sair, &QToolButton::clicked, this, [this] { B_SairClick(B_Sair); });
+
+    // The design's bindings, which FormCreate saves behind the guard.
+    EventoVisualizaFilho = [this](QObject* sender) { B_VisualizaClick(sender); };
+    EventoImprimeFilho = [this](QObject* sender) { B_ImprimeClick(sender); };
+    FormCreate(this);
+}
+
+TCF_Print_Form7::~TCF_Print_Form7()
+{
+    delete printDialog_;
+    delete printer_;
+}
+
+void TCF_Print_Form7::FormCreate(QObject*)
+{
+    connect(B_Visualiza, &QToolButton::clicked, this, [this] { VisualizaProtegidoClick(B_Visualiza); });
+    connect(B_Imprime, &QToolButton::clicked, this, [this] { ImprimeProtegidoClick(B_Imprime); });
+    BotaoClicado = false;
+}
+
+QPrintDialog* TCF_Print_Form7::PrintDialog1()
+{
+    if (!printDialog_) {
+        printer_ = new QPrinter();
+        printDialog_ = new QPrintDialog(printer_, this);
+        printDialog_->setOption(QAbstractPrintDialog::PrintPageRange, true);
+    }
+    return printDialog_;
+}
+
+void TCF_Print_Form7::B_VisualizaClick(QObject*)
+{
+}
+
+void TCF_Print_Form7::B_ImprimeClick(QObject*)
+{
+}
+
+void TCF_Print_Form7::VisualizaProtegidoClick(QObject* Sender)
+{
+    runGuarded(EventoVisualizaFilho, Sender);
+}
+
+void TCF_Print_Form7::ImprimeProtegidoClick(QObject* Sender)
+{
+    runGuarded(EventoImprimeFilho, Sender);
+}
+
+void TCF_Print_Form7::runGuarded(ClickHandler handler, QObject* Sender)
+{
+    // Taking the focus commits a value still being typed (a date, say).
+    if (QWidget* focused = focusWidget())
+        focused->clearFocus();
+    if (BotaoClicado)
+        return; // a request is running: the click is dropped silently
+    if (!handler)
+        return;
+
+    QPointer<TCF_Print_Form7> alive(this);
+    BotaoClicado = true;
+    try {
+        handler(Sender);
+    } catch (const std::exception& error) {
+        if (alive) {
+            BotaoClicado = false;
+            ErrorDisplay::show(this, error);
+        }
+        return;
+    }
+    if (alive)
+        BotaoClicado = false;
+}
+
+void TCF_Print_Form7::B_SairClick(QObject*)
+{
+    close();
+}
+
+void TCF_Print_Form7::ToolButton6Click(QObject*)
+{
+    close();
+}
+
+void TCF_Print_Form7::B_ConfiguraClick(QObject*)
+{
+    PrintDialog1()->exec();
+}
+
+void TCF_Print_Form7::Visualiza1Click(QObject*)
+{
+    B_Visualiza->click();
+}
+
+void TCF_Print_Form7::Imprime1Click(QObject*)
+{
+    B_Imprime->click();
+}
+
+void TCF_Print_Form7::Sair1Click(QObject*)
+{
+    B_Sair->click();
+}
+
+} // namespace forms

@@ -1,0 +1,19 @@
+#pragma once
+
+#include <QIcon>
+
+namespace forms {
+
+// The toolbar pictures of the report windows, drawn at any size.
+class ToolIcons {
+public:
+    static QIcon preview();
+    static QIcon printer();
+    static QIcon exit();
+    static QIcon firstPage();
+    static QIcon priorPage();
+    static QIcon nextPage();
+    static QIcon lastPage();
+};
+
+} // namespace forms
