@@ -1,0 +1,34 @@
+#include "reports/r101/R101PdfExport.h"
+
+#include "db/DbError.h"
+#include "db/Query.h"
+#include "reports/r101/R101Relatorio.h"
+#include "reports/r101/R101Sql.h"
+
+namespace r101 {
+
+void R101PdfExport::write(db::Connection& connection, const QString& path, std::optional<double> idLinhaProducao,
+                          const QDate& dataAbate)
+{
+    // The line list of the parameter window decides the default line and the
+    // company whose parameters apply.
+    db::Query linhas(&connection);
+    linhas.setSql(sql::linhaProducao());
+    linhas.open();
+    for (linhas.first(); !linhas.eof(); linhas.next()) {
+        const double id = linhas.fieldByName(QStringLiteral("ID_LINHA_PRODUCAO")).asFloat();
+        if (idLinhaProducao && *idLinhaProducao != id)
+            continue;
+        const double empresa = linhas.fieldByName(QStringLiteral("CODIGO_EMPRESA")).asFloat();
+        R101Relatorio relatorio(connection);
+        relatorio.Executa(id, dataAbate, empresa);
+        relatorio.GravaPdf(path);
+        return;
+    }
+    throw db::DbError(idLinhaProducao
+                          ? QStringLiteral("Linha de produção %1 não encontrada entre as linhas ativas permitidas.")
+                                .arg(*idLinhaProducao)
+                          : QStringLiteral("Nenhuma linha de produção ativa permitida."));
+}
+
+} // namespace r101

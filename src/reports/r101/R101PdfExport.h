@@ -1,0 +1,22 @@
+#pragma once
+
+#include <QDate>
+#include <QString>
+#include <optional>
+
+namespace db {
+class Connection;
+}
+
+namespace r101 {
+
+// Report R101 written straight to a PDF file, without a window: the same
+// request the window runs, for one line and date. Without a line, the first
+// line of the window's list is used. Errors leave as exceptions (db::DbError).
+class R101PdfExport {
+public:
+    static void write(db::Connection& connection, const QString& path, std::optional<double> idLinhaProducao,
+                      const QDate& dataAbate);
+};
+
+} // namespace r101

@@ -1,0 +1,97 @@
+#include "reports/r101/R101Relatorio.h"
+
+#include "db/Connection.h"
+#include "reports/r101/R101Sql.h"
+#include "report_engine/Image.h"
+#include "report_engine/Label.h"
+#include "report_engine/SystemVariable.h"
+#include "session/TGlobal_Library.h"
+
+namespace r101 {
+
+R101Relatorio::R101Relatorio(db::Connection& connection)
+    : Q_Relatorio(&connection)
+    , dsp_Relatorio(&Q_Relatorio)
+    , cds_Relatorio(&dsp_Relatorio)
+    , DS_Relatorio(&cds_Relatorio)
+    , ppBDEPipeline1(&DS_Relatorio)
+    , qLegendaHabilitacao(&connection)
+    , dspLegendaHabilitacao(&qLegendaHabilitacao)
+    , cdsLegendaHabilitacao(&dspLegendaHabilitacao)
+    , dsLegendaHabilitacao(&cdsLegendaHabilitacao)
+    , ppBDEPipeline3(&dsLegendaHabilitacao)
+    , layout(ppRelatorio, ppBDEPipeline1, ppBDEPipeline3)
+    , colunas(connection, ppRelatorio, layout, cds_Relatorio)
+    , connection_(connection)
+    , logoSource_([] { return Global_Library ? Global_Library->LogotipoEmpresa() : std::nullopt; })
+{
+    Q_Relatorio.setSql(sql::relatorio());
+    qLegendaHabilitacao.setSql(sql::legendaHabilitacao());
+
+    ppRelatorio.setBeforePrint([this] { ppRelatorioBeforePrint(); });
+    layout.ppHeaderBand1->setBeforePrint([this] { ppHeaderBand1BeforePrint(); });
+    layout.ppSummaryBand1->setBeforePrint([this] { ppSummaryBand1BeforePrint(); });
+}
+
+void R101Relatorio::Executa(double idLinhaProducao, const QDate& dataAbate, double codigoEmpresaDaLinha)
+{
+    idLinhaProducao_ = idLinhaProducao;
+    dataAbate_ = dataAbate;
+
+    cds_Relatorio.close();
+    Q_Relatorio.setParamFloat(QStringLiteral("ID_LINHA_PRODUCAO"), idLinhaProducao);
+    Q_Relatorio.setParamDate(QStringLiteral("DATA_ABATE"), dataAbate);
+    cds_Relatorio.open();
+
+    readEmissionParameter(codigoEmpresaDaLinha);
+    colunas.MontaCabecalho(idLinhaProducao, dataAbate);
+    colunas.CalculaTotais();
+}
+
+void R101Relatorio::readEmissionParameter(double codigoEmpresa)
+{
+    db::Query parametro(&connection_);
+    parametro.setSql(sql::parametrosEmissao());
+    parametro.setParamFloat(QStringLiteral("CODIGO_EMPRESA"), codigoEmpresa);
+    parametro.open();
+    const double valor =
+        parametro.isEmpty() ? 0.0 : parametro.fieldByName(QStringLiteral("DATA_EMISSAO_RELATORIO")).asFloat();
+    ImprimiDataEmissao = valor == 1.0;
+}
+
+void R101Relatorio::GravaPdf(const QString& path)
+{
+    ppRelatorio.setDeviceType(report::DeviceType::PdfFile);
+    ppRelatorio.setOutputFileName(path);
+    ppRelatorio.Print();
+}
+
+void R101Relatorio::ppRelatorioBeforePrint()
+{
+    report::Image& ppImage1 = *layout.ppImage1;
+    if (!ppImage1.visible() || ppImage1.tag() != 0)
+        return;
+    // Read once per window; a missing or unreadable logo prints nothing.
+    ppImage1.setTag(1);
+    try {
+        if (std::optional<QImage> logo = logoSource_ ? logoSource_() : std::nullopt)
+            ppImage1.setPicture(*logo);
+    } catch (...) {
+    }
+}
+
+void R101Relatorio::ppHeaderBand1BeforePrint()
+{
+    layout.ppLabel3->setVisible(ImprimiDataEmissao);
+    layout.ppSystemVariable1->setVisible(ImprimiDataEmissao);
+}
+
+void R101Relatorio::ppSummaryBand1BeforePrint()
+{
+    cdsLegendaHabilitacao.close();
+    qLegendaHabilitacao.setParamFloat(QStringLiteral("ID_LINHA_PRODUCAO"), idLinhaProducao_);
+    qLegendaHabilitacao.setParamDate(QStringLiteral("DATA_ABATE"), dataAbate_);
+    cdsLegendaHabilitacao.open();
+}
+
+} // namespace r101

@@ -1,0 +1,76 @@
+#pragma once
+
+#include "db/ClientDataset.h"
+#include "db/DataSource.h"
+#include "db/Query.h"
+#include "report_engine/Pipeline.h"
+#include "report_engine/Report.h"
+#include "reports/r101/R101Columns.h"
+#include "reports/r101/R101Layout.h"
+
+#include <QDate>
+#include <QImage>
+#include <functional>
+#include <optional>
+
+namespace db {
+class Connection;
+}
+
+namespace r101 {
+
+// Report R101 with its data: the lot chain, the legend chain, the report
+// ppRelatorio with its layout and band events, and the request that fills it
+// (lot dataset, emission-date parameter, columns and counts). The parameter
+// window and the headless PDF run both drive this one object.
+class R101Relatorio {
+public:
+    using LogoSource = std::function<std::optional<QImage>()>;
+
+    // Every query runs on `connection`; the logo comes from Global_Library.
+    explicit R101Relatorio(db::Connection& connection);
+    R101Relatorio(const R101Relatorio&) = delete;
+    R101Relatorio& operator=(const R101Relatorio&) = delete;
+
+    db::Query Q_Relatorio;
+    db::DataSetProvider dsp_Relatorio;
+    db::ClientDataset cds_Relatorio;
+    db::DataSource DS_Relatorio;
+    report::Pipeline ppBDEPipeline1;
+
+    db::Query qLegendaHabilitacao;
+    db::DataSetProvider dspLegendaHabilitacao;
+    db::ClientDataset cdsLegendaHabilitacao;
+    db::DataSource dsLegendaHabilitacao;
+    report::Pipeline ppBDEPipeline3;
+
+    report::Report ppRelatorio;
+    R101Layout layout;
+    R101Columns colunas;
+
+    bool ImprimiDataEmissao = false;
+
+    // One request: reopens the lots of the line and date, reads whether the
+    // company that owns the line prints the emission date, sets up the
+    // columns and fills the counts. Database errors leave as db::DbError.
+    void Executa(double idLinhaProducao, const QDate& dataAbate, double codigoEmpresaDaLinha);
+
+    // Renders the last request straight to a PDF file.
+    void GravaPdf(const QString& path);
+
+    void ppRelatorioBeforePrint();
+    void ppHeaderBand1BeforePrint();
+    void ppSummaryBand1BeforePrint();
+
+    void setLogoSource(LogoSource source) { logoSource_ = std::move(source); }
+
+private:
+    void readEmissionParameter(double codigoEmpresa);
+
+    db::Connection& connection_;
+    LogoSource logoSource_;
+    double idLinhaProducao_ = 0;
+    QDate dataAbate_;
+};
+
+} // namespace r101
