@@ -1,0 +1,387 @@
+#include "lookup/LookupDialog.h"
+
+#include "db/DbError.h"
+#include "forms/ErrorDisplay.h"
+#include "lookup/DatasetTableModel.h"
+#include "lookup/SearchCondition.h"
+#include "lookup/SearchStopped.h"
+#include "session/TGlobal_Library.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QComboBox>
+#include <QFrame>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QKeyEvent>
+#include <QLineEdit>
+#include <QMenu>
+#include <QRadioButton>
+#include <QShowEvent>
+#include <QTableView>
+#include <QToolButton>
+
+namespace lookup {
+
+namespace {
+
+// Hourglass for the length of a database step, restored also on failure.
+class WaitCursor {
+public:
+    WaitCursor() { QApplication::setOverrideCursor(Qt::WaitCursor); }
+    ~WaitCursor() { QApplication::restoreOverrideCursor(); }
+    WaitCursor(const WaitCursor&) = delete;
+    WaitCursor& operator=(const WaitCursor&) = delete;
+};
+
+bool isEnterKey(int key)
+{
+    return key == Qt::Key_Return || key == Qt::Key_Enter;
+}
+
+QToolButton* speedButton(QWidget* parent, const QString& caption)
+{
+    auto* button = new QToolButton(parent);
+    button->setText(caption);
+    button->setAutoRaise(true);
+    button->setToolButtonStyle(Qt::ToolButtonTextOnly);
+    button->setFixedSize(65, 26);
+    QFont font(QStringLiteral("MS Sans Serif"));
+    font.setPointSize(8);
+    font.setBold(true);
+    button->setFont(font);
+    QPalette palette = button->palette();
+    palette.setColor(QPalette::ButtonText, QColor(0, 0, 128));
+    button->setPalette(palette);
+    return button;
+}
+
+QFrame* verticalRule(QWidget* parent)
+{
+    auto* rule = new QFrame(parent);
+    rule->setFrameShape(QFrame::VLine);
+    rule->setFrameShadow(QFrame::Sunken);
+    rule->setFixedSize(4, 26);
+    return rule;
+}
+
+void makeWhite(QWidget* widget)
+{
+    widget->setAutoFillBackground(true);
+    QPalette palette = widget->palette();
+    palette.setColor(QPalette::Window, Qt::white);
+    widget->setPalette(palette);
+}
+
+} // namespace
+
+LookupDialog::LookupDialog(QWidget* parent) : QDialog(parent)
+{
+    setWindowTitle(QStringLiteral("Pesquisa "));
+    QFont font(QStringLiteral("MS Sans Serif"));
+    font.setPointSize(8);
+    setFont(font);
+
+    grid_ = new QTableView(this);
+    model_ = new DatasetTableModel(cdsMain, this);
+    grid_->setModel(model_);
+    grid_->setSelectionBehavior(QAbstractItemView::SelectRows);
+    grid_->setSelectionMode(QAbstractItemView::SingleSelection);
+    grid_->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    grid_->setTabKeyNavigation(true);
+    grid_->setAlternatingRowColors(false);
+    grid_->verticalHeader()->setDefaultSectionSize(20);
+    grid_->verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
+    grid_->horizontalHeader()->setHighlightSections(false);
+    grid_->horizontalHeader()->setSectionsClickable(true);
+    grid_->horizontalHeader()->setSectionResizeMode(QHeaderView::Interactive);
+    QFont titleFont = grid_->horizontalHeader()->font();
+    titleFont.setBold(true);
+    grid_->horizontalHeader()->setFont(titleFont);
+    connect(grid_->selectionModel(), &QItemSelectionModel::currentRowChanged, this,
+            [this](const QModelIndex& current) {
+                if (current.isValid() && cdsMain.active() && current.row() != cdsMain.recNo()) {
+                    cdsMain.gotoBookmark(current.row());
+                    model_->currentRowChanged();
+                }
+            });
+
+    buildToolbar();
+    buildSearchControls();
+    buildMenus();
+}
+
+LookupDialog::~LookupDialog() = default;
+
+void LookupDialog::buildToolbar()
+{
+    Panel_ToolBar = new QWidget(this);
+    makeWhite(Panel_ToolBar);
+    Panel_ToolBar->setFixedHeight(37);
+    auto* column = new QVBoxLayout(Panel_ToolBar);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(0);
+
+    Panel_TopToolBar = new QWidget(Panel_ToolBar);
+    makeWhite(Panel_TopToolBar);
+    Panel_TopToolBar->setFixedHeight(5);
+    column->addWidget(Panel_TopToolBar);
+
+    ToolBar2 = new QWidget(Panel_ToolBar);
+    makeWhite(ToolBar2);
+    ToolBar2->setFixedHeight(29);
+    auto* buttons = new QHBoxLayout(ToolBar2);
+    buttons->setContentsMargins(2, 0, 2, 0);
+    buttons->setSpacing(2);
+    B_OK = speedButton(ToolBar2, QStringLiteral("&OK"));
+    B_Cancela = speedButton(ToolBar2, QStringLiteral("&Cancela"));
+    ToolButton2 = verticalRule(ToolBar2);
+    Panel2 = new QFrame(ToolBar2);
+    Panel2->setFixedSize(1, 26);
+    B_Localiza = speedButton(ToolBar2, QStringLiteral("&Localizar"));
+    B_Localiza->setToolTip(QStringLiteral("Localiza um registro"));
+    B_Localiza->setEnabled(false);
+    B_Tabela = speedButton(ToolBar2, QStringLiteral("&Tabela"));
+    B_Tabela->hide();
+    for (QWidget* widget : {static_cast<QWidget*>(B_OK), static_cast<QWidget*>(B_Cancela),
+                            static_cast<QWidget*>(ToolButton2), static_cast<QWidget*>(Panel2),
+                            static_cast<QWidget*>(B_Localiza), static_cast<QWidget*>(B_Tabela)})
+        buttons->addWidget(widget);
+    buttons->addStretch();
+    column->addWidget(ToolBar2);
+
+    Bevel_Panel = new QFrame(Panel_ToolBar);
+    Bevel_Panel->setFrameShape(QFrame::HLine);
+    Bevel_Panel->setFrameShadow(QFrame::Sunken);
+    Bevel_Panel->setFixedHeight(3);
+    column->addWidget(Bevel_Panel);
+
+    connect(B_OK, &QToolButton::clicked, this, [this] { guarded([this] { B_OKClick(); }); });
+    connect(B_Cancela, &QToolButton::clicked, this, [this] { guarded([this] { B_CancelaClick(); }); });
+    connect(B_Localiza, &QToolButton::clicked, this,
+            [this] { guarded([this] { B_LocalizaClick(); }); });
+}
+
+void LookupDialog::buildSearchControls()
+{
+    Panel1 = new QWidget(this);
+    ComboBox1 = new QComboBox(Panel1);
+    ComboBox2 = new QComboBox(Panel1);
+    ComboBox2->addItems(SearchCondition::operators());
+    Word_Search = new QLineEdit(Panel1);
+    Word_Search->installEventFilter(this);
+    connect(Word_Search, &QLineEdit::textChanged, this, [this] { Word_SearchChange(); });
+
+    QFont radioFont(QStringLiteral("Tahoma"));
+    radioFont.setPointSize(7);
+    radioFont.setBold(true);
+    RadioMaiuscula = new QRadioButton(QStringLiteral("&Maiúsculas"), Panel1);
+    RadioMinuscula = new QRadioButton(QStringLiteral("Mi&núsculas"), Panel1);
+    RadioIdentico = new QRadioButton(QStringLiteral("&Idêntico"), Panel1);
+    for (QRadioButton* radio : {RadioMaiuscula, RadioMinuscula, RadioIdentico}) {
+        radio->setFont(radioFont);
+        radio->setFixedSize(83, 17);
+    }
+    RadioMaiuscula->setChecked(true);
+}
+
+void LookupDialog::buildMenus()
+{
+    PopupMenu1 = new QMenu(this);
+    Pesquisar1 = PopupMenu1->addAction(QStringLiteral("&Localizar"));
+    Pesquisar1->setShortcut(Qt::Key_F3);
+    N1 = PopupMenu1->addSeparator();
+    OK1 = PopupMenu1->addAction(QStringLiteral("OK"));
+    OK1->setShortcuts({QKeySequence(Qt::Key_Return), QKeySequence(Qt::Key_Enter)});
+    Cancela1 = PopupMenu1->addAction(QStringLiteral("Cancela"));
+    Cancela1->setShortcut(Qt::Key_Escape);
+    // The menu's shortcuts act wherever the focus is in the window.
+    addActions({Pesquisar1, OK1, Cancela1});
+    connect(Pesquisar1, &QAction::triggered, this, [this] { guarded([this] { Pesquisar1Click(); }); });
+    connect(OK1, &QAction::triggered, this, [this] { guarded([this] { OK1Click(); }); });
+    connect(Cancela1, &QAction::triggered, this, [this] { guarded([this] { Cancela1Click(); }); });
+
+    // Enter in the search box is this menu's, caught before the window's OK.
+    PopupMenu2 = new QMenu(this);
+    Localizar1 = PopupMenu2->addAction(QStringLiteral("Localizar"));
+    Localizar1->setShortcut(Qt::Key_Return);
+    Localizar1->setShortcutContext(Qt::WidgetShortcut);
+    connect(Localizar1, &QAction::triggered, this, [this] { guarded([this] { Localizar1Click(); }); });
+
+    setContextMenuPolicy(Qt::CustomContextMenu);
+    connect(this, &QWidget::customContextMenuRequested, this,
+            [this](const QPoint& at) { PopupMenu1->exec(mapToGlobal(at)); });
+    grid_->setContextMenuPolicy(Qt::CustomContextMenu);
+    connect(grid_, &QWidget::customContextMenuRequested, this,
+            [this](const QPoint& at) { PopupMenu1->exec(grid_->viewport()->mapToGlobal(at)); });
+    Word_Search->setContextMenuPolicy(Qt::CustomContextMenu);
+    connect(Word_Search, &QWidget::customContextMenuRequested, this,
+            [this](const QPoint& at) { PopupMenu2->exec(Word_Search->mapToGlobal(at)); });
+}
+
+void LookupDialog::setConnection(db::Connection* connection)
+{
+    connection_ = connection;
+}
+
+db::Connection& LookupDialog::connection() const
+{
+    if (connection_)
+        return *connection_;
+    if (!Global_Library)
+        throw db::DbError(QStringLiteral("Global_Library.DBXConnection is not available"));
+    return Global_Library->DBXConnection;
+}
+
+QString LookupDialog::Predicado(const QString& operador, const QString& valor) const
+{
+    return SearchCondition::predicado(operador, valor);
+}
+
+void LookupDialog::B_OKClick()
+{
+    // An accept during the show is dropped: the modal show starts afterwards.
+    if (!showing_)
+        accept();
+}
+
+void LookupDialog::B_CancelaClick()
+{
+    reject();
+}
+
+void LookupDialog::OK1Click()
+{
+    B_OKClick();
+}
+
+void LookupDialog::Cancela1Click()
+{
+    B_CancelaClick();
+}
+
+void LookupDialog::Pesquisar1Click()
+{
+    B_LocalizaClick();
+}
+
+void LookupDialog::Localizar1Click()
+{
+    B_LocalizaClick();
+    grid_->setFocus();
+}
+
+void LookupDialog::Word_SearchChange()
+{
+    B_Localiza->setEnabled(!Word_Search->text().isEmpty());
+}
+
+void LookupDialog::Word_SearchKeyDown(int key)
+{
+    if (isEnterKey(key))
+        B_LocalizaClick();
+}
+
+void LookupDialog::DBGrid3D1DblClick()
+{
+    B_OKClick();
+}
+
+void LookupDialog::B_SairClick()
+{
+    close();
+}
+
+void LookupDialog::B_SairClick2()
+{
+    close();
+}
+
+void LookupDialog::closeDataset()
+{
+    model_->reload([this] { cdsMain.close(); });
+}
+
+void LookupDialog::reopen()
+{
+    WaitCursor wait;
+    model_->reload([this] {
+        cdsMain.close();
+        query.setConnection(&connection());
+        cdsMain.open();
+    });
+    syncGridToDataset();
+}
+
+QString LookupDialog::whereLine() const
+{
+    using CaseOption = SearchCondition::CaseOption;
+    const CaseOption caseOption = RadioMaiuscula->isChecked()   ? CaseOption::Maiusculas
+                                  : RadioMinuscula->isChecked() ? CaseOption::Minusculas
+                                                                : CaseOption::Identico;
+    return SearchCondition::whereLine(ComboBox1->currentText(), caseOption,
+                                      ComboBox2->currentText(), Word_Search->text());
+}
+
+void LookupDialog::applySingleMatchRule()
+{
+    if (!cdsMain.active() || cdsMain.isEmpty())
+        return;
+    cdsMain.first();
+    syncGridToDataset();
+    if (cdsMain.recordCount() > 1)
+        throw SearchStopped();
+    B_OKClick();
+}
+
+void LookupDialog::syncGridToDataset()
+{
+    const int row = cdsMain.active() ? cdsMain.recNo() : -1;
+    model_->currentRowChanged();
+    if (row < 0)
+        return;
+    int column = grid_->currentIndex().isValid() ? grid_->currentIndex().column() : 0;
+    while (column < model_->columnCount() - 1 && grid_->isColumnHidden(column))
+        ++column;
+    grid_->selectionModel()->setCurrentIndex(
+        model_->index(row, column),
+        QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+}
+
+void LookupDialog::guarded(const std::function<void()>& action)
+{
+    try {
+        action();
+    } catch (const SearchStopped&) {
+    } catch (const std::exception& error) {
+        forms::ErrorDisplay::show(this, error);
+    }
+}
+
+void LookupDialog::showEvent(QShowEvent* event)
+{
+    QDialog::showEvent(event);
+    if (event->spontaneous())
+        return;
+    showing_ = true;
+    guarded([this] { FormShow(); });
+    showing_ = false;
+}
+
+bool LookupDialog::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched == Word_Search) {
+        if (event->type() == QEvent::ShortcutOverride
+            && isEnterKey(static_cast<QKeyEvent*>(event)->key())) {
+            event->accept(); // the box's own Enter, not the window's OK
+            return true;
+        }
+        if (event->type() == QEvent::KeyPress && isEnterKey(static_cast<QKeyEvent*>(event)->key())) {
+            guarded([this] { Localizar1Click(); });
+            return true;
+        }
+    }
+    return QDialog::eventFilter(watched, event);
+}
+
+} // namespace lookup

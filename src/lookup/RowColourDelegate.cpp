@@ -1,0 +1,20 @@
+#include "lookup/RowColourDelegate.h"
+
+namespace lookup {
+
+RowColourDelegate::RowColourDelegate(Picker picker, QObject* parent)
+    : QStyledItemDelegate(parent), picker_(std::move(picker))
+{
+}
+
+void RowColourDelegate::initStyleOption(QStyleOptionViewItem* option, const QModelIndex& index) const
+{
+    QStyledItemDelegate::initStyleOption(option, index);
+    const Colours colours = picker_(index.row());
+    option->state &= ~QStyle::State_Selected;
+    option->palette.setColor(QPalette::Text, colours.text);
+    option->palette.setColor(QPalette::WindowText, colours.text);
+    option->backgroundBrush = colours.background;
+}
+
+} // namespace lookup
