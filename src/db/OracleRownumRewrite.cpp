@@ -87,7 +87,9 @@ QString rewriteBlock(const QVector<SqlNode>& level, const SqlQueryBlock& block, 
         limit = limit ? std::min(*limit, n) : n;
     }
     const QString where = remaining.isEmpty() ? QString() : QStringLiteral("\nWHERE ") + remaining.join(QStringLiteral("\nAND "));
-    const QString limitClause = QStringLiteral("\nLIMIT %1").arg(*limit);
+    // OFFSET keeps SQLite from flattening the limited subquery into an outer
+    // ORDER BY, which would sort first and cut afterwards.
+    const QString limitClause = QStringLiteral("\nLIMIT %1 OFFSET 0").arg(*limit);
 
     const qsizetype fromEnd = block.clauseEnd(block.from);
     const QVector<Range> items = SqlQueryBlock::commaList(level, block.from + 1, fromEnd);

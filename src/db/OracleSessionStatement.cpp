@@ -69,7 +69,7 @@ TranslatedStatement setRole(const QString& sql, const QVector<SqlToken>& tokens)
     if (words.size() < 5 || !words[3].first->isWord(u"IDENTIFIED") || !words[4].first->isWord(u"BY"))
         throw DbError(QStringLiteral("SET ROLE: sintaxe não suportada no banco embutido"));
     // The password is everything after BY, as written; a quoted one loses its quotes.
-    QString password = tail(sql, words[4].second);
+    QString password = sql.mid(words[4].second).trimmed();
     if (password.size() >= 2 && password.startsWith(u'"') && password.endsWith(u'"'))
         password = password.mid(1, password.size() - 2).replace(QStringLiteral("\"\""), QStringLiteral("\""));
     if (password.isEmpty())

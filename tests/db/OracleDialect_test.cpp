@@ -1,0 +1,513 @@
+#include "support/FixtureDb.h"
+#include "db/DbError.h"
+#include "db/OracleDialect.h"
+#include "db/SessionState.h"
+#include "db/SqliteOracleFunctions.h"
+#include "reports/r101/R101Sql.h"
+#include "session/SessionSql.h"
+
+#include <QDate>
+#include <QDateTime>
+#include <QVariant>
+#include <gtest/gtest.h>
+#include <sqlite3.h>
+
+using db::OracleDialect;
+using db::TranslatedStatement;
+
+namespace {
+
+using Row = QVariantList;
+using Params = QVariantHash;
+
+// The suite's schema with a small plant, read through the dialect the way
+// the embedded backend does: translate, bind "?" in parameterOrder, run.
+class OracleDialectTest : public ::testing::Test {
+protected:
+    static QDate day() { return QDate(2024, 3, 5); }
+
+    OracleDialectTest()
+    {
+        fixture.exec(QStringLiteral(
+            "INSERT INTO EMPRESA (CODIGO_EMPRESA, RAZAO_SOCIAL, SIF, CIDADE, UF) VALUES"
+            " (1, 'São Paulo Carnes', '101', 'Cuiabá', 'MT'), (2, 'D''Ávila Alimentos', '202', 'Goiânia', 'GO'),"
+            " (3, 'Sul Bovinos', '303', 'Bagé', 'RS')"));
+        fixture.exec(QStringLiteral("INSERT INTO PARAMETROS (CODIGO_EMPRESA, DATA_EMISSAO_RELATORIO) VALUES (1, 1), (2, 0)"));
+        fixture.exec(QStringLiteral(
+            "INSERT INTO LINHA_PRODUCAO (ID_LINHA_PRODUCAO, CODIGO_EMPRESA, DESCRICAO, ATIVA, TIPO_PROCESSO, SIF,"
+            " LOCAL_PRODUCAO) VALUES (10, 1, 'Linha B', 1, 'M', NULL, NULL), (11, 1, 'Linha A', 1, 'M', 'SIF-L', 'Frigorífico'),"
+            " (20, 2, 'Abate 2', 1, 'M', NULL, NULL), (21, 2, 'Inativa', 0, 'M', NULL, NULL),"
+            " (22, 2, 'Desossa', 1, 'D', NULL, NULL), (30, 3, 'Outra', 1, 'M', NULL, NULL)"));
+        fixture.exec(QStringLiteral(
+            "INSERT INTO DESTINO_ABATE (ID_DESTINO_ABATE, SIGLA, DESCRICAO, PRIORIDADE) VALUES"
+            " (1, 'UE', 'União Europeia', 1), (2, 'CHN', 'China', 2), (3, 'MI', 'Mercado Interno', 9), (4, 'HK', 'Hong Kong', NULL)"));
+        fixture.exec(QStringLiteral(
+            "INSERT INTO PONTO_CONTROLE (PONTO_CONTROLE, DESCRICAO, ORDEM) VALUES ('PH', 'pH', 0),"
+            " ('P1', 'Ponto 1', 1), ('P2', 'Ponto 2', 2), ('P3', 'Ponto 3', 3), ('DIF', 'DIF', 4), ('P5', 'Ponto 5', 5),"
+            " ('P6', 'Ponto 6', 6)"));
+        fixture.exec(QStringLiteral(
+            "INSERT INTO ORDEM_COMPRA_GADO (ID_ORDEM_COMPRA_GADO, CODIGO_EMPRESA, ID_LINHA_PRODUCAO) VALUES (100, 1, 10), (110, 1, 11)"));
+        fixture.exec(QStringLiteral(
+            "INSERT INTO LOTE_ABATE (ID_LOTE_ABATE, ID_ORDEM_COMPRA_GADO, ID_DESTINO_ABATE, DATA, SEQUENCIA) VALUES"
+            " (1000, 100, 1, '2024-03-05 00:00:00', 5), (1001, 100, 3, '2024-03-05 00:00:00', 123),"
+            " (1002, 100, 1, '2024-03-06 00:00:00', 7), (1003, 110, 2, '2024-03-05 00:00:00', 1)"));
+        fixture.exec(QStringLiteral(
+            "INSERT INTO LOTE_ABATE_CURRAL (ID_LOTE_ABATE_CURRAL, ID_LOTE_ABATE, CURRAL, QUANTIDADE) VALUES"
+            " (1, 1000, 'C1', 10), (2, 1000, 'C2', 7), (3, 1003, 'C1', 4)"));
+        // Carcass 1: first side to CHN, second side unset; carcass 2: first side unset, second side to HK.
+        fixture.exec(QStringLiteral(
+            "INSERT INTO REGISTRO_ABATE (ID_REGISTRO_ABATE, ID_LOTE_ABATE, CODIGO_EMPRESA, DATA_ABATE,"
+            " PROCEDENCIA_CAMARA, PROCEDENCIA_CAMARA_B) VALUES (1, 1000, 1, '2024-03-05 00:00:00', 2, NULL),"
+            " (2, 1000, 1, '2024-03-05 00:00:00', NULL, 4), (3, 1001, 1, '2024-03-05 00:00:00', NULL, NULL)"));
+
+        session.user = QStringLiteral("OPERADOR");
+        session.empresa = 2;
+        session.permittedCompanies = {1, 2};
+        EXPECT_EQ(sqlite3_open_v2(fixture.path().toUtf8().constData(), &handle, SQLITE_OPEN_READONLY, nullptr), SQLITE_OK);
+        db::registerOracleFunctions(handle, &session);
+        sqlite3_exec(handle, "PRAGMA case_sensitive_like=ON", nullptr, nullptr, nullptr);
+    }
+    ~OracleDialectTest() override { sqlite3_close(handle); }
+
+    static QString text(const QStringList& lines) { return lines.join(u'\n'); }
+
+    // Prepares the translation of `oracleSql`; the caller finalizes.
+    sqlite3_stmt* prepare(const TranslatedStatement& translated)
+    {
+        sqlite3_stmt* statement = nullptr;
+        const QByteArray sql = translated.sql.toUtf8();
+        if (sqlite3_prepare_v2(handle, sql.constData(), -1, &statement, nullptr) != SQLITE_OK)
+            throw db::DbError(QString::fromUtf8(sqlite3_errmsg(handle)) + QStringLiteral(" in:\n") + translated.sql);
+        return statement;
+    }
+
+    QVector<Row> run(const QString& oracleSql, const Params& params = {}, QStringList* columns = nullptr)
+    {
+        const TranslatedStatement& translated = OracleDialect::translate(oracleSql);
+        EXPECT_EQ(translated.kind, TranslatedStatement::Kind::Sql);
+        sqlite3_stmt* statement = prepare(translated);
+        for (int i = 0; i < translated.parameterOrder.size(); ++i) {
+            const QString& name = translated.parameterOrder[i];
+            EXPECT_TRUE(params.contains(name)) << name.toStdString();
+            const QVariant value = params.value(name);
+            if (value.isNull()) {
+                sqlite3_bind_null(statement, i + 1);
+            } else if (value.typeId() == QMetaType::Double) {
+                sqlite3_bind_double(statement, i + 1, value.toDouble());
+            } else {
+                const QString text = value.typeId() == QMetaType::QDate
+                    ? value.toDate().toString(QStringLiteral("yyyy-MM-dd 00:00:00"))
+                    : value.toString();
+                sqlite3_bind_text(statement, i + 1, text.toUtf8().constData(), -1, SQLITE_TRANSIENT);
+            }
+        }
+        if (columns) {
+            columns->clear();
+            for (int c = 0; c < sqlite3_column_count(statement); ++c)
+                columns->append(QString::fromUtf8(sqlite3_column_name(statement, c)));
+        }
+        QVector<Row> rows;
+        int rc = SQLITE_ROW;
+        while ((rc = sqlite3_step(statement)) == SQLITE_ROW) {
+            Row row;
+            for (int c = 0; c < sqlite3_column_count(statement); ++c) {
+                switch (sqlite3_column_type(statement, c)) {
+                case SQLITE_NULL:
+                    row.append(QVariant());
+                    break;
+                case SQLITE_INTEGER:
+                    row.append(qint64(sqlite3_column_int64(statement, c)));
+                    break;
+                case SQLITE_FLOAT:
+                    row.append(sqlite3_column_double(statement, c));
+                    break;
+                default:
+                    row.append(QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(statement, c))));
+                }
+            }
+            rows.append(row);
+        }
+        EXPECT_EQ(rc, SQLITE_DONE) << sqlite3_errmsg(handle);
+        sqlite3_finalize(statement);
+        return rows;
+    }
+
+    // Column `c` of every row, as text ("NULL" for null).
+    static QStringList column(const QVector<Row>& rows, int c)
+    {
+        QStringList values;
+        for (const Row& row : rows)
+            values.append(row.value(c).isNull() ? QStringLiteral("NULL") : row.value(c).toString());
+        return values;
+    }
+
+    void addHabilitacoes(int count)
+    {
+        for (int i = 0; i < count; ++i) {
+            const int id = 50 + i;
+            fixture.exec(QStringLiteral("INSERT INTO DESTINO_ABATE (ID_DESTINO_ABATE, SIGLA, DESCRICAO, PRIORIDADE) VALUES (?, ?, ?, ?)"),
+                         {id, QStringLiteral("H%1").arg(10 + i), QStringLiteral("Habilitação %1").arg(i), 10 + i});
+            fixture.exec(QStringLiteral(
+                             "INSERT INTO REGISTRO_ABATE (ID_REGISTRO_ABATE, ID_LOTE_ABATE, CODIGO_EMPRESA, DATA_ABATE,"
+                             " PROCEDENCIA_CAMARA) VALUES (?, 1000, 1, '2024-03-05 00:00:00', ?)"),
+                         {100 + i, id});
+        }
+    }
+
+    test::FixtureDb fixture;
+    db::SessionState session;
+    sqlite3* handle = nullptr;
+};
+
+} // namespace
+
+TEST_F(OracleDialectTest, EveryModuleStatementTranslatesAndPrepares)
+{
+    const QList<QStringList> lists = {
+        r101::sql::linhaProducao(),  r101::sql::relatorio(),    r101::sql::parametrosEmissao(),
+        r101::sql::siglasCabecalho(), r101::sql::totais(),      r101::sql::legendaHabilitacao(),
+        session::sql::dataHoraServidor(), session::sql::logotipoEmpresa(),
+    };
+    for (const QStringList& lines : lists) {
+        const TranslatedStatement& translated = OracleDialect::translate(text(lines));
+        ASSERT_EQ(translated.kind, TranslatedStatement::Kind::Sql) << lines.first().toStdString();
+        sqlite3_stmt* statement = nullptr;
+        EXPECT_NO_THROW(statement = prepare(translated));
+        if (statement)
+            EXPECT_EQ(sqlite3_bind_parameter_count(statement), translated.parameterOrder.size());
+        sqlite3_finalize(statement);
+    }
+    const QStringList order = OracleDialect::translate(text(r101::sql::relatorio())).parameterOrder;
+    EXPECT_EQ(order, (QStringList{"DATA_ABATE", "ID_LINHA_PRODUCAO", "DATA_ABATE"}));
+    for (const QString& name : OracleDialect::translate(text(r101::sql::totais())).parameterOrder)
+        EXPECT_TRUE((QStringList{"ID_LOTE_ABATE", "SIGLA", "TIPO_GRUPO", "CONDENACAO", "NAO_APREENDIDAS"}).contains(name));
+    EXPECT_EQ(OracleDialect::translate(text(r101::sql::parametrosEmissao())).parameterOrder,
+              QStringList{"CODIGO_EMPRESA"});
+}
+
+TEST_F(OracleDialectTest, LinhaProducaoListsPermittedCompaniesCurrentFirst)
+{
+    QStringList columns;
+    const QVector<Row> rows = run(text(r101::sql::linhaProducao()), {}, &columns);
+    EXPECT_EQ(columns.join(u',').toUpper(), QStringLiteral("ID_LINHA_PRODUCAO,CODIGO_EMPRESA,DESCRICAO,CAMPO_ORDEM"));
+    EXPECT_EQ(column(rows, 0), (QStringList{"20", "11", "10"}));
+    EXPECT_EQ(column(rows, 3), (QStringList{"1", "2", "2"}));
+
+    session.empresa = 1;
+    session.permittedCompanies = {1, 2, 3};
+    EXPECT_EQ(column(run(text(r101::sql::linhaProducao())), 0), (QStringList{"11", "10", "20", "30"}));
+}
+
+TEST_F(OracleDialectTest, RelatorioBuildsOneRowPerLot)
+{
+    QStringList columns;
+    const QVector<Row> rows = run(text(r101::sql::relatorio()),
+                                  {{"DATA_ABATE", day()}, {"ID_LINHA_PRODUCAO", 10.0}}, &columns);
+    ASSERT_EQ(rows.size(), 2);
+    const QStringList names = columns.join(u',').toUpper().split(u',');
+    const auto field = [&](int row, const char* name) { return rows[row].value(names.indexOf(QString::fromLatin1(name))); };
+    // Sequence 123 is cut to "12", and lots sort as two-character texts.
+    EXPECT_EQ(field(0, "LOTE").toString(), QStringLiteral("05"));
+    EXPECT_EQ(field(1, "LOTE").toString(), QStringLiteral("12"));
+    EXPECT_EQ(field(0, "SIF").toString(), QStringLiteral("Serviço de Inspeção Federal - 101 - Cuiabá-MT"));
+    EXPECT_EQ(field(0, "DESTINO").toString(), QStringLiteral("UE"));
+    EXPECT_EQ(field(1, "DESTINO").toString(), QStringLiteral("MI"));
+    EXPECT_EQ(field(0, "P_DATA_ABATE").toString(), QStringLiteral("2024-03-05 00:00:00"));
+    EXPECT_EQ(field(0, "LINHA_PRODUCAO").toString(), QStringLiteral("10 - Linha B"));
+    EXPECT_EQ(field(0, "USUARIO").toString(), QStringLiteral("OPERADOR"));
+    EXPECT_EQ(field(0, "TOTAL_RECEBIDO").toInt(), 17);
+    EXPECT_TRUE(field(1, "TOTAL_RECEBIDO").isNull());
+    EXPECT_EQ(field(1, "COLUNA19").toInt(), 0);
+
+    const QVector<Row> other = run(text(r101::sql::relatorio()), {{"DATA_ABATE", day()}, {"ID_LINHA_PRODUCAO", 11.0}});
+    ASSERT_EQ(other.size(), 1);
+    EXPECT_EQ(other[0].value(names.indexOf("SIF")).toString(), QStringLiteral("Serviço de Inspeção Federal - SIF-L - Frigorífico"));
+}
+
+TEST_F(OracleDialectTest, OuterJoinKeepsRowsWithoutAMatch)
+{
+    const QString base = QStringLiteral(
+        "SELECT R.ID_REGISTRO_ABATE, D.SIGLA FROM KALDO_PEC.REGISTRO_ABATE R, KALDO_PEC.DESTINO_ABATE D\n"
+        "WHERE D.ID_DESTINO_ABATE (+)       = R.PROCEDENCIA_CAMARA_B\n%1\nORDER BY R.ID_REGISTRO_ABATE");
+    EXPECT_EQ(column(run(base.arg(QString())), 1), (QStringList{"NULL", "HK", "NULL"}));
+    // A marked condition on a constant joins; an unmarked one filters, as on Oracle.
+    const QString onPrimeiraBanda = QStringLiteral(
+        "SELECT r.id_registro_abate, d.sigla FROM kaldo_pec.registro_abate r, kaldo_pec.destino_abate d\n"
+        "where d.id_destino_abate(+)   = r.procedencia_camara %1 order by 1");
+    EXPECT_EQ(column(run(onPrimeiraBanda.arg("AND d.sigla(+) = 'UE'")), 1), (QStringList{"NULL", "NULL", "NULL"}));
+    EXPECT_EQ(column(run(onPrimeiraBanda.arg("AND d.sigla(+) = 'CHN'")), 1), (QStringList{"CHN", "NULL", "NULL"}));
+    EXPECT_EQ(column(run(onPrimeiraBanda.arg("AND d.sigla = 'CHN'")), 0), (QStringList{"1"}));
+}
+
+TEST_F(OracleDialectTest, LegendaFallsBackToTheLotDestination)
+{
+    const QVector<Row> rows = run(text(r101::sql::legendaHabilitacao()), {{"DATA_ABATE", day()}, {"ID_LINHA_PRODUCAO", 10.0}});
+    EXPECT_EQ(column(rows, 0), (QStringList{"UE", "CHN", "MI"}));
+    EXPECT_EQ(column(rows, 1), (QStringList{"União Europeia", "China", "Mercado Interno"}));
+    EXPECT_EQ(column(rows, 2), (QStringList{"1", "2", "9"}));
+}
+
+TEST_F(OracleDialectTest, TotaisCountsSidesPerHabilitacao)
+{
+    struct Case {
+        const char* sigla;
+        QString count; // empty: no row
+    };
+    const Case cases[] = {{"TOTAL", "2"}, {"UE", "1"}, {"CHN", "0.5"}, {"HK", "0.5"}, {"MI", ""}};
+    for (const Case& c : cases) {
+        const QVector<Row> rows = run(text(r101::sql::totais()), {{"ID_LOTE_ABATE", 1000.0}, {"SIGLA", c.sigla},
+                                                                   {"TIPO_GRUPO", "P"}, {"CONDENACAO", 0.0},
+                                                                   {"NAO_APREENDIDAS", 0.0}});
+        EXPECT_EQ(column(rows, 0), c.count.isEmpty() ? QStringList() : QStringList{c.count}) << c.sigla;
+    }
+}
+
+TEST_F(OracleDialectTest, SiglasCabecalhoListsReasonsThenHabilitacoesThenTotal)
+{
+    const Params params{{"DATA_ABATE", day()}, {"ID_LINHA_PRODUCAO", 10.0}};
+    const QVector<Row> rows = run(text(r101::sql::siglasCabecalho()), params);
+    ASSERT_EQ(rows.size(), 12);
+    // Of the priority-4 rows, Condenações (CONDENACAO 1) comes after the other two.
+    EXPECT_EQ(column(rows, 0).mid(0, 3), (QStringList{"Ponto 1", "Ponto 2", "Ponto 3"}));
+    EXPECT_EQ(QSet<QString>({rows[3][0].toString(), rows[4][0].toString()}), QSet<QString>({"DIF", "Não Apreendidas"}));
+    EXPECT_EQ(column(rows, 0).mid(5), (QStringList{"Condenações", "Ponto 5", "Ponto 6", "UE", "CHN", "MI", "TOTAL"}));
+    EXPECT_EQ(column(rows, 2), QStringList(8, "M") + QStringList(4, "P"));
+    EXPECT_EQ(column(rows, 5), QStringList(12, "4"));
+    EXPECT_EQ(column(rows, 6), QStringList(12, "8"));
+}
+
+TEST_F(OracleDialectTest, SiglasCabecalhoCutsTheLastRowsInUnionOrder)
+{
+    addHabilitacoes(12); // 8 reasons + 15 habilitações + TOTAL = 24 rows before the cut
+    const QVector<Row> rows = run(text(r101::sql::siglasCabecalho()), {{"DATA_ABATE", day()}, {"ID_LINHA_PRODUCAO", 10.0}});
+    ASSERT_EQ(rows.size(), 22);
+    const QStringList siglas = column(rows, 1);
+    EXPECT_FALSE(siglas.contains("TOTAL"));
+    EXPECT_FALSE(siglas.contains("H21")); // the highest priority goes first
+    EXPECT_EQ(siglas.last(), QStringLiteral("H20"));
+    EXPECT_EQ(siglas.mid(8, 3), (QStringList{"UE", "CHN", "MI"}));
+    // The analytic counts see only the rows left after the cut.
+    EXPECT_EQ(column(rows, 5), QStringList(22, "14"));
+}
+
+TEST_F(OracleDialectTest, RownumCutsBeforeTheBlockOrder)
+{
+    const QString unionOfThree = QStringLiteral(
+        "SELECT X FROM (SELECT 3 X FROM DUAL UNION ALL SELECT 1 FROM DUAL UNION ALL SELECT 2 FROM DUAL) T\n"
+        "WHERE %1\nORDER BY X");
+    EXPECT_EQ(column(run(unionOfThree.arg("rownum <= 2")), 0), (QStringList{"1", "3"}));
+    EXPECT_EQ(column(run(unionOfThree.arg("ROWNUM < 2")), 0), (QStringList{"3"}));
+    EXPECT_EQ(column(run(unionOfThree.arg("X < 3 AND ROWNUM <= 1")), 0), (QStringList{"1"}));
+    EXPECT_EQ(column(run(unionOfThree.arg("ROWNUM <= 0")), 0), QStringList());
+    // Several sources, nothing to sort: the limit goes at the end.
+    EXPECT_EQ(run("SELECT D.SIGLA FROM KALDO_PEC.DESTINO_ABATE D, DUAL WHERE ROWNUM < 3 AND DUMMY = 'X'").size(), 2);
+}
+
+TEST_F(OracleDialectTest, ExpressionsGiveOracleResults)
+{
+    struct Case {
+        const char* expression;
+        const char* expected; // nullptr: NULL
+    };
+    const Case cases[] = {
+        {"'a' || NULL || 'b'", "ab"},
+        {"NULL || ''", nullptr},
+        {"1 + 2 || 3", "33"},
+        {"2 * 3 || 'x'", "6x"},
+        {"'x' || 2 * 3", "x6"},
+        {"'[' || -1 || ']'", "[-1]"},
+        {"'<' || 0.5 || '>'", "<.5>"},
+        {"5 - 2 || '' || 1 + 1", "32"},
+        {"CASE WHEN '' IS NULL THEN 'nulo' ELSE 'texto' END", "nulo"},
+        {"'a'||CASE WHEN 1 = 1 THEN 'b'||NULL END||'c'", "abc"},
+        {"NVL(NULL, ('x' || 'y'))", "xy"},
+        {"NVL('', 'v')", "v"},
+        {"Nvl(NVL(NULL, NULL), 0)", "0"},
+        {"DECODE(NULL, NULL, 'n', 'd')", "n"},
+        {"decode(2, 1, 'a', 2, 'b', 2, 'c')", "b"},
+        {"DECODE(3, 1, 'a')", nullptr},
+        {"LPAD(123, 2,'0' )", "12"},
+        {"LPAD(7, 2, '0')", "07"},
+        {"SUBSTR('abcdef', 0, 2)", "ab"},
+        {"SUBSTR('abcdef', -2)", "ef"},
+        {"SUBSTR('abc', 4)", nullptr},
+        {"TRIM('  x  ')", "x"},
+        {"TRIM('   ')", nullptr},
+        {"UPPER('são') || LOWER('X')", "SÃOx"},
+        {"(SELECT 'q' || DUMMY FROM DUAL) || '!'", "qX!"},
+        {"'it''s' || 'x'", "it'sx"},
+        {"USER", "OPERADOR"},
+        {"TRIM(USER)", "OPERADOR"},
+        {"kaldo.pkg_kaldo.get_empresa", "2"},
+        {"KALDO.PKG_KALDO.Get_Empresa()", "2"},
+        {"Kaldo.Permissao_Empresa( 2)", "1"},
+        {"KALDO.PERMISSAO_EMPRESA(3)", "0"},
+        {"SUM(1) OVER ()", "1"},
+        {"'/* x */' || '-- y'", "/* x */-- y"},
+    };
+    for (const Case& c : cases) {
+        const QString sql = QStringLiteral("SELECT %1 X FROM DUAL").arg(QString::fromUtf8(c.expression));
+        QVector<Row> rows;
+        try {
+            rows = run(sql);
+        } catch (const db::DbError& e) {
+            ADD_FAILURE() << c.expression << ": " << e.message().toStdString();
+            continue;
+        }
+        ASSERT_EQ(rows.size(), 1) << c.expression;
+        if (!c.expected)
+            EXPECT_TRUE(rows[0][0].isNull()) << c.expression << " gave " << rows[0][0].toString().toStdString();
+        else
+            EXPECT_EQ(rows[0][0].toString(), QString::fromUtf8(c.expected)) << c.expression;
+    }
+}
+
+TEST_F(OracleDialectTest, BoundParametersCompareAsOracleDoes)
+{
+    const QString sql = QStringLiteral("SELECT 1 X FROM DUAL WHERE :CONDENACAO = 0 AND :sigla <> 'DIF' AND :Tipo = 'M' AND :condenacao < 1");
+    EXPECT_EQ(OracleDialect::translate(sql).parameterOrder,
+              (QStringList{"CONDENACAO", "SIGLA", "TIPO", "CONDENACAO"}));
+    EXPECT_EQ(run(sql, {{"CONDENACAO", 0.0}, {"SIGLA", "P1"}, {"TIPO", "M"}}).size(), 1);
+    EXPECT_EQ(run(sql, {{"CONDENACAO", 1.0}, {"SIGLA", "P1"}, {"TIPO", "M"}}).size(), 0);
+    EXPECT_EQ(run(sql, {{"CONDENACAO", 0.0}, {"SIGLA", "P1"}, {"TIPO", "m"}}).size(), 0);
+    EXPECT_EQ(run(sql, {{"CONDENACAO", 0.0}, {"SIGLA", "DIF"}, {"TIPO", "M"}}).size(), 0);
+}
+
+TEST_F(OracleDialectTest, ServerClockAndLogo)
+{
+    const TranslatedStatement& translated = OracleDialect::translate(text(session::sql::dataHoraServidor()));
+    EXPECT_TRUE(translated.quotedAliases.contains("Data"));
+    QStringList columns;
+    const QDateTime before = QDateTime::currentDateTime().addSecs(-1);
+    const QVector<Row> rows = run(text(session::sql::dataHoraServidor()), {}, &columns);
+    EXPECT_EQ(columns, QStringList{"Data"});
+    ASSERT_EQ(rows.size(), 1);
+    const QDateTime value = QDateTime::fromString(rows[0][0].toString(), QStringLiteral("yyyy-MM-dd HH:mm:ss"));
+    EXPECT_GE(value, before);
+    EXPECT_LE(value, QDateTime::currentDateTime());
+
+    fixture.exec(QStringLiteral("UPDATE EMPRESA SET LOGOTIPO = X'424D' WHERE CODIGO_EMPRESA = 2"));
+    EXPECT_EQ(run(text(session::sql::logotipoEmpresa())).size(), 1);
+    session.empresa = 9;
+    EXPECT_EQ(run(text(session::sql::logotipoEmpresa())).size(), 0);
+}
+
+TEST_F(OracleDialectTest, LookupStatementsFilterAndSort)
+{
+    const auto lookup = [](const QString& where, const QString& orderBy) {
+        return QStringList{"SELECT * FROM (", "SELECT ROWID, CODIGO_EMPRESA, RAZAO_SOCIAL FROM KALDO_FIS.EMPRESA", ")",
+                           "/* Clausula WHERE */", where, "/* Clausula ORDER BY */", orderBy}
+            .join(u'\n');
+    };
+    struct Case {
+        QString where;
+        QStringList codes;
+    };
+    const Case cases[] = {
+        {"WHERE Upper(\"RAZAO_SOCIAL\") LIKE 'S%' ", {"1", "3"}},
+        {"WHERE Upper(\"RAZAO_SOCIAL\") LIKE 'SãO%' ", {}},
+        {"WHERE Upper(\"RAZAO_SOCIAL\") LIKE 'SÃO%' ", {"1"}},
+        {"WHERE Upper(\"RAZAO_SOCIAL\") LIKE '%D''ÁVILA%' ", {"2"}},
+        {"WHERE \"RAZAO_SOCIAL\" LIKE 's%' ", {}},
+        {"WHERE Lower(\"RAZAO_SOCIAL\") LIKE '%bovinos' ", {"3"}},
+        {"WHERE Upper(\"CODIGO_EMPRESA\") = '2' ", {"2"}},
+        {"WHERE \"CODIGO_EMPRESA\" >= '2' ", {"2", "3"}},
+        {"", {"1", "2", "3"}},
+    };
+    for (const Case& c : cases) {
+        QStringList columns;
+        const QVector<Row> rows = run(lookup(c.where, "ORDER BY \"CODIGO_EMPRESA\""), {}, &columns);
+        EXPECT_EQ(column(rows, 1), c.codes) << c.where.toStdString();
+        EXPECT_EQ(column(rows, 0), c.codes) << "ROWID"; // INTEGER PRIMARY KEY is the rowid
+        EXPECT_EQ(columns.first().toUpper(), QStringLiteral("ROWID"));
+    }
+    EXPECT_EQ(column(run(lookup("", "ORDER BY \"RAZAO_SOCIAL\"")), 2),
+              (QStringList{"D'Ávila Alimentos", "Sul Bovinos", "São Paulo Carnes"}));
+    EXPECT_THROW(run(lookup("WHERE Upper(\"NAO_EXISTE\") LIKE '%' ", "")), db::DbError);
+
+    const QString multiSelect = QStringList{
+        "SELECT T.*  FROM (", "SELECT 0 SEL, ID_LINHA_PRODUCAO, DESCRICAO, ATIVA ATIVO FROM KALDO_PCP.LINHA_PRODUCAO",
+        ") T ", "/* Clausula WHERE */", "WHERE Upper(\"DESCRICAO\") LIKE '%%' ", "/* Clausula ORDER BY */", "%1"}
+                                    .join(u'\n');
+    EXPECT_EQ(run(multiSelect.arg(" AND ATIVO = 1 ")).size(), 5);
+    EXPECT_EQ(column(run(multiSelect.arg(" AND ATIVO = 0 ")), 1), QStringList{"21"});
+    EXPECT_EQ(run(multiSelect.arg("")).size(), 6);
+}
+
+TEST(OracleDialect, RecognisesTheSessionStatements)
+{
+    const TranslatedStatement& nls = OracleDialect::translate(session::sql::setNlsParameters());
+    EXPECT_EQ(nls.kind, TranslatedStatement::Kind::SetNlsParameters);
+    EXPECT_EQ(OracleDialect::translate("begin  kaldo.set_nls_parameters ;\nend;").kind,
+              TranslatedStatement::Kind::SetNlsParameters);
+
+    const TranslatedStatement& empresa = OracleDialect::translate(session::sql::setEmpresa());
+    EXPECT_EQ(empresa.kind, TranslatedStatement::Kind::SetEmpresa);
+    EXPECT_EQ(empresa.empresaParameter, QStringLiteral("EMPRESA"));
+    EXPECT_EQ(empresa.parameterOrder, QStringList{"EMPRESA"});
+
+    struct RoleCase {
+        QString password; // as configured
+        QString expected; // as the backend must check it
+    };
+    const RoleCase roles[] = {{"papel-teste", "papel-teste"}, {"Pa ss'w;rd", "Pa ss'w;rd"}, {"\"Quoted\"", "Quoted"}};
+    for (const RoleCase& r : roles) {
+        const TranslatedStatement& role = OracleDialect::translate(session::sql::setRole(r.password));
+        EXPECT_EQ(role.kind, TranslatedStatement::Kind::SetRole);
+        EXPECT_EQ(role.roleName, QStringLiteral("KALDO_USER"));
+        EXPECT_EQ(role.rolePassword, r.expected);
+    }
+}
+
+TEST(OracleDialect, RefusesWhatItCannotTranslate)
+{
+    struct Case {
+        const char* sql;
+        const char* named; // what the message must name
+    };
+    const Case cases[] = {
+        {"SELECT LEVEL FROM DUAL CONNECT BY LEVEL <= 3", "CONNECT"},
+        {"MERGE INTO A USING B ON (A.X = B.X) WHEN MATCHED THEN UPDATE SET A.Y = 1", "MERGE"},
+        {"SELECT TO_CHAR(SYSDATE, 'DD') FROM DUAL", "TO_CHAR"},
+        {"SELECT TRIM(LEADING '0' FROM '001') FROM DUAL", "TRIM"},
+        {"SELECT 1 FROM DUAL WHERE ROWNUM = 1", "ROWNUM"},
+        {"SELECT ROWNUM FROM DUAL", "ROWNUM"},
+        {"SELECT 1 FROM DUAL WHERE ROWNUM <= 2 OR DUMMY = 'X'", "ROWNUM"},
+        {"SELECT COUNT(*) FROM A, B WHERE ROWNUM <= 2", "ROWNUM"},
+        {"SELECT 1 FROM A, B WHERE A.X(+) = B.X OR A.Y = 1", "(+)"},
+        {"SELECT 1 FROM A, B WHERE X(+) = B.X", "(+)"},
+        {"SELECT 1 FROM A, B WHERE C.X(+) = B.X", "(+)"},
+        {"SELECT 1 FROM A WHERE A.X(+) = 1", "(+)"},
+        {"SELECT NVL(A.X(+), 1) FROM A, B", "(+)"},
+        {"SELECT KALDO.OUTRA_FUNCAO(1) FROM DUAL", "KALDO.OUTRA_FUNCAO"},
+        {"BEGIN KALDO.OUTRA; END;", "PL/SQL"},
+        {"DECLARE X NUMBER; BEGIN NULL; END;", "PL/SQL"},
+        {"SELECT (1 FROM DUAL", "("},
+        {"SELECT CASE WHEN 1 = 1 THEN 2 FROM DUAL", "CASE"},
+        {"SELECT 1) FROM DUAL", ")"},
+        {"SELECT 1 FROM DUAL WHERE 1 = || 'x'", "||"},
+    };
+    for (const Case& c : cases) {
+        try {
+            OracleDialect::translate(QString::fromUtf8(c.sql));
+            ADD_FAILURE() << c.sql << " was translated";
+        } catch (const db::DbError& e) {
+            EXPECT_TRUE(e.message().contains(QString::fromUtf8(c.named))) << c.sql << ": " << e.message().toStdString();
+        }
+    }
+}
+
+TEST(OracleDialect, RolePasswordStaysOutOfErrors)
+{
+    const char* statements[] = {"SET ROLE KALDO_USER IDENTIFICADO BY segredo123",
+                                "SET ROLE KALDO_USER segredo123", "SET ROLE 'segredo123' IDENTIFIED BY segredo123"};
+    for (const char* sql : statements) {
+        try {
+            OracleDialect::translate(QString::fromUtf8(sql));
+            ADD_FAILURE() << "accepted";
+        } catch (const db::DbError& e) {
+            EXPECT_FALSE(e.message().contains("segredo123"));
+            EXPECT_TRUE(e.message().contains("SET ROLE"));
+        }
+    }
+}

@@ -1,0 +1,151 @@
+#include "db/SessionState.h"
+#include "db/SqliteOracleFunctions.h"
+
+#include <QDateTime>
+#include <QVariant>
+#include <gtest/gtest.h>
+#include <sqlite3.h>
+
+namespace {
+
+// An in-memory engine with the functions registered over `session`.
+class OracleFunctionsTest : public ::testing::Test {
+public:
+    OracleFunctionsTest()
+    {
+        session.user = QStringLiteral("OPERADOR");
+        session.empresa = 12;
+        session.permittedCompanies = {1, 12};
+        EXPECT_EQ(sqlite3_open(":memory:", &handle), SQLITE_OK);
+        db::registerOracleFunctions(handle, &session);
+    }
+    ~OracleFunctionsTest() override { sqlite3_close(handle); }
+
+    // The single value of "SELECT <expression>".
+    QVariant evaluate(const QString& expression)
+    {
+        sqlite3_stmt* statement = nullptr;
+        const QByteArray sql = QStringLiteral("SELECT %1").arg(expression).toUtf8();
+        if (sqlite3_prepare_v2(handle, sql.constData(), -1, &statement, nullptr) != SQLITE_OK) {
+            ADD_FAILURE() << expression.toStdString() << ": " << sqlite3_errmsg(handle);
+            return QStringLiteral("<error>");
+        }
+        QVariant value = QStringLiteral("<no row>");
+        if (sqlite3_step(statement) == SQLITE_ROW) {
+            switch (sqlite3_column_type(statement, 0)) {
+            case SQLITE_NULL:
+                value = QVariant();
+                break;
+            case SQLITE_INTEGER:
+                value = qint64(sqlite3_column_int64(statement, 0));
+                break;
+            case SQLITE_FLOAT:
+                value = sqlite3_column_double(statement, 0);
+                break;
+            default:
+                value = QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(statement, 0)));
+            }
+        } else {
+            value = QStringLiteral("<error> ") + QString::fromUtf8(sqlite3_errmsg(handle));
+        }
+        sqlite3_finalize(statement);
+        return value;
+    }
+
+    db::SessionState session;
+    sqlite3* handle = nullptr;
+};
+
+struct Case {
+    const char* expression;
+    QVariant expected; // null QVariant: SQL NULL
+};
+
+void expectAll(OracleFunctionsTest& test, std::initializer_list<Case> cases)
+{
+    for (const Case& c : cases) {
+        const QVariant actual = test.evaluate(QString::fromUtf8(c.expression));
+        EXPECT_EQ(actual.isNull(), c.expected.isNull()) << c.expression << " gave " << actual.toString().toStdString();
+        if (!c.expected.isNull())
+            EXPECT_EQ(actual.toString(), c.expected.toString()) << c.expression;
+    }
+}
+
+} // namespace
+
+#define EXPECT_CASES(...) expectAll(*this, {__VA_ARGS__})
+
+TEST_F(OracleFunctionsTest, NvlAndDecodeTreatNullAndEmptyTextAlike)
+{
+    EXPECT_CASES({"ORA_NVL(NULL, 'b')", "b"}, {"ORA_NVL('', 'b')", "b"}, {"ORA_NVL('a', 'b')", "a"},
+                 {"ORA_NVL(0, 7)", 0}, {"ORA_NVL(NULL, NULL)", {}}, {"ORA_NVL(NULL, '')", {}},
+                 {"ORA_NVL(ORA_NVL(NULL, NULL), 0)", 0},
+                 // DECODE: NULL matches NULL, first match wins, default or NULL.
+                 {"ORA_DECODE(NULL, NULL, 'n', 'd')", "n"}, {"ORA_DECODE('', NULL, 'n', 'd')", "n"},
+                 {"ORA_DECODE(NULL, 1, 'a', 'd')", "d"}, {"ORA_DECODE(2, 1, 'a', 2, 'b', 2, 'c')", "b"},
+                 {"ORA_DECODE(3, 1, 'a', 2, 'b')", {}}, {"ORA_DECODE(3, 1, 'a', 2, 'b', 'z')", "z"},
+                 {"ORA_DECODE(12, 12.0, 1, 2)", 1}, {"ORA_DECODE('12', 12, 1, 2)", 1},
+                 {"ORA_DECODE('P', 'P', 1, 0)", 1}, {"ORA_DECODE('p', 'P', 1, 0)", 0},
+                 {"ORA_DECODE('TOTAL', 'TOTAL', 'x', 'y')", "x"}, {"ORA_DECODE(1, 1)", "<error> DECODE: número de argumentos inválido"});
+}
+
+TEST_F(OracleFunctionsTest, LpadWritesNumbersAsTextAndCutsLongValues)
+{
+    EXPECT_CASES({"ORA_LPAD(5, 2, '0')", "05"}, {"ORA_LPAD(12, 2, '0')", "12"}, {"ORA_LPAD(123, 2, '0')", "12"},
+                 {"ORA_LPAD('abc', 6, 'xy')", "xyxabc"}, {"ORA_LPAD('ab', 4)", "  ab"},
+                 {"ORA_LPAD(7, 2.9, '0')", "07"}, {"ORA_LPAD(7, 0, '0')", {}}, {"ORA_LPAD(NULL, 2, '0')", {}},
+                 {"ORA_LPAD(7, NULL, '0')", {}}, {"ORA_LPAD(7, 3, NULL)", {}}, {"ORA_LPAD(2.5, 4, '0')", "02.5"});
+}
+
+TEST_F(OracleFunctionsTest, SubstrCountsFromOneAndFromTheEnd)
+{
+    EXPECT_CASES({"ORA_SUBSTR('abcdef', 1, 3)", "abc"}, {"ORA_SUBSTR('abcdef', 0, 3)", "abc"},
+                 {"ORA_SUBSTR('abcdef', 3)", "cdef"}, {"ORA_SUBSTR('abcdef', -2)", "ef"},
+                 {"ORA_SUBSTR('abcdef', -3, 2)", "de"}, {"ORA_SUBSTR('abcdef', -7, 2)", {}},
+                 {"ORA_SUBSTR('abcdef', 7)", {}}, {"ORA_SUBSTR('abcdef', 2, 0)", {}},
+                 {"ORA_SUBSTR('abcdef', 2, -1)", {}}, {"ORA_SUBSTR('abc', 2, 10)", "bc"},
+                 {"ORA_SUBSTR(NULL, 1, 2)", {}}, {"ORA_SUBSTR('abc', NULL)", {}}, {"ORA_SUBSTR(12345, 2, 2)", "23"},
+                 {"ORA_SUBSTR('Condenações e outras condenações', 1, 20)", "Condenações e outras"});
+}
+
+TEST_F(OracleFunctionsTest, TrimUpperLowerAndConcatFollowOracle)
+{
+    EXPECT_CASES({"ORA_TRIM('  a b  ')", "a b"}, {"ORA_TRIM('   ')", {}}, {"ORA_TRIM(NULL)", {}},
+                 {"ORA_TRIM(char(9) || 'a')", "\ta"}, {"ORA_TRIM(42)", "42"},
+                 {"ORA_UPPER('são')", "SÃO"}, {"ORA_LOWER('ÇÃO')", "ção"}, {"ORA_UPPER(NULL)", {}},
+                 {"ORA_CONCAT('a', NULL, 'b')", "ab"}, {"ORA_CONCAT(NULL, NULL)", {}}, {"ORA_CONCAT('', '')", {}},
+                 {"ORA_CONCAT(10, '-', 0.5)", "10-.5"}, {"ORA_CONCAT(5.0, 'x')", "5x"},
+                 {"ORA_CONCAT(-0.25, 'x')", "-.25x"}, {"ORA_CONCAT(1.5)", "1.5"});
+}
+
+TEST_F(OracleFunctionsTest, SessionFunctionsReadTheCurrentSession)
+{
+    EXPECT_CASES({"ORA_USER()", "OPERADOR"}, {"ORA_GET_EMPRESA()", 12}, {"typeof(ORA_GET_EMPRESA())", "integer"},
+                 {"ORA_PERMISSAO_EMPRESA(12)", 1}, {"ORA_PERMISSAO_EMPRESA(12.0)", 1},
+                 {"ORA_PERMISSAO_EMPRESA(2)", 0}, {"ORA_PERMISSAO_EMPRESA(12.5)", 0},
+                 {"ORA_PERMISSAO_EMPRESA(NULL)", 0});
+
+    // A prepared statement run again sees the session's new values.
+    sqlite3_stmt* statement = nullptr;
+    ASSERT_EQ(sqlite3_prepare_v2(handle, "SELECT ORA_GET_EMPRESA(), ORA_USER()", -1, &statement, nullptr), SQLITE_OK);
+    ASSERT_EQ(sqlite3_step(statement), SQLITE_ROW);
+    EXPECT_EQ(sqlite3_column_int(statement, 0), 12);
+    sqlite3_reset(statement);
+    session.empresa = 1.5;
+    session.user = QStringLiteral("outro");
+    ASSERT_EQ(sqlite3_step(statement), SQLITE_ROW);
+    EXPECT_DOUBLE_EQ(sqlite3_column_double(statement, 0), 1.5);
+    EXPECT_STREQ(reinterpret_cast<const char*>(sqlite3_column_text(statement, 1)), "OUTRO");
+    sqlite3_finalize(statement);
+}
+
+TEST_F(OracleFunctionsTest, SysdateIsTheLocalTimeToTheSecond)
+{
+    const QDateTime before = QDateTime::currentDateTime().addMSecs(-1000);
+    const QString text = evaluate(QStringLiteral("ORA_SYSDATE()")).toString();
+    const QDateTime after = QDateTime::currentDateTime();
+    const QDateTime value = QDateTime::fromString(text, QStringLiteral("yyyy-MM-dd HH:mm:ss"));
+    ASSERT_TRUE(value.isValid()) << text.toStdString();
+    EXPECT_GE(value, before);
+    EXPECT_LE(value, after);
+}
