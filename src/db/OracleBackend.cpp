@@ -1,7 +1,7 @@
 #include "db/OracleBackend.h"
 
 #include "db/DbError.h"
-#include "db/ParamScanner.h"
+#include "db/SqlTokenizer.h"
 
 #include <QAtomicInt>
 #include <QSqlError>
@@ -122,12 +122,14 @@ QSqlQuery OracleBackend::run(const QString& oracleSql, const ParamValues& params
     query.setNumericalPrecisionPolicy(QSql::LowPrecisionDouble);
     if (!query.prepare(oracleSql))
         throw DbError(errorText(query.lastError()));
-    for (const auto& occurrence : ParamScanner::scan(oracleSql)) {
-        const QString key = occurrence.name.toUpper();
+    for (const SqlToken& token : SqlTokenizer::tokenize(oracleSql)) {
+        if (token.kind != SqlToken::Kind::Parameter)
+            continue;
+        const QString key = token.text.mid(1).toUpper();
         if (!params.contains(key))
             throw DbError(QStringLiteral("ORA-01008: not all variables bound (parameter '%1' has no value)")
-                              .arg(occurrence.name));
-        query.bindValue(':' + occurrence.name, params.value(key));
+                              .arg(token.text.mid(1)));
+        query.bindValue(token.text, params.value(key));
     }
     if (!query.exec())
         throw DbError(errorText(query.lastError()));

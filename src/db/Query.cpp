@@ -2,7 +2,7 @@
 
 #include "db/Connection.h"
 #include "db/DbError.h"
-#include "db/ParamScanner.h"
+#include "db/SqlTokenizer.h"
 
 namespace db {
 
@@ -54,26 +54,15 @@ void Query::deleteLine(int index)
     textChanged();
 }
 
-QStringList Query::paramNames() const
-{
-    QStringList names;
-    for (const auto& occurrence : ParamScanner::scan(text())) {
-        const QString name = occurrence.name.toUpper();
-        if (!names.contains(name))
-            names.append(name);
-    }
-    return names;
-}
-
 bool Query::hasParam(const QString& name) const
 {
-    return paramNames().contains(name.toUpper());
+    return paramNames_.contains(name.toUpper());
 }
 
 QString Query::checkedParamName(const QString& name) const
 {
     const QString upper = name.toUpper();
-    if (!paramNames().contains(upper))
+    if (!paramNames_.contains(upper))
         throw DbError(QStringLiteral("Parameter '%1' not found").arg(name));
     return upper;
 }
@@ -131,9 +120,16 @@ void Query::textChanged()
 {
     // A new text keeps the values of the parameters it still names.
     close();
-    const QStringList names = paramNames();
+    paramNames_.clear();
+    for (const SqlToken& token : SqlTokenizer::tokenize(text())) {
+        if (token.kind != SqlToken::Kind::Parameter)
+            continue;
+        const QString name = token.text.mid(1).toUpper();
+        if (!paramNames_.contains(name))
+            paramNames_.append(name);
+    }
     for (auto it = params_.begin(); it != params_.end();) {
-        if (names.contains(it.key()))
+        if (paramNames_.contains(it.key()))
             ++it;
         else
             it = params_.erase(it);

@@ -35,7 +35,7 @@ public:
     QString text() const { return lines_.join('\n'); }
 
     // Parameters found in the current text (upper-case, first appearance order).
-    QStringList paramNames() const;
+    QStringList paramNames() const { return paramNames_; }
     bool hasParam(const QString& name) const;
     // Unknown names throw DbError naming the parameter.
     void setParamFloat(const QString& name, double value);
@@ -56,6 +56,7 @@ private:
 
     Connection* connection_ = nullptr;
     QStringList lines_;
+    QStringList paramNames_; // found again whenever the text changes
     ParamValues params_;
 };
 
