@@ -1,0 +1,215 @@
+#include "PdfProbe.h"
+#include "SampleReport.h"
+
+#include "report_engine/PdfDevice.h"
+
+#include <QColor>
+#include <algorithm>
+#include <QFile>
+#include <QPrinter>
+#include <gtest/gtest.h>
+
+using namespace report;
+
+namespace {
+
+constexpr double tolerance = 0.2; // mm
+const double contentTop = SampleReport::margin + SampleReport::headerHeight;
+
+// The sample report with 31 lots, written once for the whole suite.
+class PdfOutput : public ::testing::Test {
+protected:
+    static void SetUpTestSuite()
+    {
+        sample = new SampleReport(31);
+        sample->report.generate();
+        path = PdfProbe::artifact(QStringLiteral("sample-31-lots.pdf"));
+        PdfDevice::write(sample->report.pages(), path);
+        words = PdfProbe::words(path);
+    }
+    static void TearDownTestSuite()
+    {
+        delete sample;
+        sample = nullptr;
+    }
+
+    static PdfWord only(const QString& text, int page)
+    {
+        const QVector<PdfWord> found = PdfProbe::find(words, text, page);
+        EXPECT_EQ(found.size(), 1) << text.toStdString() << " on page " << page;
+        return found.value(0);
+    }
+
+    static inline SampleReport* sample = nullptr;
+    static inline QString path;
+    static inline QVector<PdfWord> words;
+};
+
+// Darkest pixel along a row of a page rendered at 10 pixels per millimetre:
+// returns the first x (mm) whose pixel is darker than the threshold.
+double firstDarkX(const QImage& image, double yMm, double fromMm, double toMm)
+{
+    const int y = qRound(yMm * 10);
+    for (int x = qRound(fromMm * 10); x < qRound(toMm * 10); ++x)
+        if (qGray(image.pixel(x, y)) < 128)
+            return x / 10.0;
+    return -1;
+}
+
+} // namespace
+
+TEST_F(PdfOutput, HasTwoLandscapePagesWithThirtyLotsOnTheFirst)
+{
+    EXPECT_EQ(PdfProbe::pageCount(path), 2);
+    for (int n = 1; n <= 30; ++n)
+        EXPECT_EQ(PdfProbe::find(words, SampleReport::lotName(n), 1).size(), 1) << n;
+    EXPECT_EQ(PdfProbe::find(words, SampleReport::lotName(31), 2).size(), 1);
+    const QImage page = PdfProbe::render(path, 1, 25);
+    EXPECT_GT(page.width(), page.height());
+}
+
+TEST_F(PdfOutput, LabelsSitWhereTheyWereDesigned)
+{
+    // left-aligned: the first glyph starts at the frame's left edge
+    const PdfWord lot = only(SampleReport::lotName(31), 2);
+    EXPECT_NEAR(lot.mm.left(), SampleReport::margin + 1.323, tolerance);
+    const PdfWord total = only(QStringLiteral("TOTAL"), 2);
+    EXPECT_NEAR(total.mm.left(), SampleReport::margin + 0.794, tolerance);
+    EXPECT_NEAR(total.mm.top(), contentTop + SampleReport::detailHeight + 1.058, tolerance);
+    // right-aligned fixed width: the text ends at the frame's right edge
+    const PdfWord caption = only(QStringLiteral("Produção:"), 1);
+    EXPECT_NEAR(caption.mm.right(), SampleReport::margin + 9.525 + 24.871, tolerance);
+    EXPECT_NEAR(caption.mm.top(), SampleReport::margin + 20.373, tolerance);
+    // the footer sits on the bottom margin
+    const PdfWord pag = only(QStringLiteral("Pag.:"), 1);
+    EXPECT_NEAR(pag.mm.left(), SampleReport::margin + 265.642, tolerance);
+    EXPECT_NEAR(pag.mm.top(), 210 - SampleReport::margin - SampleReport::footerHeight + 0.265, tolerance);
+    const QVector<PdfWord> twos = PdfProbe::find(words, QStringLiteral("2"), 2);
+    const auto pageNo = std::find_if(twos.begin(), twos.end(), [&](const PdfWord& w) { return qAbs(w.mm.top() - pag.mm.top()) < 0.5; });
+    ASSERT_NE(pageNo, twos.end());
+    EXPECT_NEAR(pageNo->mm.right(), SampleReport::margin + 275.167 + 8.202, tolerance);
+}
+
+TEST_F(PdfOutput, RightAlignedAutoSizeGrowsLeftwards)
+{
+    const PdfWord number = only(QStringLiteral("4507"), 1);
+    const PdfWord sif = only(QStringLiteral("SIF"), 1);
+    EXPECT_NEAR(number.mm.right(), SampleReport::margin + 270.934, tolerance);
+    EXPECT_LT(sif.mm.left(), SampleReport::margin + 270.140 - 5);
+    const PdfWord title = only(QStringLiteral("Rastreabilidade"), 1);
+    EXPECT_NEAR(title.mm.right(), SampleReport::margin + 162.719 + 119.592, tolerance);
+}
+
+TEST_F(PdfOutput, HiddenComponentsPrintNothing)
+{
+    EXPECT_TRUE(PdfProbe::find(words, QStringLiteral("OCULTO")).isEmpty());
+    EXPECT_EQ(PdfProbe::find(words, QStringLiteral("Emissão:")).size(), 2);
+}
+
+TEST_F(PdfOutput, BandEventChangesShowInThatPrint)
+{
+    // the header event captions "Chamada <n>" on the n-th print of the header
+    for (int page = 1; page <= 2; ++page) {
+        const PdfWord call = only(QStringLiteral("Chamada"), page);
+        bool numbered = false;
+        for (const PdfWord& word : PdfProbe::find(words, QString::number(page), page))
+            numbered |= qAbs(word.mm.top() - call.mm.top()) < 0.1 && word.mm.left() > call.mm.right()
+                        && word.mm.left() < call.mm.right() + 2;
+        EXPECT_TRUE(numbered) << page;
+    }
+}
+
+TEST_F(PdfOutput, NumbersPrintWithTheirDisplayFormat)
+{
+    EXPECT_EQ(PdfProbe::find(words, QStringLiteral("15,5"), 2).size(), 1); // lot 31
+    EXPECT_EQ(PdfProbe::find(words, QStringLiteral("09/03/2026"), 1).size(), 1);
+}
+
+TEST_F(PdfOutput, BoxesSitWhereTheyWereDesigned)
+{
+    const QImage page = PdfProbe::render(path, 1, 254); // 10 pixels per mm
+    ASSERT_FALSE(page.isNull());
+    // parameter box: outline at its left and right edges, white inside
+    const double boxY = SampleReport::margin + 19.050 + 2.0;
+    EXPECT_NEAR(firstDarkX(page, boxY, SampleReport::margin - 3, SampleReport::margin + 5), SampleReport::margin,
+                tolerance);
+    const double right = SampleReport::margin + 284.3;
+    double lastDark = -1;
+    for (int x = qRound((right - 3) * 10); x < qRound((right + 3) * 10); ++x)
+        if (qGray(page.pixel(x, qRound(boxY * 10))) < 128)
+            lastDark = x / 10.0;
+    EXPECT_NEAR(lastDark, right - 0.1, tolerance);
+    // grey box: filled EEEEEE inside
+    const QColor grey = page.pixelColor(qRound((SampleReport::margin + 20) * 10), qRound((SampleReport::margin + 44) * 10));
+    EXPECT_NEAR(grey.red(), 0xEE, 3);
+    EXPECT_NEAR(grey.green(), 0xEE, 3);
+    // the lot row's box frames the lot text and starts at the margin
+    const double rowY = contentTop + 4 * SampleReport::detailHeight + 0.3;
+    EXPECT_NEAR(firstDarkX(page, rowY, SampleReport::margin - 3, SampleReport::margin + 5), SampleReport::margin,
+                tolerance);
+    // the footer rule: 0.75 pt at the footer's top
+    const double footerTop = 210 - SampleReport::margin - SampleReport::footerHeight;
+    EXPECT_LT(qGray(page.pixel(1000, qRound((footerTop + 0.1) * 10))), 128);
+    EXPECT_GT(qGray(page.pixel(1000, qRound((footerTop - 0.3) * 10))), 200);
+}
+
+TEST_F(PdfOutput, PageRangeWritesOnlyThosePages)
+{
+    const QString second = PdfProbe::artifact(QStringLiteral("sample-page-2.pdf"));
+    PdfDevice::write(sample->report.pages(), second, 2, 2);
+    EXPECT_EQ(PdfProbe::pageCount(second), 1);
+    const QVector<PdfWord> read = PdfProbe::words(second);
+    EXPECT_EQ(PdfProbe::find(read, QStringLiteral("TOTAL")).size(), 1);
+    EXPECT_THROW(PdfDevice::write(sample->report.pages(), second, 3, 0), std::invalid_argument);
+}
+
+TEST(PdfOutputDevices, EmissionStampFollowsTheFlagOnEveryPage)
+{
+    SampleReport sample(31);
+    sample.showEmission = false;
+    sample.report.setDeviceType(DeviceType::PdfFile);
+    const QString path = PdfProbe::artifact(QStringLiteral("sample-no-emission.pdf"));
+    sample.report.setOutputFileName(path);
+    EXPECT_TRUE(sample.report.Print());
+    const QVector<PdfWord> words = PdfProbe::words(path);
+    EXPECT_TRUE(PdfProbe::find(words, QStringLiteral("Emissão:")).isEmpty());
+    EXPECT_EQ(PdfProbe::find(words, QStringLiteral("Pag.:")).size(), 2);
+}
+
+TEST(PdfOutputDevices, PrinterCancelPrintsNothing)
+{
+    SampleReport sample(31);
+    sample.report.setDeviceType(DeviceType::Printer);
+    int dialogs = 0;
+    sample.report.setPrintDialogRunner([&](QPrinter&, int) {
+        ++dialogs;
+        return false;
+    });
+    EXPECT_FALSE(sample.report.Print());
+    EXPECT_EQ(dialogs, 1);
+    EXPECT_EQ(sample.reportStarts, 0);
+    EXPECT_TRUE(sample.report.pages().isEmpty());
+}
+
+TEST(PdfOutputDevices, PrinterHonoursPageRangeAndCopies)
+{
+    SampleReport sample(75);
+    sample.report.setDeviceType(DeviceType::Printer);
+    const QString path = PdfProbe::artifact(QStringLiteral("printer-range.pdf"));
+    QFile::remove(path);
+    sample.report.setPrintDialogRunner([&](QPrinter& printer, int) {
+        printer.setOutputFormat(QPrinter::PdfFormat);
+        printer.setOutputFileName(path);
+        printer.setPrintRange(QPrinter::PageRange);
+        printer.setFromTo(2, 3);
+        printer.setCopyCount(2);
+        return true;
+    });
+    EXPECT_TRUE(sample.report.Print());
+    EXPECT_EQ(sample.report.pages().size(), 3);
+    const QVector<PdfWord> words = PdfProbe::words(path);
+    EXPECT_EQ(PdfProbe::pageCount(path), 4);
+    EXPECT_TRUE(PdfProbe::find(words, SampleReport::lotName(1)).isEmpty());
+    EXPECT_EQ(PdfProbe::find(words, SampleReport::lotName(31)).size(), 2);
+    EXPECT_EQ(PdfProbe::find(words, QStringLiteral("TOTAL")).size(), 2);
+}
