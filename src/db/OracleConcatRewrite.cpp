@@ -132,7 +132,7 @@ public:
             const qsizetype before = previous(start);
             if (!at(before, isAdditive))
                 return start;
-            if (at(previous(before), isOperand) && !level_[previous(before)].isWord(u"SELECT"))
+            if (at(previous(before), isOperand))
                 op = before; // binary: the expression goes on to the left
             else if (level_[before].isOperator(u"||"))
                 unclear();

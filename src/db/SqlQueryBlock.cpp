@@ -124,19 +124,14 @@ QVector<SqlQueryBlock::Range> SqlQueryBlock::commaList(const QVector<SqlNode>& l
 
 QString SqlQueryBlock::itemAlias(const QVector<SqlNode>& level, const Range& item)
 {
-    QVector<qsizetype> significant;
-    for (qsizetype i = item.begin; i < item.end; ++i) {
-        if (!level[i].isTrivia())
-            significant.append(i);
-    }
-    if (significant.isEmpty())
-        return {};
     // "table", "table alias" and "(select) alias" answer to their last name.
-    const SqlNode& last = level[significant.last()];
-    const bool isName = last.type == SqlNode::Type::Token
-        && (last.token.kind == SqlToken::Kind::Identifier || last.token.kind == SqlToken::Kind::QuotedIdentifier);
-    return isName ? unquoted(last) : QString();
+    const qsizetype last = SqlNode::previousSignificant(level, item.end, item.begin);
+    if (last < 0)
+        return {};
+    const SqlNode& node = level[last];
+    const bool isName = node.type == SqlNode::Type::Token
+        && (node.token.kind == SqlToken::Kind::Identifier || node.token.kind == SqlToken::Kind::QuotedIdentifier);
+    return isName ? unquoted(node) : QString();
 }
 
 } // namespace db
-

@@ -224,6 +224,14 @@ TEST_F(OracleDialectTest, RelatorioBuildsOneRowPerLot)
     EXPECT_EQ(other[0].value(names.indexOf("SIF")).toString(), QStringLiteral("Serviço de Inspeção Federal - SIF-L - Frigorífico"));
 }
 
+TEST_F(OracleDialectTest, ParametrosEmissaoReadsTheCompanyRow)
+{
+    const QString sql = text(r101::sql::parametrosEmissao());
+    EXPECT_EQ(column(run(sql, {{"CODIGO_EMPRESA", 1.0}}), 0), QStringList{"1"});
+    EXPECT_EQ(column(run(sql, {{"CODIGO_EMPRESA", 2.0}}), 0), QStringList{"0"});
+    EXPECT_EQ(run(sql, {{"CODIGO_EMPRESA", 3.0}}).size(), 0);
+}
+
 TEST_F(OracleDialectTest, OuterJoinKeepsRowsWithoutAMatch)
 {
     const QString base = QStringLiteral(
@@ -343,6 +351,11 @@ TEST_F(OracleDialectTest, ExpressionsGiveOracleResults)
         {"Kaldo.Permissao_Empresa( 2)", "1"},
         {"KALDO.PERMISSAO_EMPRESA(3)", "0"},
         {"SUM(1) OVER ()", "1"},
+        {"SUM(2) OVER () || 'x'", "2x"},
+        {"-1 || 'a'", "-1a"},
+        {"'1' || 2 - 1", "11"},
+        {"CASE WHEN 'a' || NULL = 'a' THEN 'igual' END", "igual"},
+        {"CASE WHEN NULL || NULL IS NULL THEN 'nulo' END", "nulo"},
         {"'/* x */' || '-- y'", "/* x */-- y"},
     };
     for (const Case& c : cases) {
