@@ -1,6 +1,7 @@
 #include "forms/TCF_Global_Form7.h"
 
 #include "db/Dataset.h"
+#include "forms/SuiteStyle.h"
 
 #include <QAbstractItemModel>
 #include <QApplication>
@@ -33,10 +34,7 @@ TCF_Global_Form7::TCF_Global_Form7(QWidget* parent)
 {
     setWindowTitle(QStringLiteral("<Inserir um Título>"));
     resize(615, 335);
-    QFont windowFont(QStringLiteral("MS Sans Serif"));
-    windowFont.setFamilies({QStringLiteral("MS Sans Serif"), QStringLiteral("Tahoma"), QStringLiteral("DejaVu Sans")});
-    windowFont.setPixelSize(11);
-    setFont(windowFont);
+    setFont(SuiteStyle::windowFont());
     QPalette windowPalette = palette();
     windowPalette.setColor(QPalette::WindowText, Qt::black);
     setPalette(windowPalette);

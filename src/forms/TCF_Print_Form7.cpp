@@ -1,6 +1,8 @@
 #include "forms/TCF_Print_Form7.h"
 
 #include "forms/ErrorDisplay.h"
+#include "forms/SuiteStyle.h"
+#include "forms/TCF_Preview7.h"
 #include "forms/ToolIcons.h"
 
 #include <QAction>
@@ -14,28 +16,6 @@
 namespace forms {
 
 namespace {
-
-QToolButton* toolButton(QWidget* parent, const char* name, const QString& caption, const QString& hint,
-                        const QIcon& icon, int left)
-{
-    auto* button = new QToolButton(parent);
-    button->setObjectName(QLatin1String(name));
-    button->setText(caption);
-    button->setToolTip(hint);
-    button->setIcon(icon);
-    button->setIconSize(QSize(16, 16));
-    button->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
-    button->setAutoRaise(true);
-    button->setFocusPolicy(Qt::NoFocus);
-    QFont font = button->font();
-    font.setBold(true);
-    button->setFont(font);
-    QPalette palette = button->palette();
-    palette.setColor(QPalette::ButtonText, QColor(0, 0, 128));
-    button->setPalette(palette);
-    button->setGeometry(left, 2, 65, 26);
-    return button;
-}
 
 QAction* menuItem(QMenu* menu, const char* name, const QString& caption, const QKeySequence& shortcut)
 {
@@ -54,17 +34,16 @@ TCF_Print_Form7::TCF_Print_Form7(QWidget* parent) : TCF_Global_Form7(parent)
                    | Qt::WindowCloseButtonHint);
     resize(481, 199);
 
-    B_Visualiza = toolButton(ToolBar1, "B_Visualiza", QStringLiteral("&Visualiza"),
-                             QStringLiteral("Exibir o relatório em vídeo"), ToolIcons::preview(), 5);
-    B_Imprime = toolButton(ToolBar1, "B_Imprime", QStringLiteral("&Imprime"), QStringLiteral("Imprimir o relatório"),
-                           ToolIcons::printer(), 70);
+    B_Visualiza = reportButton("B_Visualiza", QStringLiteral("&Visualiza"), QStringLiteral("Exibir o relatório em vídeo"),
+                               ToolIcons::preview(), 5);
+    B_Imprime = reportButton("B_Imprime", QStringLiteral("&Imprime"), QStringLiteral("Imprimir o relatório"),
+                             ToolIcons::printer(), 70);
     Template_Separator2 = new QFrame(ToolBar1);
     Template_Separator2->setObjectName(QStringLiteral("Template_Separator2"));
     Template_Separator2->setFrameShape(QFrame::VLine);
     Template_Separator2->setFrameShadow(QFrame::Sunken);
     Template_Separator2->setGeometry(135, 2, 8, 26);
-    B_Sair = toolButton(ToolBar1, "B_Sair", QStringLiteral("&Sair"), QStringLiteral("Fechar a janela"),
-                        ToolIcons::exit(), 143);
+    B_Sair = reportButton("B_Sair", QStringLiteral("&Sair"), QStringLiteral("Fechar a janela"), ToolIcons::exit(), 143);
 
     // Attached to no control: its shortcuts act only where a derived window uses it.
     Print_PopupMenu = new QMenu(this);
@@ -83,6 +62,15 @@ TCF_Print_Form7::TCF_Print_Form7(QWidget* parent) : TCF_Global_Form7(parent)
     EventoVisualizaFilho = [this](QObject* sender) { B_VisualizaClick(sender); };
     EventoImprimeFilho = [this](QObject* sender) { B_ImprimeClick(sender); };
     FormCreate(this);
+}
+
+QToolButton* TCF_Print_Form7::reportButton(const char* name, const QString& caption, const QString& hint,
+                                           const QIcon& icon, int left)
+{
+    QToolButton* button = SuiteStyle::speedButton(ToolBar1, name, caption, hint, icon, QRect(left, 2, 65, 26),
+                                                  Qt::ToolButtonTextBesideIcon);
+    button->setIconSize(QSize(16, 16));
+    return button;
 }
 
 TCF_Print_Form7::~TCF_Print_Form7()
@@ -179,6 +167,17 @@ void TCF_Print_Form7::Imprime1Click(QObject*)
 void TCF_Print_Form7::Sair1Click(QObject*)
 {
     B_Sair->click();
+}
+
+void TCF_Print_Form7::Preview(QObject*, report::Report& Report)
+{
+    auto* preview = new TCF_Preview7();
+    CF_Preview7 = preview;
+    struct Release {
+        TCF_Preview7* window;
+        ~Release() { window->deleteLater(); }
+    } release{preview};
+    preview->Execute(Report);
 }
 
 } // namespace forms

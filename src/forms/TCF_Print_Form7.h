@@ -5,10 +5,15 @@
 #include <functional>
 
 class QAction;
+class QIcon;
 class QMenu;
 class QPrintDialog;
 class QPrinter;
 class QToolButton;
+
+namespace report {
+class Report;
+}
 
 namespace forms {
 
@@ -57,10 +62,14 @@ public:
     void Imprime1Click(QObject* Sender);
     void Sair1Click(QObject* Sender);
 
+    // Shows the report in a new preview window (modal) and releases it after.
+    void Preview(QObject* Sender, report::Report& Report);
+
 protected:
     void FormCreate(QObject* Sender);
 
 private:
+    QToolButton* reportButton(const char* name, const QString& caption, const QString& hint, const QIcon& icon, int left);
     void runGuarded(ClickHandler handler, QObject* Sender);
 
     QPrinter* printer_ = nullptr;

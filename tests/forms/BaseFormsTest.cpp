@@ -1,6 +1,7 @@
 #include "db/Dataset.h"
 #include "db/DbError.h"
 #include "forms/TCF_Print_Form7.h"
+#include "MessageBoxCloser.h"
 
 #include <QApplication>
 #include <QComboBox>
@@ -58,29 +59,6 @@ protected:
         }
         return false;
     }
-};
-
-// Closes the next message box that opens and keeps its text.
-class MessageBoxCloser {
-public:
-    MessageBoxCloser()
-    {
-        timer_.setInterval(10);
-        QObject::connect(&timer_, &QTimer::timeout, [this] {
-            if (auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget())) {
-                text = box->text();
-                icon = box->icon();
-                box->close();
-            }
-        });
-        timer_.start();
-    }
-
-    QString text;
-    QMessageBox::Icon icon = QMessageBox::NoIcon;
-
-private:
-    QTimer timer_;
 };
 
 // A report window whose both buttons run one handler, like the report windows do.

@@ -1,0 +1,409 @@
+#include "forms/TCF_Preview7.h"
+
+#include "forms/ErrorDisplay.h"
+#include "forms/NumEdit.h"
+#include "forms/NumberText.h"
+#include "forms/SuiteStyle.h"
+#include "forms/ToolIcons.h"
+#include "report_engine/Report.h"
+#include "report_engine/Viewer.h"
+
+#include <QAction>
+#include <QComboBox>
+#include <QEvent>
+#include <QFrame>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QMenu>
+#include <QToolButton>
+#include <QVBoxLayout>
+#include <algorithm>
+#include <iterator>
+#include <stdexcept>
+
+namespace forms {
+
+QPointer<TCF_Preview7> CF_Preview7;
+
+namespace {
+
+const char* const kZoomEntries[] = {"Largura da Página", "Página Inteira", "Tamanho Normal", "10%", "25%",
+                                    "50%",               "75%",           "100%",           "150%"};
+
+QFrame* panel(QWidget* parent, const char* name, const QRect& geometry, QFrame::Shape shape)
+{
+    auto* frame = new QFrame(parent);
+    frame->setObjectName(QLatin1String(name));
+    frame->setFrameShape(shape);
+    frame->setFrameShadow(QFrame::Sunken);
+    frame->setGeometry(geometry);
+    return frame;
+}
+
+QLabel* caption(QWidget* parent, const char* name, const QString& text, QPoint at, const QColor& colour, bool bold)
+{
+    auto* label = new QLabel(text, parent);
+    label->setObjectName(QLatin1String(name));
+    QPalette palette = label->palette();
+    palette.setColor(QPalette::WindowText, colour);
+    label->setPalette(palette);
+    QFont font = label->font();
+    font.setBold(bold);
+    label->setFont(font);
+    label->move(at);
+    label->adjustSize();
+    return label;
+}
+
+bool exactlyCtrl(Qt::KeyboardModifiers shift)
+{
+    return (shift & (Qt::ControlModifier | Qt::ShiftModifier | Qt::AltModifier)) == Qt::ControlModifier;
+}
+
+} // namespace
+
+TCF_Preview7::TCF_Preview7(QWidget* parent)
+    : QDialog(parent, Qt::Window | Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowMinMaxButtonsHint
+                          | Qt::WindowCloseButtonHint)
+{
+    setWindowTitle(QStringLiteral("Visualização"));
+    setFont(SuiteStyle::windowFont());
+    resize(941, 658);
+
+    buildToolBar();
+
+    ppViewer1 = new report::Viewer(this);
+    ppViewer1->setObjectName(QStringLiteral("ppViewer1"));
+    connect(ppViewer1, &report::Viewer::OnPageChange, this, [this] { ppViewer1PageChange(ppViewer1); });
+    connect(ppViewer1, &report::Viewer::OnStatusChange, this, [this] { ppViewer1StatusChange(ppViewer1); });
+
+    Panel1 = new QFrame(this);
+    Panel1->setObjectName(QStringLiteral("Panel1"));
+    Panel1->setFixedHeight(15);
+    L_Status = caption(Panel1, "L_Status", QStringLiteral("..."), QPoint(11, 2), Qt::black, true);
+
+    auto* rule = new QFrame(this);
+    rule->setFrameShape(QFrame::HLine);
+    rule->setFrameShadow(QFrame::Sunken);
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+    layout->addWidget(ToolBar1);
+    layout->addWidget(rule);
+    layout->addWidget(ppViewer1, 1);
+    layout->addWidget(Panel1);
+
+    buildPopupMenu();
+
+    setTabOrder(NumEdit1, AdrockComboBox1);
+    setTabOrder(AdrockComboBox1, ppViewer1);
+}
+
+void TCF_Preview7::buildToolBar()
+{
+    ToolBar1 = new QFrame(this);
+    ToolBar1->setObjectName(QStringLiteral("ToolBar1"));
+    ToolBar1->setFixedHeight(55);
+
+    auto bigButton = [this](const char* name, const QString& text, const QString& hint, const QIcon& icon, int left) {
+        QToolButton* button = SuiteStyle::speedButton(ToolBar1, name, text, hint, icon, QRect(left, 2, 65, 50),
+                                                      Qt::ToolButtonTextUnderIcon);
+        button->setIconSize(QSize(24, 24));
+        return button;
+    };
+    B_Sair = bigButton("B_Sair", QStringLiteral("&Sair"), QStringLiteral("Fechar a janela"), ToolIcons::exit(), 0);
+    B_Imprime = bigButton("B_Imprime", QStringLiteral("&Imprime"), QStringLiteral("Imprimir o relatório"),
+                          ToolIcons::printer(), 65);
+    ToolButton7 = panel(ToolBar1, "ToolButton7", QRect(133, 6, 2, 44), QFrame::VLine);
+    connect(B_Sair, &QToolButton::clicked, this, [this] { B_SairClick(B_Sair); });
+    connect(B_Imprime, &QToolButton::clicked, this, [this] { handle([this] { B_ImprimeClick(B_Imprime); }); });
+
+    Panel4 = new QFrame(ToolBar1);
+    Panel4->setObjectName(QStringLiteral("Panel4"));
+    Panel4->setGeometry(138, 3, 543, 50);
+
+    Panel2 = panel(Panel4, "Panel2", QRect(0, 0, 155, 49), QFrame::Panel);
+    Label2 = caption(Panel2, "Label2", QStringLiteral("Paginação"), QPoint(53, 2), SuiteStyle::kNavy, false);
+    auto pageButton = [this](const char* name, const QString& hint, const QIcon& icon, int left) {
+        QToolButton* button =
+            SuiteStyle::speedButton(Panel2, name, QString(), hint, icon, QRect(left, 20, 25, 25), Qt::ToolButtonIconOnly);
+        button->setIconSize(QSize(16, 16));
+        return button;
+    };
+    SpeedButton3 = pageButton("SpeedButton3", QStringLiteral("Primeira página"), ToolIcons::firstPage(), 7);
+    SpeedButton4 = pageButton("SpeedButton4", QStringLiteral("Página anterior"), ToolIcons::priorPage(), 34);
+    SpeedButton5 = pageButton("SpeedButton5", QStringLiteral("Próxima página"), ToolIcons::nextPage(), 98);
+    SpeedButton6 = pageButton("SpeedButton6", QStringLiteral("Última página"), ToolIcons::lastPage(), 125);
+    connect(SpeedButton3, &QToolButton::clicked, this, [this] { SpeedButton3Click(SpeedButton3); });
+    connect(SpeedButton4, &QToolButton::clicked, this, [this] { SpeedButton4Click(SpeedButton4); });
+    connect(SpeedButton5, &QToolButton::clicked, this, [this] { SpeedButton5Click(SpeedButton5); });
+    connect(SpeedButton6, &QToolButton::clicked, this, [this] { SpeedButton6Click(SpeedButton6); });
+
+    NumEdit1 = new TNumEdit(Panel2);
+    NumEdit1->setObjectName(QStringLiteral("NumEdit1"));
+    NumEdit1->setGeometry(61, 19, 34, 24);
+    NumEdit1->SetAlignment(Qt::AlignHCenter);
+    NumEdit1->SetDecimals(0);
+    NumEdit1->SetShowSeparator(true);
+    NumEdit1->SetValue(1);
+    QFont pageFont = NumEdit1->font();
+    pageFont.setPointSize(10);
+    pageFont.setBold(true);
+    NumEdit1->setFont(pageFont);
+    NumEdit1->setToolTip(QStringLiteral("Ir para a página ..."));
+    NumEdit1->OnEnter = [this](QObject* sender) { handle([&] { NumEdit1Enter(sender); }); };
+    NumEdit1->OnExit = [this](QObject* sender) { handle([&] { NumEdit1Exit(sender); }); };
+    NumEdit1->OnKeyDown = [this](QObject* sender, int& key, Qt::KeyboardModifiers shift) {
+        handle([&] { NumEdit1KeyDown(sender, key, shift); });
+    };
+    NumEdit1->installEventFilter(this);
+
+    Panel3 = panel(Panel4, "Panel3", QRect(158, 0, 138, 49), QFrame::Panel);
+    Label3 = caption(Panel3, "Label3", QStringLiteral("Zoom"), QPoint(51, 3), SuiteStyle::kNavy, false);
+    AdrockComboBox1 = new QComboBox(Panel3);
+    AdrockComboBox1->setObjectName(QStringLiteral("AdrockComboBox1"));
+    AdrockComboBox1->setGeometry(7, 21, 124, 22);
+    AdrockComboBox1->setToolTip(QStringLiteral("Zoom"));
+    for (const char* entry : kZoomEntries)
+        AdrockComboBox1->addItem(QString::fromUtf8(entry));
+    AdrockComboBox1->setMaxVisibleItems(int(std::size(kZoomEntries)));
+    connect(AdrockComboBox1, &QComboBox::activated, this, [this] { AdrockComboBox1Change(AdrockComboBox1); });
+    AdrockComboBox1->installEventFilter(this);
+}
+
+void TCF_Preview7::buildPopupMenu()
+{
+    PopupMenu1 = new QMenu(this);
+    PopupMenu1->setObjectName(QStringLiteral("PopupMenu1"));
+    auto item = [this](const char* name, const QString& text, const QKeySequence& shortcut) {
+        QAction* action = PopupMenu1->addAction(text);
+        action->setObjectName(QLatin1String(name));
+        action->setShortcut(shortcut);
+        addAction(action); // the window's own: the shortcuts act wherever the focus is
+        return action;
+    };
+    Imprime1 = item("Imprime1", QStringLiteral("Imprime"), QKeySequence(Qt::CTRL | Qt::Key_P));
+    N1 = PopupMenu1->addSeparator();
+    Irparapgina1 = item("Irparapgina1", QStringLiteral("Ir para página ..."), QKeySequence(Qt::CTRL | Qt::Key_G));
+    Zoom1 = item("Zoom1", QStringLiteral("Zoom"), QKeySequence(Qt::CTRL | Qt::Key_Z));
+    N3 = PopupMenu1->addSeparator();
+    Sair1 = item("Sair1", QStringLiteral("Sair"), QKeySequence(Qt::Key_Escape));
+    connect(Imprime1, &QAction::triggered, this, [this] { Imprime1Click(Imprime1); });
+    connect(Irparapgina1, &QAction::triggered, this, [this] { Irparapgina1Click(Irparapgina1); });
+    connect(Zoom1, &QAction::triggered, this, [this] { Zoom1Click(Zoom1); });
+    connect(Sair1, &QAction::triggered, this, [this] { Sair1Click(Sair1); });
+    setContextMenuPolicy(Qt::CustomContextMenu);
+    connect(this, &QWidget::customContextMenuRequested, this,
+            [this](const QPoint& at) { PopupMenu1->popup(mapToGlobal(at)); });
+}
+
+void TCF_Preview7::handle(const std::function<void()>& handler)
+{
+    try {
+        handler();
+    } catch (const std::exception& error) {
+        ErrorDisplay::show(this, error);
+    }
+}
+
+bool TCF_Preview7::eventFilter(QObject* watched, QEvent* event)
+{
+    // The menu's shortcuts win over the controls' own (Ctrl+Z is not undo here).
+    if (event->type() == QEvent::ShortcutOverride) {
+        const auto* key = static_cast<QKeyEvent*>(event);
+        const QKeySequence pressed(key->keyCombination());
+        for (const QAction* action : {Imprime1, Irparapgina1, Zoom1, Sair1}) {
+            if (action->shortcut() == pressed)
+                return true;
+        }
+    }
+    return QDialog::eventFilter(watched, event);
+}
+
+void TCF_Preview7::Execute(report::Report& Report)
+{
+    ppViewer1->setReport(&Report);
+    setWindowState(windowState() | Qt::WindowMaximized);
+    exec();
+}
+
+void TCF_Preview7::showEvent(QShowEvent* event)
+{
+    QDialog::showEvent(event);
+    if (!event->spontaneous())
+        FormShow(this);
+}
+
+void TCF_Preview7::FormShow(QObject*)
+{
+    Executed = false;
+    const QSignalBlocker quiet(AdrockComboBox1);
+    AdrockComboBox1->setCurrentIndex(0);
+    NumEdit1->setFocus(Qt::OtherFocusReason);
+}
+
+void TCF_Preview7::NumEdit1Enter(QObject*)
+{
+    if (Executed || !ppViewer1->report())
+        return;
+    ppViewer1->report()->PrintToDevices();
+    Executed = true;
+}
+
+void TCF_Preview7::NumEdit1Exit(QObject*)
+{
+    const QString text = NumberText::general(NumEdit1->Value(), NumberText::decimalSeparator());
+    bool ok = false;
+    const int page = text.toInt(&ok);
+    if (!ok)
+        throw std::invalid_argument(QStringLiteral("'%1' não é um valor inteiro válido").arg(text).toStdString());
+    ppViewer1->GotoPage(page);
+}
+
+void TCF_Preview7::NumEdit1KeyDown(QObject* Sender, int& Key, Qt::KeyboardModifiers Shift)
+{
+    report::ViewerScrollBar vertical = ppViewer1->VertScrollBar();
+    report::ViewerScrollBar horizontal = ppViewer1->HorzScrollBar();
+    const auto bottom = [&] { return vertical.Range() - vertical.clientSize(); };
+    switch (Key) {
+    case Qt::Key_Return:
+    case Qt::Key_Enter:
+        NumEdit1Exit(Sender);
+        break;
+    case Qt::Key_PageUp:
+        if (vertical.Position() != 0) {
+            vertical.setPosition(vertical.Position() - 10 * vertical.Increment());
+        } else {
+            ppViewer1->PriorPage();
+            vertical.setPosition(bottom());
+        }
+        break;
+    case Qt::Key_PageDown:
+        if (vertical.Position() == bottom()) {
+            ppViewer1->NextPage();
+            vertical.setPosition(0);
+        } else {
+            vertical.setPosition(vertical.Position() + 10 * vertical.Increment());
+        }
+        break;
+    case Qt::Key_End:
+        if (exactlyCtrl(Shift))
+            ppViewer1->LastPage();
+        else
+            vertical.setPosition(bottom());
+        break;
+    case Qt::Key_Home:
+        if (exactlyCtrl(Shift))
+            ppViewer1->FirstPage();
+        else
+            vertical.setPosition(0);
+        break;
+    case Qt::Key_Left:
+        horizontal.setPosition(horizontal.Position() - horizontal.Increment());
+        break;
+    case Qt::Key_Up:
+        vertical.setPosition(vertical.Position() - vertical.Increment());
+        break;
+    case Qt::Key_Right:
+        horizontal.setPosition(horizontal.Position() + horizontal.Increment());
+        break;
+    case Qt::Key_Down:
+        vertical.setPosition(vertical.Position() + vertical.Increment());
+        break;
+    default:
+        break;
+    }
+}
+
+void TCF_Preview7::SpeedButton3Click(QObject*)
+{
+    ppViewer1->FirstPage();
+}
+
+void TCF_Preview7::SpeedButton4Click(QObject*)
+{
+    ppViewer1->PriorPage();
+}
+
+void TCF_Preview7::SpeedButton5Click(QObject*)
+{
+    ppViewer1->NextPage();
+}
+
+void TCF_Preview7::SpeedButton6Click(QObject*)
+{
+    ppViewer1->LastPage();
+}
+
+void TCF_Preview7::AdrockComboBox1Change(QObject*)
+{
+    const QString text = AdrockComboBox1->currentText();
+    const int entry = int(std::find_if(std::begin(kZoomEntries), std::end(kZoomEntries),
+                                       [&](const char* e) { return text == QString::fromUtf8(e); })
+                          - std::begin(kZoomEntries));
+    switch (entry) {
+    case 0:
+        ppViewer1->setZoomSetting(report::ZoomSetting::zsPageWidth);
+        break;
+    case 1:
+        ppViewer1->setZoomSetting(report::ZoomSetting::zsWholePage);
+        break;
+    case 2:
+        ppViewer1->setZoomPercentage(100);
+        break;
+    case 3:
+    case 4:
+    case 5:
+    case 6:
+    case 7:
+    case 8:
+        ppViewer1->setZoomPercentage(text.chopped(1).toInt());
+        break;
+    default:
+        break; // no entry matches: only the focus moves
+    }
+    NumEdit1->setFocus(Qt::OtherFocusReason);
+}
+
+void TCF_Preview7::ppViewer1PageChange(QObject*)
+{
+    NumEdit1->SetValue(ppViewer1->AbsolutePageNo());
+}
+
+void TCF_Preview7::ppViewer1StatusChange(QObject*)
+{
+    L_Status->setText(ppViewer1->Status());
+    L_Status->adjustSize();
+}
+
+void TCF_Preview7::B_ImprimeClick(QObject*)
+{
+    ppViewer1->Print();
+}
+
+void TCF_Preview7::B_SairClick(QObject*)
+{
+    close();
+}
+
+void TCF_Preview7::Imprime1Click(QObject*)
+{
+    B_Imprime->click();
+}
+
+void TCF_Preview7::Irparapgina1Click(QObject*)
+{
+    NumEdit1->setFocus(Qt::ShortcutFocusReason);
+}
+
+void TCF_Preview7::Zoom1Click(QObject*)
+{
+    AdrockComboBox1->setFocus(Qt::ShortcutFocusReason);
+}
+
+void TCF_Preview7::Sair1Click(QObject*)
+{
+    B_Sair->click();
+}
+
+} // namespace forms

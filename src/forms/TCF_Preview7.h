@@ -1,0 +1,97 @@
+#pragma once
+
+#include <QDialog>
+#include <QPointer>
+#include <functional>
+
+class QAction;
+class QComboBox;
+class QFrame;
+class QLabel;
+class QMenu;
+class QToolButton;
+
+namespace report {
+class Report;
+class Viewer;
+}
+
+namespace forms {
+
+class TNumEdit;
+
+// The modal window in which a report is looked at before or instead of
+// printing: page buttons and a page field, a zoom list, print and close.
+// The report is generated into the viewer the first time the page field gets
+// the focus, which happens as soon as the window is active.
+class TCF_Preview7 : public QDialog {
+    Q_OBJECT
+public:
+    explicit TCF_Preview7(QWidget* parent = nullptr);
+
+    // Attaches the report (no generation yet) and shows the window modally,
+    // maximised; returns when it closes.
+    void Execute(report::Report& Report);
+
+    QFrame* ToolBar1;
+    QToolButton* B_Sair;
+    QToolButton* B_Imprime;
+    QFrame* ToolButton7;
+    QFrame* Panel4;
+    QFrame* Panel2;
+    QLabel* Label2;
+    QToolButton* SpeedButton3;
+    QToolButton* SpeedButton4;
+    TNumEdit* NumEdit1;
+    QToolButton* SpeedButton5;
+    QToolButton* SpeedButton6;
+    QFrame* Panel3;
+    QLabel* Label3;
+    QComboBox* AdrockComboBox1;
+    report::Viewer* ppViewer1;
+    QFrame* Panel1;
+    QLabel* L_Status;
+
+    QMenu* PopupMenu1;
+    QAction* Imprime1;
+    QAction* N1;
+    QAction* Irparapgina1;
+    QAction* Zoom1;
+    QAction* N3;
+    QAction* Sair1;
+
+    bool Executed = false;
+
+    void FormShow(QObject* Sender);
+    void NumEdit1Enter(QObject* Sender);
+    void NumEdit1Exit(QObject* Sender);
+    void NumEdit1KeyDown(QObject* Sender, int& Key, Qt::KeyboardModifiers Shift);
+    void SpeedButton3Click(QObject* Sender);
+    void SpeedButton4Click(QObject* Sender);
+    void SpeedButton5Click(QObject* Sender);
+    void SpeedButton6Click(QObject* Sender);
+    void AdrockComboBox1Change(QObject* Sender);
+    void ppViewer1PageChange(QObject* Sender);
+    void ppViewer1StatusChange(QObject* Sender);
+    void B_ImprimeClick(QObject* Sender);
+    void B_SairClick(QObject* Sender);
+    void Imprime1Click(QObject* Sender);
+    void Irparapgina1Click(QObject* Sender);
+    void Zoom1Click(QObject* Sender);
+    void Sair1Click(QObject* Sender);
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+    void showEvent(QShowEvent* event) override;
+
+private:
+    void buildToolBar();
+    void buildPopupMenu();
+    // Runs an event handler; its failure is shown and the window stays usable.
+    void handle(const std::function<void()>& handler);
+};
+
+// The preview window being shown, if any; cleared when it is destroyed.
+extern QPointer<TCF_Preview7> CF_Preview7;
+
+} // namespace forms

@@ -1,0 +1,317 @@
+#include "LotReport.h"
+#include "MessageBoxCloser.h"
+
+#include "forms/NumEdit.h"
+#include "forms/TCF_Preview7.h"
+#include "forms/TCF_Print_Form7.h"
+#include "report_engine/Viewer.h"
+
+#include <QComboBox>
+#include <QDir>
+#include <QLabel>
+#include <QTest>
+#include <QTimer>
+#include <QToolButton>
+#include <gtest/gtest.h>
+
+using forms::TCF_Preview7;
+
+namespace {
+
+constexpr int kLots = 160; // five A4 pages
+
+// Runs Execute as a caller does, with `steps` acting inside the modal loop
+// once the window is active; the window is closed afterwards if the steps did not.
+void runPreview(report::Report& report, const std::function<void(TCF_Preview7&)>& steps,
+                TCF_Preview7* window = nullptr)
+{
+    TCF_Preview7 own;
+    TCF_Preview7& preview = window ? *window : own;
+    bool ran = false;
+    QTimer::singleShot(0, &preview, [&] {
+        struct CloseAfter {
+            TCF_Preview7& window;
+            ~CloseAfter() { window.close(); }
+        } closeAfter{preview};
+        EXPECT_TRUE(QTest::qWaitForWindowActive(&preview));
+        QApplication::processEvents();
+        steps(preview);
+        ran = true;
+    });
+    preview.Execute(report);
+    EXPECT_TRUE(ran);
+}
+
+void key(int code, Qt::KeyboardModifiers modifiers = Qt::NoModifier)
+{
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key(code), modifiers);
+}
+
+void chooseZoom(TCF_Preview7& preview, const QString& entry)
+{
+    const int index = preview.AdrockComboBox1->findText(entry);
+    ASSERT_GE(index, 0) << entry.toStdString();
+    preview.AdrockComboBox1->setCurrentIndex(index);
+    emit preview.AdrockComboBox1->activated(index);
+}
+
+int bottom(const report::Viewer& viewer)
+{
+    const report::ViewerScrollBar bar = viewer.VertScrollBar();
+    return bar.Range() - bar.clientSize();
+}
+
+class PreviewTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        saved_ = QLocale();
+        QLocale::setDefault(QLocale(QLocale::Portuguese, QLocale::Brazil));
+    }
+    void TearDown() override { QLocale::setDefault(saved_); }
+
+    LotReport lots{kLots};
+
+private:
+    QLocale saved_;
+};
+
+} // namespace
+
+TEST_F(PreviewTest, OpensOnPageOneAtPageWidth)
+{
+    runPreview(lots.report, [](TCF_Preview7& preview) {
+        EXPECT_EQ(preview.windowTitle(), QStringLiteral("Visualização"));
+        EXPECT_TRUE(preview.windowState() & Qt::WindowMaximized);
+        EXPECT_TRUE(preview.Executed);
+        EXPECT_GE(preview.ppViewer1->pageCount(), 4);
+        EXPECT_EQ(preview.ppViewer1->AbsolutePageNo(), 1);
+        EXPECT_EQ(preview.ppViewer1->zoomSetting(), report::ZoomSetting::zsPageWidth);
+        EXPECT_EQ(preview.AdrockComboBox1->currentText(), QStringLiteral("Largura da Página"));
+        EXPECT_EQ(preview.NumEdit1->text(), QStringLiteral("1"));
+        EXPECT_EQ(QApplication::focusWidget(), preview.NumEdit1);
+        EXPECT_EQ(preview.L_Status->text(),
+                  QStringLiteral("Página 1 de %1").arg(preview.ppViewer1->pageCount()));
+    });
+}
+
+TEST_F(PreviewTest, GeneratesOnlyOnTheFirstEntryIntoThePageField)
+{
+    int generations = 0;
+    lots.report.setBeforePrint([&] { ++generations; });
+    runPreview(lots.report, [&](TCF_Preview7& preview) {
+        key(Qt::Key_Tab);
+        EXPECT_EQ(QApplication::focusWidget(), preview.AdrockComboBox1);
+        key(Qt::Key_G, Qt::ControlModifier);
+        EXPECT_EQ(QApplication::focusWidget(), preview.NumEdit1);
+    });
+    EXPECT_EQ(generations, 1);
+}
+
+TEST_F(PreviewTest, ZoomEntriesSetTheViewer)
+{
+    runPreview(lots.report, [](TCF_Preview7& preview) {
+        report::Viewer& viewer = *preview.ppViewer1;
+        auto zoomOf = [&](const char* entry) {
+            chooseZoom(preview, QString::fromUtf8(entry));
+            EXPECT_EQ(QApplication::focusWidget(), preview.NumEdit1) << entry;
+            return std::make_pair(viewer.zoomSetting(), viewer.pixelsPerMm());
+        };
+        EXPECT_EQ(zoomOf("10%"), zoomOf("25%"));
+        EXPECT_EQ(viewer.zoomPercentage(), 25);
+        EXPECT_EQ(zoomOf("Tamanho Normal"), zoomOf("100%"));
+        EXPECT_EQ(viewer.zoomSetting(), report::ZoomSetting::zsPercentage);
+        EXPECT_LT(zoomOf("50%").second, zoomOf("150%").second);
+        EXPECT_EQ(zoomOf("Página Inteira").first, report::ZoomSetting::zsWholePage);
+        EXPECT_EQ(zoomOf("Largura da Página").first, report::ZoomSetting::zsPageWidth);
+    });
+}
+
+TEST_F(PreviewTest, ArrowInTheZoomListAppliesTheNeighbourAndReturnsToThePage)
+{
+    runPreview(lots.report, [](TCF_Preview7& preview) {
+        key(Qt::Key_Z, Qt::ControlModifier); // not undo: the menu's shortcut
+        ASSERT_EQ(QApplication::focusWidget(), preview.AdrockComboBox1);
+        key(Qt::Key_Down);
+        EXPECT_EQ(preview.AdrockComboBox1->currentText(), QStringLiteral("Página Inteira"));
+        EXPECT_EQ(preview.ppViewer1->zoomSetting(), report::ZoomSetting::zsWholePage);
+        EXPECT_EQ(QApplication::focusWidget(), preview.NumEdit1);
+    });
+}
+
+TEST_F(PreviewTest, CtrlEndGoesToTheLastPageAndCtrlShiftEndOnlyScrolls)
+{
+    runPreview(lots.report, [](TCF_Preview7& preview) {
+        report::Viewer& viewer = *preview.ppViewer1;
+        key(Qt::Key_End, Qt::ControlModifier | Qt::ShiftModifier);
+        EXPECT_EQ(viewer.AbsolutePageNo(), 1);
+        EXPECT_GT(bottom(viewer), 0);
+        EXPECT_EQ(viewer.VertScrollBar().Position(), bottom(viewer));
+
+        key(Qt::Key_End, Qt::ControlModifier);
+        EXPECT_EQ(viewer.AbsolutePageNo(), viewer.pageCount());
+        EXPECT_EQ(preview.NumEdit1->Value(), viewer.pageCount());
+        key(Qt::Key_Home, Qt::ControlModifier);
+        EXPECT_EQ(viewer.AbsolutePageNo(), 1);
+        key(Qt::Key_End);
+        EXPECT_EQ(viewer.VertScrollBar().Position(), bottom(viewer));
+        key(Qt::Key_Home);
+        EXPECT_EQ(viewer.VertScrollBar().Position(), 0);
+    });
+}
+
+TEST_F(PreviewTest, PageKeysCrossPageEdges)
+{
+    runPreview(lots.report, [](TCF_Preview7& preview) {
+        report::Viewer& viewer = *preview.ppViewer1;
+        const int step = viewer.VertScrollBar().Increment();
+        key(Qt::Key_PageDown);
+        EXPECT_EQ(viewer.AbsolutePageNo(), 1);
+        EXPECT_EQ(viewer.VertScrollBar().Position(), std::min(10 * step, bottom(viewer)));
+
+        key(Qt::Key_End);
+        key(Qt::Key_PageDown); // at the bottom: the next page from its top
+        EXPECT_EQ(viewer.AbsolutePageNo(), 2);
+        EXPECT_EQ(viewer.VertScrollBar().Position(), 0);
+
+        key(Qt::Key_PageUp); // at the top: the previous page from its bottom
+        EXPECT_EQ(viewer.AbsolutePageNo(), 1);
+        EXPECT_EQ(viewer.VertScrollBar().Position(), bottom(viewer));
+
+        key(Qt::Key_Up);
+        EXPECT_EQ(viewer.VertScrollBar().Position(), bottom(viewer) - step);
+        key(Qt::Key_Down);
+        EXPECT_EQ(viewer.VertScrollBar().Position(), bottom(viewer));
+        EXPECT_EQ(QApplication::focusWidget(), preview.NumEdit1);
+    });
+}
+
+TEST_F(PreviewTest, TypedPageIsShownOnEnterOrTab)
+{
+    runPreview(lots.report, [](TCF_Preview7& preview) {
+        report::Viewer& viewer = *preview.ppViewer1;
+        preview.NumEdit1->selectAll();
+        key(Qt::Key_3);
+        key(Qt::Key_Return);
+        EXPECT_EQ(viewer.AbsolutePageNo(), 3);
+        EXPECT_EQ(QApplication::focusWidget(), preview.NumEdit1);
+        EXPECT_EQ(preview.NumEdit1->text(), QStringLiteral("3"));
+
+        preview.NumEdit1->selectAll();
+        key(Qt::Key_2);
+        key(Qt::Key_Tab);
+        EXPECT_EQ(viewer.AbsolutePageNo(), 2);
+        EXPECT_EQ(QApplication::focusWidget(), preview.AdrockComboBox1);
+    });
+}
+
+TEST_F(PreviewTest, PageTextOutsideTheIntegerRangeShowsAConversionError)
+{
+    runPreview(lots.report, [](TCF_Preview7& preview) {
+        report::Viewer& viewer = *preview.ppViewer1;
+        key(Qt::Key_End, Qt::ControlModifier);
+        const int last = viewer.AbsolutePageNo();
+        for (const char* text : {"2147483648", "99999999999999999999"}) {
+            MessageBoxCloser closer;
+            preview.NumEdit1->setText(QString::fromUtf8(text));
+            QTest::keyClick(preview.NumEdit1, Qt::Key_Return);
+            EXPECT_EQ(closer.shown, 1) << text;
+            EXPECT_TRUE(closer.text.contains(QStringLiteral("não é um valor inteiro válido"))) << text;
+            EXPECT_EQ(viewer.AbsolutePageNo(), last);
+            EXPECT_TRUE(preview.isVisible());
+            preview.activateWindow(); // a window manager's part when the box closes
+            EXPECT_TRUE(QTest::qWaitForWindowActive(&preview));
+            EXPECT_EQ(QApplication::focusWidget(), preview.NumEdit1);
+        }
+        preview.NumEdit1->setText(QStringLiteral("2147483647"));
+        key(Qt::Key_Return); // passed on as it is; the viewer shows what it can
+        EXPECT_EQ(viewer.AbsolutePageNo(), last);
+    });
+}
+
+TEST_F(PreviewTest, PageButtonsMoveAmongThePages)
+{
+    runPreview(lots.report, [](TCF_Preview7& preview) {
+        report::Viewer& viewer = *preview.ppViewer1;
+        const struct {
+            QToolButton* button;
+            int page;
+        } clicks[] = {{preview.SpeedButton6, viewer.pageCount()},
+                      {preview.SpeedButton4, viewer.pageCount() - 1},
+                      {preview.SpeedButton3, 1},
+                      {preview.SpeedButton5, 2}};
+        for (const auto& c : clicks) {
+            QTest::mouseClick(c.button, Qt::LeftButton);
+            EXPECT_EQ(viewer.AbsolutePageNo(), c.page) << c.button->objectName().toStdString();
+            EXPECT_EQ(preview.NumEdit1->Value(), c.page);
+            EXPECT_EQ(QApplication::focusWidget(), preview.NumEdit1);
+        }
+    });
+}
+
+TEST_F(PreviewTest, EscapeClosesFromAnyControl)
+{
+    const std::function<QWidget*(TCF_Preview7&)> targets[] = {
+        [](TCF_Preview7& p) -> QWidget* { return p.NumEdit1; },
+        [](TCF_Preview7& p) -> QWidget* { return p.AdrockComboBox1; },
+        [](TCF_Preview7& p) -> QWidget* { return p.ppViewer1; },
+    };
+    for (const auto& target : targets) {
+        TCF_Preview7 preview;
+        runPreview(
+            lots.report,
+            [&](TCF_Preview7& p) {
+                target(p)->setFocus();
+                ASSERT_EQ(QApplication::focusWidget(), target(p));
+                key(Qt::Key_Escape);
+                EXPECT_FALSE(p.isVisible()) << target(p)->objectName().toStdString();
+            },
+            &preview);
+    }
+}
+
+TEST_F(PreviewTest, PrintAsksTheDialogAndKeepsThePreviewOpen)
+{
+    int dialogs = 0;
+    lots.report.setPrintDialogRunner([&](QPrinter&, int) {
+        ++dialogs;
+        return false;
+    });
+    runPreview(lots.report, [&](TCF_Preview7& preview) {
+        key(Qt::Key_P, Qt::ControlModifier);
+        QTest::mouseClick(preview.B_Imprime, Qt::LeftButton);
+        EXPECT_EQ(dialogs, 2);
+        EXPECT_TRUE(preview.isVisible());
+        EXPECT_EQ(preview.ppViewer1->pageCount() > 0, true);
+    });
+}
+
+TEST_F(PreviewTest, PrintFormPreviewReleasesItsWindow)
+{
+    forms::TCF_Print_Form7 form;
+    bool shown = false;
+    QTimer::singleShot(0, &form, [&] {
+        ASSERT_TRUE(QTest::qWaitFor([] { return forms::CF_Preview7 && forms::CF_Preview7->isVisible(); }, 5000));
+        shown = forms::CF_Preview7->Executed;
+        forms::CF_Preview7->B_Sair->click();
+    });
+    form.Preview(&form, lots.report);
+    EXPECT_TRUE(shown);
+    QTest::qWait(20); // the release is deferred
+    QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_TRUE(forms::CF_Preview7.isNull());
+}
+
+TEST_F(PreviewTest, Screenshot)
+{
+    runPreview(lots.report, [](TCF_Preview7& preview) {
+        preview.setWindowState(Qt::WindowNoState);
+        preview.resize(1280, 800);
+        QApplication::processEvents();
+        key(Qt::Key_PageDown);
+        QApplication::processEvents();
+        const QString dir = QStringLiteral(R101_ARTIFACT_DIR);
+        ASSERT_TRUE(QDir().mkpath(dir));
+        EXPECT_TRUE(preview.grab().save(dir + QStringLiteral("/preview.png")));
+    });
+}
