@@ -2,6 +2,7 @@
 
 #include "db/DbError.h"
 #include "db/OracleConcatRewrite.h"
+#include "db/OracleNullOrderRewrite.h"
 #include "db/OracleOuterJoinRewrite.h"
 #include "db/OracleRownumRewrite.h"
 #include "db/OracleSessionStatement.h"
@@ -65,6 +66,7 @@ TranslatedStatement translateText(const QString& oracleSql)
     sql = OracleOuterJoinRewrite::apply(sql);
     sql = OracleRownumRewrite::apply(sql);
     sql = OracleConcatRewrite::apply(sql);
+    sql = OracleNullOrderRewrite::apply(sql);
     TranslatedStatement result;
     finish(sql, result);
     return result;

@@ -311,6 +311,32 @@ TEST_F(OracleDialectTest, RownumCutsBeforeTheBlockOrder)
     EXPECT_EQ(run("SELECT D.SIGLA FROM KALDO_PEC.DESTINO_ABATE D, DUAL WHERE ROWNUM < 3 AND DUMMY = 'X'").size(), 2);
 }
 
+TEST_F(OracleDialectTest, NullsSortAsOnOracle)
+{
+    const QString sql = QStringLiteral(
+        "SELECT X, ROW_NUMBER() OVER (ORDER BY X%1) R FROM (SELECT 2 X FROM DUAL UNION ALL SELECT NULL FROM DUAL\n"
+        "UNION ALL SELECT 1 FROM DUAL) T ORDER BY T.X%1");
+    struct Case {
+        const char* direction;
+        QStringList values;
+    };
+    const Case cases[] = {{"", {"1", "2", "NULL"}},
+                          {" ASC", {"1", "2", "NULL"}},
+                          {" DESC", {"NULL", "2", "1"}},
+                          {" ASC NULLS FIRST", {"NULL", "1", "2"}},
+                          {" desc nulls last", {"2", "1", "NULL"}}};
+    for (const Case& c : cases) {
+        const QVector<Row> rows = run(sql.arg(c.direction));
+        EXPECT_EQ(column(rows, 0), c.values) << c.direction;
+        EXPECT_EQ(column(rows, 1), (QStringList{"1", "2", "3"})) << c.direction;
+    }
+    // A sort on two keys: each key gets its own placement.
+    EXPECT_EQ(column(run("SELECT X FROM (SELECT 1 X, NULL Y FROM DUAL UNION ALL SELECT 1, 5 FROM DUAL UNION ALL"
+                         " SELECT NULL, 1 FROM DUAL) ORDER BY X DESC, Y"),
+                     0),
+              (QStringList{"NULL", "1", "1"}));
+}
+
 TEST_F(OracleDialectTest, ExpressionsGiveOracleResults)
 {
     struct Case {
