@@ -1,27 +1,16 @@
 #include "session/TGlobal_Library.h"
 
 #include "db/Query.h"
+#include "session/CompanyNumber.h"
 #include "session/NotificationLog.h"
 #include "session/RolePasswordConfig.h"
 #include "session/SessionSql.h"
-
-#include <cmath>
 
 TGlobal_Library* Global_Library = nullptr;
 
 namespace {
 
 const QString defaultCompany = QStringLiteral("DEFAULT COMPANY");
-
-// "DEFAULT COMPANY" as a decimal number in the given locale; 0 when absent,
-// empty or not a number.
-double companyFrom(const QString& text, QLocale locale)
-{
-    locale.setNumberOptions(QLocale::RejectGroupSeparator);
-    bool ok = false;
-    const double value = locale.toDouble(text.trimmed(), &ok);
-    return ok && std::isfinite(value) ? value : 0.0;
-}
 
 } // namespace
 
@@ -56,7 +45,7 @@ void TGlobal_Library::DBXConnectionAfterConnect(db::Connection& connection)
     query.setSqlText(session::sql::setNlsParameters());
     query.execute();
     query.setSqlText(session::sql::setEmpresa());
-    query.setParamFloat(QStringLiteral("empresa"), companyFrom(connection.param(defaultCompany), numberLocale_));
+    query.setParamFloat(QStringLiteral("empresa"), session::CompanyNumber::parse(connection.param(defaultCompany), numberLocale_));
     query.execute();
 }
 
