@@ -1,0 +1,163 @@
+// The demo database generator: same seed, same rows; private files; the
+// credentials it writes open a session that sees both companies.
+#include "db/Connection.h"
+#include "db/Query.h"
+#include "reports/r101/R101Sql.h"
+#include "session/SessionSql.h"
+
+#include <QDir>
+#include <QFile>
+#include <QProcess>
+#include <QRegularExpression>
+#include <QSettings>
+#include <QTemporaryDir>
+#include <filesystem>
+#include <gtest/gtest.h>
+#include <sqlite3.h>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+struct GeneratorRun {
+    int exitCode = -1;
+    QString output;
+};
+
+GeneratorRun generate(const QString& out, const QStringList& options)
+{
+    QProcess process;
+    process.setProgram(QStringLiteral(R101_BINARY_DIR "/r101-demo-db"));
+    process.setArguments(QStringList{u"--out"_s, out, u"--last-day"_s, u"2024-03-08"_s, u"--days"_s, u"3"_s}
+                         + options);
+    process.start();
+    if (!process.waitForFinished(300000))
+        return {};
+    return {process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1,
+            QString::fromUtf8(process.readAllStandardOutput())};
+}
+
+// Every row of every table but the log-in ones, whose hashes are salted anew.
+QStringList dump(const QString& path)
+{
+    sqlite3* handle = nullptr;
+    QStringList lines;
+    if (sqlite3_open_v2(path.toUtf8().constData(), &handle, SQLITE_OPEN_READONLY, nullptr) != SQLITE_OK) {
+        sqlite3_close(handle);
+        return lines;
+    }
+    QStringList tables;
+    sqlite3_stmt* statement = nullptr;
+    sqlite3_prepare_v2(handle,
+                       "SELECT name FROM sqlite_master WHERE type = 'table'"
+                       " AND name NOT IN ('KALDO_DB_USER', 'KALDO_DB_ROLE') ORDER BY name",
+                       -1, &statement, nullptr);
+    while (sqlite3_step(statement) == SQLITE_ROW)
+        tables << QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(statement, 0)));
+    sqlite3_finalize(statement);
+    for (const QString& table : std::as_const(tables)) {
+        const QByteArray sql = u"SELECT * FROM %1 ORDER BY rowid"_s.arg(table).toUtf8();
+        sqlite3_prepare_v2(handle, sql.constData(), -1, &statement, nullptr);
+        while (sqlite3_step(statement) == SQLITE_ROW) {
+            QStringList values{table};
+            for (int i = 0; i < sqlite3_column_count(statement); ++i) {
+                const auto* bytes = static_cast<const char*>(sqlite3_column_blob(statement, i));
+                values << (sqlite3_column_type(statement, i) == SQLITE_NULL
+                               ? u"<null>"_s
+                               : QString::fromLatin1(QByteArray(bytes, sqlite3_column_bytes(statement, i)).toHex()));
+            }
+            lines << values.join(u'|');
+        }
+        sqlite3_finalize(statement);
+    }
+    sqlite3_close(handle);
+    return lines;
+}
+
+QHash<QString, QString> connectionData(const QString& path)
+{
+    QFile file(path);
+    QHash<QString, QString> values;
+    if (!file.open(QIODevice::ReadOnly))
+        return values;
+    const QByteArray text = file.readAll();
+    for (const QByteArray& line : text.split('\n')) {
+        if (line.isEmpty())
+            continue;
+        EXPECT_TRUE(line.endsWith('\r')) << line.toStdString();
+        const QString entry = QString::fromLocal8Bit(line.chopped(1));
+        values.insert(entry.section(u'=', 0, 0), entry.section(u'=', 1));
+    }
+    return values;
+}
+
+} // namespace
+
+TEST(DemoDb, SameSeedGivesTheSameRowsAndAnotherSeedOthers)
+{
+    QTemporaryDir first, second;
+    ASSERT_EQ(generate(first.path(), {u"--seed"_s, u"7"_s}).exitCode, 0);
+    ASSERT_EQ(generate(second.path(), {u"--seed"_s, u"7"_s}).exitCode, 0);
+    const QStringList rows = dump(first.filePath(u"kaldo.db"_s));
+    EXPECT_GT(rows.filter(QRegularExpression(u"^REGISTRO_ABATE\\|"_s)).size(), 0);
+    EXPECT_GT(rows.filter(QRegularExpression(u"^HISTORICO_ANOMALIA\\|"_s)).size(), 0);
+    EXPECT_EQ(rows, dump(second.filePath(u"kaldo.db"_s)));
+
+    // A new run replaces the database in place.
+    ASSERT_EQ(generate(first.path(), {u"--seed"_s, u"8"_s}).exitCode, 0);
+    EXPECT_NE(dump(first.filePath(u"kaldo.db"_s)), rows);
+}
+
+TEST(DemoDb, WritesPrivateFilesWhoseCredentialsOpenASession)
+{
+    QTemporaryDir dir;
+    const GeneratorRun run = generate(dir.path(), {u"--lots-per-day"_s, u"7"_s, u"--head-per-lot"_s, u"9"_s});
+    ASSERT_EQ(run.exitCode, 0);
+
+    const QStringList lines = run.output.split(u'\n', Qt::SkipEmptyParts);
+    ASSERT_FALSE(lines.isEmpty());
+    EXPECT_EQ(lines.first(), u"day 2024-03-08 line 1 lots 7"_s);
+    const QRegularExpression format(u"^day \\d{4}-\\d{2}-\\d{2} line \\d+ lots \\d+$"_s);
+    for (const QString& line : lines)
+        EXPECT_TRUE(format.match(line).hasMatch()) << line.toStdString();
+
+    namespace fs = std::filesystem;
+    for (const QString& name : {u"kaldo.db"_s, u"connection.txt"_s, u"r101.conf"_s})
+        EXPECT_EQ(fs::status(dir.filePath(name).toStdString()).permissions(),
+                  fs::perms::owner_read | fs::perms::owner_write)
+            << name.toStdString();
+
+    const QHash<QString, QString> data = connectionData(dir.filePath(u"connection.txt"_s));
+    EXPECT_EQ(data.value(u"SERVER NAME"_s), QDir(dir.path()).absoluteFilePath(u"kaldo.db"_s));
+    EXPECT_EQ(data.value(u"DEFAULT COMPANY"_s), u"1"_s);
+    const QString rolePassword =
+        QSettings(dir.filePath(u"r101.conf"_s), QSettings::IniFormat).value(u"database/rolePassword"_s).toString();
+    ASSERT_FALSE(data.value(u"PASSWORD"_s).isEmpty());
+    ASSERT_FALSE(rolePassword.isEmpty());
+    EXPECT_FALSE(run.output.contains(data.value(u"PASSWORD"_s)));
+    EXPECT_FALSE(run.output.contains(rolePassword));
+
+    db::Connection connection(u"demo"_s);
+    connection.setParam(u"Database"_s, data.value(u"SERVER NAME"_s));
+    connection.setParam(u"User_Name"_s, data.value(u"USER NAME"_s));
+    connection.setParam(u"Password"_s, data.value(u"PASSWORD"_s));
+    db::Query query(&connection);
+    query.setSqlText(session::sql::setRole(rolePassword));
+    query.execute();
+    query.setSql(r101::sql::linhaProducao());
+    query.open();
+    QSet<int> companies;
+    for (query.first(); !query.eof(); query.next())
+        companies << query.fieldByName(u"CODIGO_EMPRESA"_s).asInteger();
+    EXPECT_EQ(companies, QSet<int>({1, 2}));
+
+    // The busiest day's main line: exactly the asked lots and head.
+    query.setSqlText(u"SELECT COUNT(*) LOTES, SUM(OC.QUANTIDADE) CABECAS"
+                     " FROM KALDO_PEC.LOTE_ABATE L, KALDO_PEC.ORDEM_COMPRA_GADO OC"
+                     " WHERE OC.ID_ORDEM_COMPRA_GADO = L.ID_ORDEM_COMPRA_GADO"
+                     " AND OC.ID_LINHA_PRODUCAO = 1 AND L.DATA = :DIA"_s);
+    query.setParamDate(u"DIA"_s, QDate(2024, 3, 8));
+    query.open();
+    EXPECT_EQ(query.fieldByName(u"LOTES"_s).asInteger(), 7);
+    EXPECT_EQ(query.fieldByName(u"CABECAS"_s).asInteger(), 63);
+}
