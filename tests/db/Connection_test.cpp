@@ -2,7 +2,9 @@
 
 #include "db/DbError.h"
 
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QSqlDatabase>
 #include <QTemporaryDir>
 
@@ -190,6 +192,22 @@ TEST_F(ConnectionSession, ReopenStartsAFreshSession)
     connection.open();
     EXPECT_EQ(session().empresa, 0);
     EXPECT_TRUE(session().roleEnabled);
+}
+
+TEST_F(ConnectionSession, DatabaseChoosesTheEngine)
+{
+    const QString bare = QFileInfo(db.path()).dir().filePath(QStringLiteral("kaldo"));
+    ASSERT_TRUE(QFile::copy(db.path(), bare));
+    for (const QString& database : {QStringLiteral("sqlite:") + db.path(), db.path(), bare}) {
+        connection.setParam(QStringLiteral("Database"), database);
+        connection.open();
+        EXPECT_TRUE(connection.isOpen()) << database.toStdString();
+        EXPECT_NO_THROW(session()) << database.toStdString();
+    }
+    for (const char* server : {"PRODUCAO", "//servidor:1521/ORCL", "kaldo"}) {
+        connection.setParam(QStringLiteral("Database"), QString::fromUtf8(server));
+        EXPECT_TRUE(errorOf([&] { connection.open(); }).contains(QStringLiteral("QOCI"))) << server;
+    }
 }
 
 TEST_F(ConnectionSession, ConnectionsAreIndependent)
