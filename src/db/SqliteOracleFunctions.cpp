@@ -30,9 +30,7 @@ bool isNumber(sqlite3_value* value)
 // A number as Oracle writes it in text: no trailing zeros, no leading zero (.5).
 QString numberText(double number)
 {
-    if (std::trunc(number) == number && std::fabs(number) < 1e15)
-        return QString::number(static_cast<qint64>(number));
-    QString text = QString::number(number, 'g', QLocale::FloatingPointShortest);
+    QString text = QString::number(number, 'f', QLocale::FloatingPointShortest);
     if (text.startsWith(QStringLiteral("0.")))
         text.remove(0, 1);
     else if (text.startsWith(QStringLiteral("-0.")))

@@ -115,7 +115,8 @@ TEST_F(OracleFunctionsTest, TrimUpperLowerAndConcatFollowOracle)
                  {"ORA_UPPER('são')", "SÃO"}, {"ORA_LOWER('ÇÃO')", "ção"}, {"ORA_UPPER(NULL)", {}},
                  {"ORA_CONCAT('a', NULL, 'b')", "ab"}, {"ORA_CONCAT(NULL, NULL)", {}}, {"ORA_CONCAT('', '')", {}},
                  {"ORA_CONCAT(10, '-', 0.5)", "10-.5"}, {"ORA_CONCAT(5.0, 'x')", "5x"},
-                 {"ORA_CONCAT(-0.25, 'x')", "-.25x"}, {"ORA_CONCAT(1.5)", "1.5"});
+                 {"ORA_CONCAT(-0.25, 'x')", "-.25x"}, {"ORA_CONCAT(1.5)", "1.5"}, {"ORA_CONCAT(0.00001)", ".00001"},
+                 {"ORA_CONCAT(1e20)", "100000000000000000000"}, {"ORA_CONCAT(-3.0)", "-3"});
 }
 
 TEST_F(OracleFunctionsTest, SessionFunctionsReadTheCurrentSession)
