@@ -37,7 +37,11 @@ bool isDateTime(const QVariant& value)
 double parseNumber(const QString& text, bool* ok)
 {
     const QString trimmed = text.trimmed();
-    double result = QLocale().toDouble(trimmed, ok);
+    // The locale's decimal separator first, never its group separator; then
+    // the database's own form with a point.
+    QLocale locale;
+    locale.setNumberOptions(QLocale::RejectGroupSeparator);
+    double result = locale.toDouble(trimmed, ok);
     if (!*ok)
         result = trimmed.toDouble(ok);
     return result;

@@ -186,6 +186,20 @@ TEST(FieldValues, Conversions)
     EXPECT_THROW(row.fieldByName("TXT").asInteger(), DbError);
 }
 
+TEST(FieldValues, TextReadAsNumberUsesTheLocaleDecimalSeparatorOnly)
+{
+    const QLocale saved;
+    QLocale::setDefault(QLocale(QLocale::Portuguese, QLocale::Brazil));
+    MemoryDataset row({"V"}, {{QStringLiteral("1,5")}, {QStringLiteral("2.25")}, {QStringLiteral("1.234,5")}});
+    row.open();
+    EXPECT_EQ(row.field(0).asFloat(), 1.5);
+    row.next();
+    EXPECT_EQ(row.field(0).asFloat(), 2.25);
+    row.next();
+    EXPECT_THROW(row.field(0).asFloat(), DbError);
+    QLocale::setDefault(saved);
+}
+
 TEST(FieldValues, LoadImageFromBlob)
 {
     MemoryDataset row({"GOOD", "BAD", "NONE"}, {{pngBytes(), QByteArray("nao e imagem"), QVariant()}});
