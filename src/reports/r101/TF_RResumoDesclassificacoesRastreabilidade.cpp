@@ -1,0 +1,113 @@
+#include "reports/r101/TF_RResumoDesclassificacoesRastreabilidade.h"
+
+#include "forms/ErrorDisplay.h"
+#include "forms/TCF_Preview7.h"
+#include "reports/r101/R101Sql.h"
+#include "reports/r101/TDBLookupComboBox.h"
+
+#include <QDateEdit>
+#include <QLabel>
+#include <QToolButton>
+#include <algorithm>
+#include <memory>
+
+namespace r101 {
+
+TF_RResumoDesclassificacoesRastreabilidade::TF_RResumoDesclassificacoesRastreabilidade(db::Connection& connection,
+                                                                                     QWidget* parent)
+    : forms::TCF_Print_Form7(parent)
+    , Q_LinhaProducao(&connection)
+    , dsp_LinhaProducao(&Q_LinhaProducao)
+    , cds_LinhaProducao(&dsp_LinhaProducao)
+    , ds_LinhaProducao(&cds_LinhaProducao)
+    , Relatorio(connection)
+{
+    setObjectName(QStringLiteral("F_RResumoDesclassificacoesRastreabilidade"));
+    setWindowTitle(QStringLiteral("R101 - Resumo Desclassificações Rastreabilidade"));
+    setFixedSize(513, 233);
+
+    Q_LinhaProducao.setSql(sql::linhaProducao());
+
+    Label1 = new QLabel(QStringLiteral("Linha Produção"), this);
+    Label1->setObjectName(QStringLiteral("Label1"));
+    Label1->setGeometry(40, 108, 75, 13);
+    Label1->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+
+    Label2 = new QLabel(QStringLiteral("Data do Abate"), this);
+    Label2->setObjectName(QStringLiteral("Label2"));
+    Label2->setGeometry(47, 135, 69, 13);
+    Label2->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+
+    DBLookupComboBoxLinha = new TDBLookupComboBox(this);
+    DBLookupComboBoxLinha->setObjectName(QStringLiteral("DBLookupComboBoxLinha"));
+    DBLookupComboBoxLinha->setGeometry(119, 105, 341, 21);
+    DBLookupComboBoxLinha->setKeyField(QStringLiteral("ID_LINHA_PRODUCAO"));
+    DBLookupComboBoxLinha->setListField(QStringLiteral("DESCRICAO"));
+    DBLookupComboBoxLinha->setListSource(&ds_LinhaProducao);
+
+    cxDateEditDataAbate = new QDateEdit(this);
+    cxDateEditDataAbate->setObjectName(QStringLiteral("cxDateEditDataAbate"));
+    cxDateEditDataAbate->setGeometry(119, 131, 119, 21);
+    cxDateEditDataAbate->setDisplayFormat(QStringLiteral("dd/MM/yyyy"));
+    cxDateEditDataAbate->setCalendarPopup(true);
+
+    // Right-aligned labels grow to the left when this system's font is wider than the design's.
+    for (QLabel* label : {Label1, Label2}) {
+        const QRect r = label->geometry();
+        const int width = std::max(r.width(), label->sizeHint().width());
+        label->setGeometry(r.right() + 1 - width, r.top(), width, r.height());
+    }
+
+    Label1->setBuddy(DBLookupComboBoxLinha);
+    Label2->setBuddy(cxDateEditDataAbate);
+    setTabOrder(DBLookupComboBoxLinha, cxDateEditDataAbate);
+
+    // Both buttons run the one handler; the sender tells them apart.
+    EventoImprimeFilho = [this](QObject* Sender) { B_VisualizaClick(Sender); };
+}
+
+TF_RResumoDesclassificacoesRastreabilidade::~TF_RResumoDesclassificacoesRastreabilidade() = default;
+
+void TF_RResumoDesclassificacoesRastreabilidade::showEvent(QShowEvent* event)
+{
+    forms::TCF_Print_Form7::showEvent(event);
+    try {
+        FormShow(this);
+    } catch (const std::exception& error) {
+        forms::ErrorDisplay::show(this, error);
+    }
+}
+
+void TF_RResumoDesclassificacoesRastreabilidade::FormShow(QObject*)
+{
+    cxDateEditDataAbate->setDate(QDate::currentDate());
+    cds_LinhaProducao.open();
+    DBLookupComboBoxLinha->refreshList();
+    DBLookupComboBoxLinha->setKeyValue(
+        cds_LinhaProducao.isEmpty() ? QVariant(0)
+                                    : cds_LinhaProducao.fieldByName(QStringLiteral("ID_LINHA_PRODUCAO")).value());
+}
+
+void TF_RResumoDesclassificacoesRastreabilidade::B_VisualizaClick(QObject* Sender)
+{
+    forms::TCF_Print_Form7::B_VisualizaClick(Sender);
+
+    // The combo box keeps the chosen line's record current.
+    const double codigoEmpresa = cds_LinhaProducao.active() && !cds_LinhaProducao.isEmpty()
+        ? cds_LinhaProducao.fieldByName(QStringLiteral("CODIGO_EMPRESA")).asFloat()
+        : 0.0;
+    Relatorio.Executa(DBLookupComboBoxLinha->KeyValue().toDouble(), cxDateEditDataAbate->date(), codigoEmpresa);
+
+    if (Sender == B_Visualiza) {
+        Relatorio.ppRelatorio.setDeviceType(report::DeviceType::Screen);
+        // The preview lives for this request only, also when it fails.
+        std::unique_ptr<forms::TCF_Preview7> preview(new forms::TCF_Preview7(this));
+        forms::CF_Preview7 = preview.get();
+        preview->Execute(Relatorio.ppRelatorio);
+    } else if (Sender == B_Imprime) {
+        Relatorio.ppRelatorio.setDeviceType(report::DeviceType::Printer);
+        Relatorio.ppRelatorio.Print();
+    }
+}
+
+} // namespace r101

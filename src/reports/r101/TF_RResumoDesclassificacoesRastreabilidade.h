@@ -1,0 +1,49 @@
+#pragma once
+
+#include "db/ClientDataset.h"
+#include "db/DataSource.h"
+#include "db/Query.h"
+#include "forms/TCF_Print_Form7.h"
+#include "reports/r101/R101Relatorio.h"
+
+class QDateEdit;
+class QLabel;
+
+namespace db {
+class Connection;
+}
+
+namespace r101 {
+
+class TDBLookupComboBox;
+
+// The parameter window of report R101: production line and slaughter date;
+// Visualiza previews the report, Imprime prints it.
+class TF_RResumoDesclassificacoesRastreabilidade : public forms::TCF_Print_Form7 {
+    Q_OBJECT
+public:
+    // Every query runs on `connection` (the module's Global_Library->DBXConnection).
+    explicit TF_RResumoDesclassificacoesRastreabilidade(db::Connection& connection, QWidget* parent = nullptr);
+    ~TF_RResumoDesclassificacoesRastreabilidade() override;
+
+    QLabel* Label1;
+    QLabel* Label2;
+    TDBLookupComboBox* DBLookupComboBoxLinha;
+    QDateEdit* cxDateEditDataAbate;
+
+    db::Query Q_LinhaProducao;
+    db::DataSetProvider dsp_LinhaProducao;
+    db::ClientDataset cds_LinhaProducao;
+    db::DataSource ds_LinhaProducao;
+
+    // The report, its data chains, the request and the band events.
+    R101Relatorio Relatorio;
+
+    void FormShow(QObject* Sender);
+    void B_VisualizaClick(QObject* Sender) override;
+
+protected:
+    void showEvent(QShowEvent* event) override;
+};
+
+} // namespace r101

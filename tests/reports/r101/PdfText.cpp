@@ -1,0 +1,101 @@
+#include "PdfText.h"
+
+#include <QDir>
+#include <QProcess>
+#include <QXmlStreamReader>
+#include <algorithm>
+#include <gtest/gtest.h>
+
+namespace r101test {
+
+namespace {
+constexpr double mmPerPoint = 25.4 / 72.0;
+}
+
+QStringList PdfPage::texts() const
+{
+    QStringList list;
+    for (const PdfWord& word : words)
+        list << word.text;
+    return list;
+}
+
+bool PdfPage::contains(const QString& text) const
+{
+    return find(text).has_value();
+}
+
+QVector<PdfWord> PdfPage::row(const PdfWord& word) const
+{
+    QVector<PdfWord> result;
+    for (const PdfWord& other : words) {
+        if (std::abs(other.rectMm.center().y() - word.rectMm.center().y()) < 0.5)
+            result << other;
+    }
+    std::sort(result.begin(), result.end(),
+              [](const PdfWord& a, const PdfWord& b) { return a.rectMm.left() < b.rectMm.left(); });
+    return result;
+}
+
+std::optional<PdfWord> PdfPage::find(const QString& text) const
+{
+    for (const PdfWord& word : words) {
+        if (word.text == text)
+            return word;
+    }
+    return std::nullopt;
+}
+
+std::optional<QRectF> PdfPage::findPhrase(const QString& phrase) const
+{
+    const QStringList parts = phrase.split(' ');
+    for (int i = 0; i + parts.size() <= words.size(); ++i) {
+        QRectF rect;
+        bool match = true;
+        for (int k = 0; k < parts.size() && match; ++k) {
+            const PdfWord& word = words.at(i + k);
+            match = word.text == parts.at(k)
+                && (k == 0 || std::abs(word.rectMm.center().y() - rect.center().y()) < 0.5);
+            rect = k == 0 ? word.rectMm : rect.united(word.rectMm);
+        }
+        if (match)
+            return rect;
+    }
+    return std::nullopt;
+}
+
+QVector<PdfPage> readPdf(const QString& path)
+{
+    QProcess process;
+    process.start(QStringLiteral("pdftotext"), {QStringLiteral("-bbox"), path, QStringLiteral("-")});
+    const bool finished = process.waitForFinished(60000);
+    EXPECT_TRUE(finished && process.exitCode() == 0) << "pdftotext failed on " << path.toStdString();
+    QVector<PdfPage> pages;
+    QXmlStreamReader xml(process.readAllStandardOutput());
+    while (!xml.atEnd()) {
+        xml.readNext();
+        if (!xml.isStartElement())
+            continue;
+        if (xml.name() == QLatin1String("page")) {
+            pages.append(PdfPage{});
+        } else if (xml.name() == QLatin1String("word") && !pages.isEmpty()) {
+            const auto a = xml.attributes();
+            const double x0 = a.value("xMin").toDouble() * mmPerPoint;
+            const double y0 = a.value("yMin").toDouble() * mmPerPoint;
+            const double x1 = a.value("xMax").toDouble() * mmPerPoint;
+            const double y1 = a.value("yMax").toDouble() * mmPerPoint;
+            pages.last().words.append({xml.readElementText(), QRectF(QPointF(x0, y0), QPointF(x1, y1))});
+        }
+    }
+    EXPECT_FALSE(xml.hasError()) << xml.errorString().toStdString();
+    return pages;
+}
+
+QString artifactPath(const QString& fileName)
+{
+    const QString dir = QString::fromUtf8(R101_ARTIFACT_DIR) + QStringLiteral("/r101");
+    QDir().mkpath(dir);
+    return dir + QLatin1Char('/') + fileName;
+}
+
+} // namespace r101test

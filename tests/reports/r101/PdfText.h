@@ -1,0 +1,37 @@
+#pragma once
+
+#include <QRectF>
+#include <QString>
+#include <QStringList>
+#include <QVector>
+#include <optional>
+
+namespace r101test {
+
+// A word of a PDF page as poppler reads it, in millimetres from the top-left
+// corner of the paper.
+struct PdfWord {
+    QString text;
+    QRectF rectMm;
+};
+
+struct PdfPage {
+    QVector<PdfWord> words;
+
+    QStringList texts() const;
+    bool contains(const QString& text) const;
+    // Words whose vertical centre lies within 0.5 mm of the word's, left to right.
+    QVector<PdfWord> row(const PdfWord& word) const;
+    // The first word equal to `text`, top to bottom, left to right.
+    std::optional<PdfWord> find(const QString& text) const;
+    // The consecutive words (same line) that spell `phrase` with single blanks.
+    std::optional<QRectF> findPhrase(const QString& phrase) const;
+};
+
+// Runs `pdftotext -bbox` on the file; an unreadable file fails the test.
+QVector<PdfPage> readPdf(const QString& path);
+
+// Where tests leave their PDFs and pictures (under the build folder).
+QString artifactPath(const QString& fileName);
+
+} // namespace r101test

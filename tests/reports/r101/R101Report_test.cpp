@@ -1,0 +1,434 @@
+#include "R101TestBase.h"
+
+#include "db/DbError.h"
+#include "report_engine/DBCalc.h"
+#include "report_engine/DBText.h"
+#include "report_engine/Image.h"
+#include "report_engine/Label.h"
+#include "report_engine/Shape.h"
+
+using namespace r101test;
+
+namespace {
+
+// Right edges of the count texts as designed (mm from the margin), positions 1..12.
+constexpr double direitaColuna[13] = {0,       51.321,  66.926,  83.070,  97.896,  118.533, 135.728,
+                                      159.296, 171.203, 182.316, 193.693, 204.806, 215.918};
+
+// The position whose designed right edge the word ends at, 0 for none.
+int posicaoDe(const PdfWord& word)
+{
+    for (int n = 1; n <= 12; ++n) {
+        if (std::abs(word.rectMm.right() - (margem + direitaColuna[n])) < 0.6)
+            return n;
+    }
+    return 0;
+}
+
+// The values printed in the count columns of the row of `word`, by position.
+QMap<int, QString> contagensDaLinha(const PdfPage& page, const PdfWord& word)
+{
+    QMap<int, QString> values;
+    for (const PdfWord& other : page.row(word)) {
+        if (const int n = posicaoDe(other); n > 0 && other.rectMm.left() > margem + 42.0)
+            values[n] = other.text;
+    }
+    return values;
+}
+
+// The lot number printed at the left of a detail row.
+std::optional<PdfWord> loteNaPagina(const PdfPage& page, const QString& lote)
+{
+    for (const PdfWord& word : page.words) {
+        if (word.text == lote && std::abs(word.rectMm.left() - (margem + 1.323)) < 0.6)
+            return word;
+    }
+    return std::nullopt;
+}
+
+int lotesNaPagina(const PdfPage& page)
+{
+    int count = 0;
+    for (const PdfWord& word : page.words) {
+        if (std::abs(word.rectMm.left() - (margem + 1.323)) < 0.6 && word.text.size() == 2
+            && word.text.at(0).isDigit())
+            ++count;
+    }
+    return count;
+}
+
+class R101Report : public R101TestBase {};
+
+TEST_F(R101Report, WorkedDayHoldsTheHandCountedValuesOfEveryLot)
+{
+    auto relatorio = novoRelatorio();
+    relatorio->Executa(R101Fixture::linha, R101Fixture::dia(), R101Fixture::empresa);
+
+    db::ClientDataset& lotes = relatorio->cds_Relatorio;
+    const QVector<LoteEsperado> esperados = lotesEsperados();
+    ASSERT_EQ(lotes.recordCount(), esperados.size());
+    EXPECT_EQ(lotes.recNo(), 0) << "the counts leave the lots on the first record";
+    int i = 0;
+    for (lotes.first(); !lotes.eof(); lotes.next(), ++i) {
+        const LoteEsperado& e = esperados.at(i);
+        SCOPED_TRACE(e.lote.toStdString());
+        EXPECT_EQ(lotes.fieldByName("LOTE").asString(), e.lote);
+        EXPECT_EQ(lotes.fieldByName("DESTINO").asString(), e.destino);
+        EXPECT_EQ(lotes.fieldByName("TOTAL_RECEBIDO").isNull(), e.recebidos.isEmpty());
+        for (int n = 1; n <= 19; ++n) {
+            const double esperado = n <= 12 ? e.colunas.at(n - 1) : 0.0;
+            EXPECT_DOUBLE_EQ(lotes.fieldByName(QString("COLUNA%1").arg(n)).asFloat(), esperado) << "COLUNA" << n;
+        }
+    }
+    EXPECT_FALSE(relatorio->ImprimiDataEmissao);
+}
+
+TEST_F(R101Report, WorkedDayHeaderFollowsTheWorkedExample)
+{
+    auto relatorio = novoRelatorio();
+    relatorio->Executa(R101Fixture::linha, R101Fixture::dia(), R101Fixture::empresa);
+    const r101::R101Layout& l = relatorio->layout;
+
+    const QStringList captions = cabecalhosEsperados();
+    for (int n = 1; n <= 18; ++n) {
+        SCOPED_TRACE(n);
+        if (n <= 12)
+            EXPECT_EQ(l.lblMtv[n]->caption(), captions.at(n - 1));
+        const bool visivel = n <= 12;
+        EXPECT_EQ(l.lblMtv[n]->visible(), visivel);
+        if (l.rtlbl[n])
+            EXPECT_EQ(l.rtlbl[n]->visible(), visivel);
+        EXPECT_EQ(l.rtTxt[n]->visible(), visivel);
+        EXPECT_EQ(l.txtSigla[n]->visible(), visivel);
+        EXPECT_EQ(l.ppTot[n]->visible(), visivel);
+        EXPECT_EQ(l.txtTot[n]->visible(), visivel);
+    }
+    EXPECT_NEAR(l.ppTitProc->widthMm(), 46.944, 0.05);
+    EXPECT_NEAR(l.ppTipoCondenacoes->widthMm(), 46.944, 0.05);
+    EXPECT_NEAR(l.ppLblProcedencia->leftMm(), 183.681, 0.05);
+    EXPECT_NEAR(l.ppTitProc->leftMm(), 173.038, 0.001) << "the title keeps its left edge";
+    EXPECT_NEAR(l.rtlbl[12]->width(), 0.5429, 1e-9);
+    EXPECT_NEAR(l.rtTxt[12]->width(), 0.5429, 1e-9);
+    EXPECT_NEAR(l.ppTot[12]->width(), 0.5429, 1e-9);
+    EXPECT_NEAR(l.rtlbl[11]->width(), 0.4479, 1e-9);
+}
+
+TEST_F(R101Report, PdfShowsCaptionsLotsTotalsAndLegend)
+{
+    auto relatorio = novoRelatorio();
+    const QVector<PdfPage> pages =
+        gera(*relatorio, R101Fixture::linha, R101Fixture::dia(), R101Fixture::empresa, "r101-dia-exemplo.pdf");
+    ASSERT_EQ(pages.size(), 1);
+    const PdfPage& page = pages.first();
+
+    for (const QString& phrase : {QStringLiteral("Resumo Desclassificações Rastreabilidade"),
+                                  QStringLiteral("R101"), QStringLiteral("Linha Produção:"),
+                                  QStringLiteral("10 - Linha Bovinos"), QStringLiteral("Data do Abate:"),
+                                  QStringLiteral("05/03/2024"),
+                                  QStringLiteral("Serviço de Inspeção Federal - 1234 - Campo Grande-MS"),
+                                  QStringLiteral("Desclassificações"), QStringLiteral("Sequestro"),
+                                  QStringLiteral("Usuário:"), QStringLiteral("TESTE"), QStringLiteral("Pag.:"),
+                                  QStringLiteral("MORVELAN Software")})
+        EXPECT_TRUE(page.findPhrase(phrase)) << phrase.toStdString();
+    for (const QString& caption : cabecalhosEsperados())
+        EXPECT_TRUE(page.findPhrase(caption)) << caption.toStdString();
+    EXPECT_FALSE(page.contains("lblMtv1")) << "no column is left with its design caption";
+    EXPECT_FALSE(page.contains("Emissão:")) << "company 1 asks for no emission date";
+
+    // The habilitação title is centred over the three habilitação columns and TOTAL.
+    const auto titulo = page.findPhrase("Total por Habilitação");
+    ASSERT_TRUE(titulo);
+    EXPECT_NEAR(titulo->center().x(), margem + 173.038 + 46.944 / 2, 0.3);
+
+    const QVector<LoteEsperado> esperados = lotesEsperados();
+    double acima = 0;
+    for (const LoteEsperado& e : esperados) {
+        SCOPED_TRACE(e.lote.toStdString());
+        const auto lote = loteNaPagina(page, e.lote);
+        ASSERT_TRUE(lote);
+        EXPECT_GT(lote->rectMm.top(), acima) << "lots print in LOTE order";
+        acima = lote->rectMm.top();
+        const QMap<int, QString> valores = contagensDaLinha(page, *lote);
+        for (int n = 1; n <= 12; ++n)
+            EXPECT_EQ(valores.value(n), contagem(e.colunas.at(n - 1))) << "position " << n;
+        const QVector<PdfWord> linha = page.row(*lote);
+        QStringList textos;
+        for (const PdfWord& w : linha)
+            textos << w.text;
+        EXPECT_TRUE(textos.contains(e.destino));
+        if (!e.recebidos.isEmpty())
+            EXPECT_TRUE(textos.contains(e.recebidos));
+        EXPECT_EQ(linha.size(), 2 + (e.recebidos.isEmpty() ? 0 : 1) + 12) << "hidden columns print nothing";
+    }
+
+    const auto total = page.find("TOTAL");
+    ASSERT_TRUE(total);
+    // The caption TOTAL of column 12 is on the heading; the totals row is the lowest one.
+    std::optional<PdfWord> linhaTotal;
+    for (const PdfWord& w : page.words) {
+        if (w.text == "TOTAL" && w.rectMm.left() < margem + 2)
+            linhaTotal = w;
+    }
+    ASSERT_TRUE(linhaTotal);
+    EXPECT_GT(linhaTotal->rectMm.top(), acima);
+    const QMap<int, QString> totais = contagensDaLinha(page, *linhaTotal);
+    const QVector<double> esperadosTotais = totaisEsperados();
+    for (int n = 1; n <= 12; ++n)
+        EXPECT_EQ(totais.value(n), contagem(esperadosTotais.at(n - 1))) << "total of position " << n;
+    QStringList textosTotal;
+    for (const PdfWord& w : page.row(*linhaTotal))
+        textosTotal << w.text;
+    EXPECT_TRUE(textosTotal.contains(totalRecebidosEsperado()));
+
+    // Legend: the day's habilitações by priority, below the totals.
+    const auto legenda = page.find("Legenda");
+    ASSERT_TRUE(legenda);
+    EXPECT_GT(legenda->rectMm.top(), linhaTotal->rectMm.top());
+    const auto ue = page.findPhrase("União Europeia");
+    const auto chn = page.findPhrase("China");
+    const auto mi = page.findPhrase("Mercado Interno");
+    ASSERT_TRUE(ue && chn && mi);
+    EXPECT_LT(legenda->rectMm.top(), ue->top());
+    EXPECT_LT(ue->top(), chn->top());
+    EXPECT_LT(chn->top(), mi->top());
+    EXPECT_FALSE(page.findPhrase("Cota Hilton")) << "a habilitação met only through second sides has no legend row";
+}
+
+struct PageFlowCase {
+    const char* nome;
+    int lotes;
+    int paginas;
+    int lotesNaPrimeira;
+    int lotesNaUltima;
+};
+
+class R101PageFlow : public R101TestBase, public ::testing::WithParamInterface<PageFlowCase> {};
+
+TEST_P(R101PageFlow, LotsFillPagesOfThirtyRows)
+{
+    const PageFlowCase c = GetParam();
+    const QDate dia(2024, 4, 1);
+    dados_.lotesSimples(R101Fixture::linha, dia, c.lotes, 1000);
+    auto relatorio = novoRelatorio();
+    const QVector<PdfPage> pages =
+        gera(*relatorio, R101Fixture::linha, dia, R101Fixture::empresa, QString("r101-%1.pdf").arg(c.nome));
+    ASSERT_EQ(pages.size(), c.paginas);
+    if (c.lotes == 0) {
+        EXPECT_TRUE(pages.first().words.isEmpty()) << pages.first().texts().join(' ').toStdString();
+        return;
+    }
+    EXPECT_EQ(lotesNaPagina(pages.first()), c.lotesNaPrimeira);
+    EXPECT_EQ(lotesNaPagina(pages.last()), c.lotesNaUltima);
+    for (const PdfPage& page : pages) {
+        EXPECT_TRUE(page.findPhrase("Resumo Desclassificações Rastreabilidade")) << "header on every page";
+        EXPECT_TRUE(page.contains("Pag.:")) << "footer on every page";
+    }
+    EXPECT_TRUE(pages.last().contains("Legenda"));
+}
+
+INSTANTIATE_TEST_SUITE_P(Lots, R101PageFlow,
+                         ::testing::Values(PageFlowCase{"no_lots", 0, 1, 0, 0},
+                                           PageFlowCase{"lots_30", 30, 2, 30, 0},
+                                           PageFlowCase{"lots_31", 31, 2, 30, 1}),
+                         [](const auto& info) { return std::string(info.param.nome); });
+
+struct EmissionCase {
+    const char* nome;
+    int linha;
+    int empresa;
+    bool emissao;
+};
+
+class R101Emission : public R101TestBase, public ::testing::WithParamInterface<EmissionCase> {};
+
+TEST_P(R101Emission, EmissionDateFollowsTheCompanyThatOwnsTheLine)
+{
+    const EmissionCase c = GetParam();
+    auto relatorio = novoRelatorio();
+    const QVector<PdfPage> pages =
+        gera(*relatorio, c.linha, R101Fixture::dia(), c.empresa, QString("r101-emissao-%1.pdf").arg(c.nome));
+    ASSERT_FALSE(pages.isEmpty());
+    EXPECT_EQ(relatorio->ImprimiDataEmissao, c.emissao);
+    EXPECT_EQ(pages.first().contains("Emissão:"), c.emissao);
+    const QString hoje = QDate::currentDate().toString("dd/MM/yyyy");
+    int datas = 0;
+    for (const PdfWord& w : pages.first().words)
+        datas += w.text == hoje ? 1 : 0;
+    EXPECT_EQ(datas > 0, c.emissao) << "the emission date and time print only when asked for";
+}
+
+INSTANTIATE_TEST_SUITE_P(Companies, R101Emission,
+                         ::testing::Values(EmissionCase{"empresa_atual", R101Fixture::linha, 1, false},
+                                           EmissionCase{"outra_empresa", R101Fixture::linhaOutraEmpresa, 2, true}),
+                         [](const auto& info) { return std::string(info.param.nome); });
+
+TEST_F(R101Report, EmissionParameterOtherThanOneOrMissingHidesTheDate)
+{
+    auto relatorio = novoRelatorio();
+    for (const auto& [valor, esperado] : {std::pair{QVariant(2), false}, {QVariant(1), true}, {QVariant(), false}}) {
+        db_.exec("UPDATE PARAMETROS SET DATA_EMISSAO_RELATORIO = ? WHERE CODIGO_EMPRESA = 2", {valor});
+        relatorio->Executa(R101Fixture::linhaOutraEmpresa, R101Fixture::dia(), R101Fixture::outraEmpresa);
+        EXPECT_EQ(relatorio->ImprimiDataEmissao, esperado) << valor.toString().toStdString();
+    }
+    db_.exec("DELETE FROM PARAMETROS WHERE CODIGO_EMPRESA = 2");
+    relatorio->Executa(R101Fixture::linhaOutraEmpresa, R101Fixture::dia(), R101Fixture::outraEmpresa);
+    EXPECT_FALSE(relatorio->ImprimiDataEmissao) << "a company without parameters";
+}
+
+TEST_F(R101Report, SecondRequestShowsOnlyItsOwnLotsAndColumns)
+{
+    auto relatorio = novoRelatorio();
+    gera(*relatorio, R101Fixture::linha, R101Fixture::dia(), R101Fixture::empresa, "r101-primeiro.pdf");
+    const QVector<PdfPage> pages = gera(*relatorio, R101Fixture::linhaOutraEmpresa, R101Fixture::dia(),
+                                        R101Fixture::outraEmpresa, "r101-segundo.pdf");
+    ASSERT_EQ(pages.size(), 1);
+    const PdfPage& page = pages.first();
+    EXPECT_TRUE(loteNaPagina(page, "05"));
+    for (const char* lote : {"01", "02", "12", "31"})
+        EXPECT_FALSE(loteNaPagina(page, lote)) << lote;
+    EXPECT_TRUE(page.findPhrase("20 - Abate Norte"));
+    EXPECT_TRUE(page.findPhrase("Serviço de Inspeção Federal - 999 - Unidade Sul"));
+    const r101::R101Layout& l = relatorio->layout;
+    EXPECT_EQ(l.lblMtv[9]->caption(), "MI");
+    EXPECT_EQ(l.lblMtv[10]->caption(), "TOTAL");
+    EXPECT_TRUE(l.lblMtv[10]->visible());
+    EXPECT_FALSE(l.lblMtv[11]->visible()) << "the second request starts again from the reset";
+    EXPECT_FALSE(l.lblMtv[12]->visible());
+    EXPECT_NEAR(l.rtlbl[12]->width(), 0.4479, 1e-9) << "position 12 loses the TOTAL width";
+    EXPECT_NEAR(l.rtlbl[10]->width(), 0.5429, 1e-9);
+    const auto lote = loteNaPagina(page, "05");
+    EXPECT_EQ(contagensDaLinha(page, *lote).value(7), contagem(0.5)) << "P5 of the other company's lot";
+}
+
+struct TotalCase {
+    const char* nome;
+    int habilitacoes; // habilitação columns before TOTAL
+    int posicaoTotal;
+    double tituloMm;
+};
+
+class R101TotalColumn : public R101TestBase, public ::testing::WithParamInterface<TotalCase> {};
+
+TEST_P(R101TotalColumn, TotalWidensItsBoxesAndTheTitleFollows)
+{
+    const TotalCase c = GetParam();
+    const QDate dia(2024, 5, 2);
+    dados_.habilitacoesExtras(R101Fixture::linha, dia, dia, c.habilitacoes);
+    auto relatorio = novoRelatorio();
+    relatorio->Executa(R101Fixture::linha, dia, R101Fixture::empresa);
+    const r101::R101Layout& l = relatorio->layout;
+    EXPECT_EQ(l.lblMtv[c.posicaoTotal]->caption(), "TOTAL");
+    EXPECT_NEAR(l.rtlbl[c.posicaoTotal]->width(), 0.5429, 1e-9);
+    EXPECT_NEAR(l.rtTxt[c.posicaoTotal]->width(), 0.5429, 1e-9);
+    EXPECT_NEAR(l.ppTot[c.posicaoTotal]->width(), 0.5429, 1e-9);
+    EXPECT_NEAR(l.ppTitProc->widthMm(), c.tituloMm, 0.05);
+    EXPECT_NEAR(l.ppLblProcedencia->leftMm(), 173.038 + c.tituloMm / 2 - 25.658 / 2, 0.05);
+}
+
+// W: position 9 assigned (11.115), later ones added (11.377), TOTAL as 13.790; the title is 1.5 % narrower.
+INSTANTIATE_TEST_SUITE_P(Positions, R101TotalColumn,
+                         ::testing::Values(TotalCase{"at_9", 0, 9, 13.790 * 0.985},
+                                           TotalCase{"at_11", 2, 11, (11.115 + 11.377 + 13.790) * 0.985},
+                                           TotalCase{"at_12", 3, 12, (11.115 + 2 * 11.377 + 13.790) * 0.985}),
+                         [](const auto& info) { return std::string(info.param.nome); });
+
+TEST_F(R101Report, WidthsOfPositionsTenToEighteenAreResetButNineStaysWidened)
+{
+    const QDate totalEm9(2024, 5, 3);  // no carcass: TOTAL right after the eight reason columns
+    const QDate totalEm11(2024, 5, 4);
+    dados_.habilitacoesExtras(R101Fixture::linha, totalEm11, totalEm11, 2);
+    auto relatorio = novoRelatorio();
+    const r101::R101Layout& l = relatorio->layout;
+
+    relatorio->Executa(R101Fixture::linha, R101Fixture::dia(), R101Fixture::empresa); // TOTAL at 12
+    relatorio->Executa(R101Fixture::linha, totalEm11, R101Fixture::empresa);
+    EXPECT_NEAR(l.rtlbl[11]->width(), 0.5429, 1e-9);
+    EXPECT_NEAR(l.rtlbl[12]->width(), 0.4479, 1e-9);
+    EXPECT_NEAR(l.rtTxt[12]->width(), 0.4479, 1e-9);
+    EXPECT_NEAR(l.ppTot[12]->width(), 0.4479, 1e-9);
+
+    relatorio->Executa(R101Fixture::linha, totalEm9, R101Fixture::empresa);
+    relatorio->Executa(R101Fixture::linha, R101Fixture::dia(), R101Fixture::empresa);
+    EXPECT_EQ(l.lblMtv[9]->caption(), "UE");
+    EXPECT_NEAR(l.rtlbl[9]->width(), 0.5429, 1e-9) << "positions 1 to 9 are never reset";
+    EXPECT_NEAR(l.rtTxt[9]->width(), 0.5429, 1e-9);
+    // W starts from the widened box of position 9.
+    EXPECT_NEAR(l.ppTitProc->widthMm(), (13.790 + 2 * 11.377 + 13.790) * 0.985, 0.05);
+}
+
+struct HeaderRowsCase {
+    const char* nome;
+    int habilitacoes;
+    bool comLotes;
+    bool falha;
+    const char* legenda18; // caption of the last shown position
+};
+
+class R101HeaderRows : public R101TestBase, public ::testing::WithParamInterface<HeaderRowsCase> {};
+
+TEST_P(R101HeaderRows, RowsBeyondEighteenAreStoredOrFail)
+{
+    const HeaderRowsCase c = GetParam();
+    const QDate dia(2024, 6, 10);
+    // Header rows: eight reason rows, the habilitações and TOTAL.
+    dados_.habilitacoesExtras(R101Fixture::linha, dia, c.comLotes ? dia : dia.addDays(1), c.habilitacoes);
+    auto relatorio = novoRelatorio();
+    if (c.falha) {
+        try {
+            relatorio->Executa(R101Fixture::linha, dia, R101Fixture::empresa);
+            FAIL() << "the twentieth column has no field";
+        } catch (const db::DbError& error) {
+            EXPECT_TRUE(error.message().contains("COLUNA20")) << error.message().toStdString();
+        }
+        return;
+    }
+    relatorio->Executa(R101Fixture::linha, dia, R101Fixture::empresa);
+    const r101::R101Layout& l = relatorio->layout;
+    for (int n = 1; n <= 18; ++n)
+        EXPECT_TRUE(l.lblMtv[n]->visible()) << n;
+    db::ClientDataset& lotes = relatorio->cds_Relatorio;
+    ASSERT_EQ(lotes.recordCount(), c.comLotes ? c.habilitacoes : 0);
+    EXPECT_EQ(l.lblMtv[18]->caption(), c.legenda18);
+    // Each lot has one carcass: with TOTAL nineteenth it is counted, not shown.
+    for (lotes.first(); !lotes.eof(); lotes.next())
+        EXPECT_DOUBLE_EQ(lotes.fieldByName("COLUNA19").asFloat(), c.habilitacoes == 10 ? 1.0 : 0.0);
+}
+
+INSTANTIATE_TEST_SUITE_P(Counts, R101HeaderRows,
+                         ::testing::Values(HeaderRowsCase{"rows_18", 9, true, false, "TOTAL"},
+                                           HeaderRowsCase{"rows_19", 10, true, false, "H19"},
+                                           HeaderRowsCase{"rows_20_with_lots", 11, true, true, ""},
+                                           HeaderRowsCase{"rows_20_without_lots", 11, false, false, "H19"}),
+                         [](const auto& info) { return std::string(info.param.nome); });
+
+TEST_F(R101Report, LogoIsReadOnceAndItsFailureIsSilent)
+{
+    for (const bool falha : {false, true}) {
+        SCOPED_TRACE(falha);
+        auto relatorio = novoRelatorio();
+        int leituras = 0;
+        relatorio->setLogoSource([&]() -> std::optional<QImage> {
+            ++leituras;
+            if (falha)
+                throw db::DbError("ORA-00942: table or view does not exist");
+            QImage logo(40, 20, QImage::Format_RGB32);
+            logo.fill(Qt::darkRed);
+            return logo;
+        });
+        gera(*relatorio, R101Fixture::linha, R101Fixture::dia(), R101Fixture::empresa, "r101-logo-1.pdf");
+        gera(*relatorio, R101Fixture::linha, R101Fixture::dia(), R101Fixture::empresa, "r101-logo-2.pdf");
+        EXPECT_EQ(leituras, 1);
+        EXPECT_EQ(relatorio->layout.ppImage1->tag(), 1);
+        EXPECT_EQ(relatorio->layout.ppImage1->picture().isNull(), falha);
+    }
+}
+
+TEST_F(R101Report, LegendErrorStopsTheGenerationWithTheDatabaseMessage)
+{
+    auto relatorio = novoRelatorio();
+    relatorio->Executa(R101Fixture::linha, R101Fixture::dia(), R101Fixture::empresa);
+    relatorio->qLegendaHabilitacao.setSql({"SELECT SIGLA FROM TABELA_QUE_NAO_EXISTE"});
+    EXPECT_THROW(relatorio->GravaPdf(artifactPath("r101-legenda-falha.pdf")), db::DbError);
+}
+
+} // namespace

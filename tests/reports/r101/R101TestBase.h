@@ -1,0 +1,42 @@
+#pragma once
+
+#include "support/FixtureDb.h"
+#include "PdfText.h"
+#include "R101Fixture.h"
+#include "reports/r101/R101Relatorio.h"
+#include "session/TGlobal_Library.h"
+
+#include <gtest/gtest.h>
+#include <memory>
+
+namespace r101test {
+
+// A fixture database with the base tables and the worked day, reached through
+// a Global_Library whose session runs as company 1.
+class R101TestBase : public ::testing::Test {
+protected:
+    R101TestBase();
+    ~R101TestBase() override;
+
+    db::Connection& conexao() { return library_.DBXConnection; }
+
+    // A new report on the test's connection, printing numbers the Brazilian way.
+    std::unique_ptr<r101::R101Relatorio> novoRelatorio();
+    // One request and its PDF, read back.
+    QVector<PdfPage> gera(r101::R101Relatorio& relatorio, double linha, const QDate& dia, double empresa,
+                          const QString& arquivo);
+
+    test::FixtureDb db_;
+    R101Fixture dados_{db_};
+
+private:
+    TGlobal_Library library_;
+};
+
+// "1,5" as the count columns print it.
+QString contagem(double value);
+
+// Millimetres from the paper's left edge of a component's left, given from the margin.
+constexpr double margem = 6.35;
+
+} // namespace r101test
