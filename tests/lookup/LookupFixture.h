@@ -1,0 +1,98 @@
+#pragma once
+
+#include "db/Connection.h"
+#include "db/Query.h"
+#include "support/FixtureDb.h"
+
+#include <QApplication>
+#include <QDialog>
+#include <QDir>
+#include <QMessageBox>
+#include <QPixmap>
+#include <QTimer>
+#include <gtest/gtest.h>
+#include <functional>
+
+namespace test {
+
+// A suite database with a small people table, and a connection to it that
+// enables the role after connecting, as Global_Library does.
+class LookupFixture : public ::testing::Test {
+protected:
+    LookupFixture()
+    {
+        db.exec(QStringLiteral("CREATE TABLE LK_PESSOA (CODIGO NUMBER(8), NOME VARCHAR2(60), "
+                               "CIDADE VARCHAR2(60), ATIVO NUMBER(1))"));
+        const struct {
+            int codigo;
+            const char* nome;
+            const char* cidade;
+            int ativo;
+        } rows[] = {
+            {1, "Ana Souza", "São Paulo", 1},       {2, "Bruno Lima", "Santos", 1},
+            {3, "Carla D'Ávila", "Campinas", 0},    {4, "Daniel O'Brien", "Recife", 1},
+            {5, "Eduarda Reis", "SÃO LUÍS", 1},     {6, "Fábio Nunes", "Natal", 0},
+            {7, "Gabriela Rocha", "Belém", 1},      {8, "Heitor Alves", "Salvador", 1},
+            {9, "Íris Campos", "Curitiba", 0},      {10, "João Pedro", "Cuiabá", 1},
+        };
+        for (const auto& row : rows)
+            db.insert(QStringLiteral("LK_PESSOA"), {{QStringLiteral("CODIGO"), row.codigo},
+                                                    {QStringLiteral("NOME"), QString::fromUtf8(row.nome)},
+                                                    {QStringLiteral("CIDADE"), QString::fromUtf8(row.cidade)},
+                                                    {QStringLiteral("ATIVO"), row.ativo}});
+        db.fillParams(connection);
+        connection.afterConnect = [](db::Connection& c) {
+            db::Query role(&c);
+            role.setSqlText(QStringLiteral("SET ROLE KALDO_USER IDENTIFIED BY ") + FixtureDb::rolePassword());
+            role.execute();
+        };
+    }
+
+    // Runs `steps` once the dialog's modal loop is running. A dialog (or a
+    // message box over it) still open after a while is closed and the test
+    // fails, so a broken step never hangs the run.
+    static void whileModal(QDialog& dialog, std::function<void()> steps)
+    {
+        static int generation = 0;
+        const int mine = ++generation;
+        QTimer::singleShot(0, &dialog, [&dialog, steps] {
+            QApplication::setActiveWindow(&dialog);
+            steps();
+        });
+        QTimer::singleShot(20000, &dialog, [&dialog, mine] {
+            if (mine != generation || !dialog.isVisible())
+                return;
+            ADD_FAILURE() << "the dialog was still open";
+            closeMessageBox();
+            dialog.reject();
+        });
+    }
+
+    // Closes the message box a step is about to raise and keeps its text.
+    static void closeNextMessageBox(QString* text)
+    {
+        QTimer::singleShot(0, [text] { *text = closeMessageBox(); });
+    }
+
+    static QString closeMessageBox()
+    {
+        auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+        if (!box)
+            return {};
+        const QString text = box->text();
+        box->done(QMessageBox::Ok);
+        return text;
+    }
+
+    static void saveScreenshot(QWidget& widget, const QString& name)
+    {
+        const QString dir = QString::fromUtf8(R101_ARTIFACT_DIR);
+        QDir().mkpath(dir);
+        EXPECT_TRUE(widget.grab().save(dir + QLatin1Char('/') + name));
+    }
+
+    FixtureDb db;
+    db::Connection connection{QStringLiteral("OracleConnection")};
+};
+
+} // namespace test
