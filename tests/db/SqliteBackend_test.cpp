@@ -160,3 +160,18 @@ TEST_F(SqliteSession, NlsSettingsAreAccepted)
     nls.setSqlText(QStringLiteral("BEGIN KALDO.SET_NLS_PARAMETERS; END;"));
     EXPECT_NO_THROW(nls.execute());
 }
+
+TEST_F(SqliteSession, ManyDistinctStatementsKeepWorking)
+{
+    // More texts than the prepared-statement cache keeps: old ones are
+    // prepared again when they come back.
+    Query query(&connection);
+    for (int round = 0; round < 2; ++round) {
+        for (int n = 0; n < 300; n += round + 1) {
+            query.setSqlText(QStringLiteral("SELECT %1 + :base N FROM DUAL").arg(n));
+            query.setParamFloat(QStringLiteral("base"), 0.5);
+            query.open();
+            ASSERT_EQ(query.field(0).asFloat(), n + 0.5) << n;
+        }
+    }
+}
