@@ -7,6 +7,8 @@
 #include <algorithm>
 #include <QFile>
 #include <QPrinter>
+#include <QProcess>
+#include <QRegularExpression>
 #include <gtest/gtest.h>
 
 using namespace report;
@@ -100,10 +102,38 @@ TEST_F(PdfOutput, RightAlignedAutoSizeGrowsLeftwards)
     EXPECT_NEAR(title.mm.right(), SampleReport::margin + 162.719 + 119.592, tolerance);
 }
 
+// Words that look like a generation stamp "dd/mm/yyyy hh:nn:ss".
+int stamps(const QVector<PdfWord>& words)
+{
+    const QRegularExpression time(QStringLiteral("^\\d\\d:\\d\\d:\\d\\d$"));
+    return int(std::count_if(words.begin(), words.end(), [&](const PdfWord& w) { return time.match(w.text).hasMatch(); }));
+}
+
 TEST_F(PdfOutput, HiddenComponentsPrintNothing)
 {
     EXPECT_TRUE(PdfProbe::find(words, QStringLiteral("OCULTO")).isEmpty());
     EXPECT_EQ(PdfProbe::find(words, QStringLiteral("Emissão:")).size(), 2);
+    EXPECT_EQ(stamps(words), 2);
+}
+
+TEST_F(PdfOutput, DesignFontsAreEmbeddedAsTheirInstalledFaces)
+{
+    QProcess fonts;
+    fonts.start(QStringLiteral("pdffonts"), {path});
+    ASSERT_TRUE(fonts.waitForFinished(60000));
+    const QString list = QString::fromUtf8(fonts.readAllStandardOutput());
+    EXPECT_TRUE(list.contains(QLatin1String("LiberationSans-Bold"))) << list.toStdString();
+    EXPECT_TRUE(list.contains(QLatin1String("LiberationSans-Italic"))) << list.toStdString();
+    EXPECT_TRUE(list.contains(QLatin1String("DejaVuSans"))) << list.toStdString();
+    EXPECT_EQ(PdfProbe::find(words, QStringLiteral("MORVELAN"), 1).size(), 1);
+}
+
+TEST(ReportFont, DesignFamiliesMapToMetricCompatibleFaces)
+{
+    EXPECT_EQ(ReportFont::installedFamily(QStringLiteral("Arial")), QStringLiteral("Liberation Sans"));
+    EXPECT_EQ(ReportFont::installedFamily(QStringLiteral("MS Sans Serif")), QStringLiteral("Liberation Sans"));
+    EXPECT_EQ(ReportFont::installedFamily(QStringLiteral("Verdana")), QStringLiteral("DejaVu Sans"));
+    EXPECT_EQ(ReportFont::installedFamily(QStringLiteral("DejaVu Serif")), QStringLiteral("DejaVu Serif"));
 }
 
 TEST_F(PdfOutput, BandEventChangesShowInThatPrint)
@@ -173,6 +203,7 @@ TEST(PdfOutputDevices, EmissionStampFollowsTheFlagOnEveryPage)
     EXPECT_TRUE(sample.report.Print());
     const QVector<PdfWord> words = PdfProbe::words(path);
     EXPECT_TRUE(PdfProbe::find(words, QStringLiteral("Emissão:")).isEmpty());
+    EXPECT_EQ(stamps(words), 0);
     EXPECT_EQ(PdfProbe::find(words, QStringLiteral("Pag.:")).size(), 2);
 }
 

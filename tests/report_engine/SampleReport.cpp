@@ -63,6 +63,7 @@ SampleReport::SampleReport(int lotCount, int legendCount)
         ++headerPrints;
         pageCaption->setCaption(QStringLiteral("Chamada %1").arg(headerPrints));
         emissionLabel->setVisible(showEmission);
+        emissionStamp->setVisible(showEmission);
     });
     title = &text<Label>(header, "ppLabel1", 162.719, 12.700, 119.592, 5.821, arial(14, true), TextAlignment::Right);
     title->setCaption(QStringLiteral("Resumo Desclassificações Rastreabilidade"));
@@ -98,8 +99,12 @@ SampleReport::SampleReport(int lotCount, int legendCount)
     Band& footer = report.footer();
     footer.setHeightMm(footerHeight);
     footer.add<Line>("ppLine1").setRectMm(0, 0, 284.3, 0.529);
+    text<Label>(footer, "ppLabel2", 0.000, 0.529, 48.154, 4.233, ReportFont{QStringLiteral("Verdana"), 9})
+        .setCaption(QStringLiteral("MORVELAN Software"));
     emissionLabel = &text<Label>(footer, "ppLabel3", 213.255, 0.265, 14.552, 3.969, arial(10));
     emissionLabel->setCaption(QStringLiteral("Emissão:"));
+    emissionStamp = &text<SystemVariable>(footer, "ppSystemVariable1", 229.659, 0.265, 33.867, 3.969, arial(10));
+    emissionStamp->setVarType(VarType::vtDateTime);
     text<Label>(footer, "ppLabel4", 265.642, 0.265, 8.202, 4.233, arial(10)).setCaption(QStringLiteral("Pag.:"));
     text<SystemVariable>(footer, "ppSystemVariable3", 275.167, 0.265, 8.202, 4.233, arial(10), TextAlignment::Right)
         .setVarType(VarType::vtPageNo);

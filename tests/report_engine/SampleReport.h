@@ -51,6 +51,7 @@ struct SampleReport {
     report::Shape* parameterBox = nullptr;
     report::Shape* greyBox = nullptr;
     report::Label* emissionLabel = nullptr;
+    report::SystemVariable* emissionStamp = nullptr;
     report::DBCalc* total = nullptr;
     report::SubReport* legendReport = nullptr;
 };
