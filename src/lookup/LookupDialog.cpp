@@ -34,6 +34,15 @@ public:
     WaitCursor& operator=(const WaitCursor&) = delete;
 };
 
+// "MS Sans Serif" 8 pt, or the nearest metric-compatible face where it is missing.
+QFont windowFont()
+{
+    QFont font;
+    font.setFamilies({QStringLiteral("MS Sans Serif"), QStringLiteral("Liberation Sans")});
+    font.setPointSize(8);
+    return font;
+}
+
 bool isEnterKey(int key)
 {
     return key == Qt::Key_Return || key == Qt::Key_Enter;
@@ -46,8 +55,7 @@ QToolButton* speedButton(QWidget* parent, const QString& caption)
     button->setAutoRaise(true);
     button->setToolButtonStyle(Qt::ToolButtonTextOnly);
     button->setFixedSize(65, 26);
-    QFont font(QStringLiteral("MS Sans Serif"));
-    font.setPointSize(8);
+    QFont font = windowFont();
     font.setBold(true);
     button->setFont(font);
     QPalette palette = button->palette();
@@ -78,9 +86,7 @@ void makeWhite(QWidget* widget)
 LookupDialog::LookupDialog(QWidget* parent) : QDialog(parent)
 {
     setWindowTitle(QStringLiteral("Pesquisa "));
-    QFont font(QStringLiteral("MS Sans Serif"));
-    font.setPointSize(8);
-    setFont(font);
+    setFont(windowFont());
 
     grid_ = new QTableView(this);
     model_ = new DatasetTableModel(cdsMain, this);
@@ -172,8 +178,10 @@ void LookupDialog::buildSearchControls()
     Word_Search->installEventFilter(this);
     connect(Word_Search, &QLineEdit::textChanged, this, [this] { Word_SearchChange(); });
 
-    QFont radioFont(QStringLiteral("Tahoma"));
-    radioFont.setPointSize(7);
+    // 7 points at 96 dots per inch; pixels keep the captions inside their 83 pixels.
+    QFont radioFont;
+    radioFont.setFamilies({QStringLiteral("Tahoma"), QStringLiteral("Liberation Sans")});
+    radioFont.setPixelSize(9);
     radioFont.setBold(true);
     RadioMaiuscula = new QRadioButton(QStringLiteral("&Maiúsculas"), Panel1);
     RadioMinuscula = new QRadioButton(QStringLiteral("Mi&núsculas"), Panel1);
