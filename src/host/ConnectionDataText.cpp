@@ -1,0 +1,42 @@
+#include "host/ConnectionDataText.h"
+
+#include "db/Connection.h"
+
+ConnectionDataText::ConnectionDataText(const QString& text)
+{
+    qsizetype start = 0;
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        const QChar c = text.at(i);
+        if (c != u'\r' && c != u'\n')
+            continue;
+        lines_.append(text.mid(start, i - start));
+        if (c == u'\r' && i + 1 < text.size() && text.at(i + 1) == u'\n')
+            ++i;
+        start = i + 1;
+    }
+    if (start < text.size())
+        lines_.append(text.mid(start));
+}
+
+ConnectionDataText ConnectionDataText::fromLocal8Bit(const char* text)
+{
+    return ConnectionDataText(text ? QString::fromLocal8Bit(text) : QString());
+}
+
+QString ConnectionDataText::value(const QString& key) const
+{
+    for (const QString& line : lines_) {
+        const qsizetype equals = line.indexOf(u'=');
+        if (equals >= 0 && line.left(equals).compare(key, Qt::CaseInsensitive) == 0)
+            return line.mid(equals + 1);
+    }
+    return {};
+}
+
+void ConnectionDataText::applyTo(db::Connection& connection) const
+{
+    connection.setParam(QStringLiteral("Database"), value(QStringLiteral("SERVER NAME")));
+    connection.setParam(QStringLiteral("User_Name"), value(QStringLiteral("USER NAME")));
+    connection.setParam(QStringLiteral("Password"), value(QStringLiteral("PASSWORD")));
+    connection.setParam(QStringLiteral("DEFAULT COMPANY"), value(QStringLiteral("DEFAULT COMPANY")));
+}

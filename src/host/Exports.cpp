@@ -1,0 +1,33 @@
+#include "host/ConnectionDataText.h"
+#include "host/ModuleLifecycle.h"
+#include "host/R101Exports.h"
+#include "host/ReportPlaceholder.h"
+#include "session/TGlobal_Library.h"
+
+// The module's only exported symbols. Errors leave them as C++ exceptions
+// (db::DbError with the database's message); none is caught here.
+#define R101_EXPORT extern "C" __attribute__((visibility("default")))
+
+R101_EXPORT void R101_REGISTER_ARGS DBSyncXE(void*, void*, const char* connectionData)
+{
+    ModuleLifecycle::requireLoaded();
+    ConnectionDataText::fromLocal8Bit(connectionData).applyTo(Global_Library->DBXConnection);
+    Global_Library->DBXConnection.open();
+}
+
+R101_EXPORT void R101_STDCALL SetEmpresa(double codigo_empresa)
+{
+    ModuleLifecycle::requireLoaded();
+    Global_Library->SetEmpresa(codigo_empresa);
+}
+
+R101_EXPORT void R101_REGISTER_ARGS Ex_F_RResumoDesclassificacoesRastreabilidade(void*, unsigned int modal)
+{
+    ModuleLifecycle::requireLoaded();
+    ReportPlaceholder::open((modal & 0xFFu) != 0);
+}
+
+R101_EXPORT void LibExit()
+{
+    ModuleLifecycle::libExit();
+}

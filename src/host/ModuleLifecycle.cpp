@@ -1,0 +1,75 @@
+#include "host/ModuleLifecycle.h"
+
+#include "db/DbError.h"
+#include "mapping/MapeamentoDadosParaJSON.h"
+#include "session/ModuleObjects.h"
+#include "session/ShortDateFormat.h"
+#include "session/TGlobal_Library.h"
+
+#include <QApplication>
+#include <QEvent>
+
+namespace {
+
+// The application object the module made because the host had none; argc and
+// argv must outlive it.
+QApplication* ownApplication = nullptr;
+int applicationArgc = 1;
+char applicationName[] = "r101";
+char* applicationArgv[] = {applicationName, nullptr};
+
+template <typename T>
+void release(T*& reference)
+{
+    T* object = reference;
+    reference = nullptr;
+    delete object;
+}
+
+// Load and unload hooks. The unload hook runs before the module's static
+// objects are destroyed, so everything it touches is still alive.
+__attribute__((constructor)) void loadModule()
+{
+    ModuleLifecycle::load();
+}
+
+__attribute__((destructor)) void unloadModule()
+{
+    ModuleLifecycle::unload();
+}
+
+} // namespace
+
+void ModuleLifecycle::load()
+{
+    mapping::createFieldMapObjects();
+
+    if (!QCoreApplication::instance())
+        ownApplication = new QApplication(applicationArgc, applicationArgv);
+    Global_Library = new TGlobal_Library;
+    session::ShortDateFormat::set(QStringLiteral("dd/mm/yyyy"));
+}
+
+void ModuleLifecycle::libExit()
+{
+    release(Global_Library);
+}
+
+void ModuleLifecycle::unload()
+{
+    // Windows closed with delete-on-close may still wait for the event loop:
+    // their code goes away with the module, so delete them now.
+    if (QCoreApplication::instance())
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    session::ModuleObjects::releaseAll();
+    mapping::releaseFieldMapObjects();
+    // The application object owns what LibExit did not release.
+    libExit();
+    release(ownApplication);
+}
+
+void ModuleLifecycle::requireLoaded()
+{
+    if (!Global_Library)
+        throw db::DbError(QStringLiteral("O módulo R101 já foi finalizado (LibExit)."));
+}

@@ -1,0 +1,143 @@
+#include "support/FixtureDb.h"
+
+#include <QFile>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+
+namespace {
+
+using test::FixtureDb;
+
+struct Outcome {
+    int exitCode = -1;
+    QString out;
+    QStringList errLines;
+};
+
+// r101-host as a separate process, with the sanitizers' leak check on.
+class HostProgramTest : public ::testing::Test {
+protected:
+    QString writeFile(const QString& name, const QByteArray& text)
+    {
+        const QString path = dir.filePath(name);
+        QFile file(path);
+        EXPECT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(text);
+        return path;
+    }
+    QString config(const QString& rolePassword)
+    {
+        return writeFile(QStringLiteral("r101.conf"), "[database]\nrolePassword=" + rolePassword.toUtf8() + "\n");
+    }
+    QString connection(const QString& database, const QString& password, const QString& serverKey = QStringLiteral("SERVER NAME"))
+    {
+        return writeFile(QStringLiteral("connection.txt"),
+                         (serverKey + QStringLiteral("=%1\r\nUSER NAME=%2\r\nPASSWORD=%3\r\nDEFAULT COMPANY=12\r\n")
+                              .arg(database, FixtureDb::user(), password))
+                             .toLocal8Bit());
+    }
+
+    Outcome run(const QStringList& arguments)
+    {
+        QProcess process;
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+        environment.insert(QStringLiteral("ASAN_OPTIONS"), QStringLiteral("detect_leaks=1"));
+        environment.insert(QStringLiteral("LSAN_OPTIONS"),
+                           QStringLiteral("suppressions=" R101_SOURCE_DIR "/tests/support/lsan.supp:print_suppressions=0"));
+        environment.remove(QStringLiteral("R101_CONFIG"));
+        environment.insert(QStringLiteral("XDG_RUNTIME_DIR"), runtimeDir.path());
+        process.setProcessEnvironment(environment);
+        process.start(QStringLiteral(R101_HOST_PATH), arguments);
+        EXPECT_TRUE(process.waitForFinished(120000));
+        Outcome outcome;
+        outcome.exitCode = process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1;
+        outcome.out = QString::fromLocal8Bit(process.readAllStandardOutput());
+        outcome.errLines = QString::fromLocal8Bit(process.readAllStandardError()).split(u'\n', Qt::SkipEmptyParts);
+        return outcome;
+    }
+
+    QTemporaryDir dir;
+    QTemporaryDir runtimeDir; // private, as Qt wants it
+    FixtureDb fixture;
+};
+
+TEST_F(HostProgramTest, CheckConnectsSetsTheCompanyAndTearsDownCleanly)
+{
+    fixture.grant(12);
+    const Outcome outcome = run({QStringLiteral("--connection"), connection(fixture.path(), FixtureDb::password()),
+                                 QStringLiteral("--config"), config(FixtureDb::rolePassword()), QStringLiteral("--check"),
+                                 QStringLiteral("--company"), QStringLiteral("7")});
+    EXPECT_EQ(outcome.exitCode, 0) << outcome.errLines.join(u'\n').toStdString();
+    EXPECT_TRUE(outcome.errLines.isEmpty()) << outcome.errLines.join(u'\n').toStdString();
+    EXPECT_TRUE(outcome.out.contains(QStringLiteral("Usuário: TESTE"))) << outcome.out.toStdString();
+    EXPECT_TRUE(outcome.out.contains(QStringLiteral("Empresa: 7"))) << outcome.out.toStdString();
+    EXPECT_TRUE(outcome.out.contains(QDate::currentDate().toString(QStringLiteral("dd/MM/yyyy"))));
+}
+
+struct FailureCase {
+    const char* name;
+    bool wrongPassword;
+    bool wrongRolePassword;
+    bool missingDatabase;
+    bool emptyText;
+    bool blankBeforeEquals;
+    const char* messagePart;
+};
+
+class HostProgramFailures : public HostProgramTest, public ::testing::WithParamInterface<FailureCase> {};
+
+TEST_P(HostProgramFailures, EndWithOneClearLineAndNonZeroExit)
+{
+    const FailureCase& c = GetParam();
+    const QString database = c.missingDatabase ? dir.filePath(QStringLiteral("absent/kaldo.db")) : fixture.path();
+    QString connectionFile = connection(database, c.wrongPassword ? QStringLiteral("errada") : FixtureDb::password(),
+                                        c.blankBeforeEquals ? QStringLiteral("SERVER NAME ") : QStringLiteral("SERVER NAME"));
+    if (c.emptyText)
+        connectionFile = writeFile(QStringLiteral("empty.txt"), QByteArray());
+    const Outcome outcome = run({QStringLiteral("--connection"), connectionFile, QStringLiteral("--config"),
+                                 config(c.wrongRolePassword ? QStringLiteral("errada") : FixtureDb::rolePassword()),
+                                 QStringLiteral("--check")});
+    EXPECT_NE(outcome.exitCode, 0);
+    ASSERT_EQ(outcome.errLines.size(), 1) << outcome.errLines.join(u'\n').toStdString();
+    EXPECT_TRUE(outcome.errLines.first().startsWith(QStringLiteral("r101-host: ")));
+    EXPECT_TRUE(outcome.errLines.first().contains(QString::fromUtf8(c.messagePart)))
+        << outcome.errLines.first().toStdString();
+    EXPECT_FALSE(outcome.errLines.first().contains(QStringLiteral("errada")));
+    EXPECT_TRUE(outcome.out.isEmpty());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, HostProgramFailures,
+    ::testing::Values(FailureCase{"wrong_password", true, false, false, false, false, "ORA-01017"},
+                      FailureCase{"wrong_role_password", false, true, false, false, false, "ORA-01979"},
+                      FailureCase{"missing_database", false, false, true, false, false, ""},
+                      FailureCase{"empty_connection_text", false, false, false, true, false, ""},
+                      FailureCase{"blank_before_equals", false, false, false, false, true, ""}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(HostProgramTest, MissingConfigurationNamesTheFile)
+{
+    const QString absent = dir.filePath(QStringLiteral("absent.conf"));
+    const Outcome outcome = run({QStringLiteral("--connection"), connection(fixture.path(), FixtureDb::password()),
+                                 QStringLiteral("--config"), absent, QStringLiteral("--check")});
+    EXPECT_NE(outcome.exitCode, 0);
+    ASSERT_EQ(outcome.errLines.size(), 1) << outcome.errLines.join(u'\n').toStdString();
+    EXPECT_TRUE(outcome.errLines.first().contains(absent));
+}
+
+TEST_F(HostProgramTest, UsageErrorsAndHelp)
+{
+    const Outcome noConnection = run({QStringLiteral("--check")});
+    EXPECT_EQ(noConnection.exitCode, 2);
+    ASSERT_EQ(noConnection.errLines.size(), 1);
+    EXPECT_TRUE(noConnection.errLines.first().contains(QStringLiteral("--connection")));
+
+    const Outcome help = run({QStringLiteral("--help")});
+    EXPECT_EQ(help.exitCode, 0);
+    EXPECT_TRUE(help.out.contains(QStringLiteral("--check")));
+    EXPECT_TRUE(help.out.contains(QStringLiteral("own session")));
+}
+
+} // namespace

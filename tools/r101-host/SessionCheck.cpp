@@ -1,0 +1,19 @@
+#include "SessionCheck.h"
+
+#include "db/Query.h"
+#include "host/ConnectionDataText.h"
+#include "session/TGlobal_Library.h"
+
+QString SessionCheck::describe(const QByteArray& connectionData, double company)
+{
+    TGlobal_Library library;
+    ConnectionDataText::fromLocal8Bit(connectionData.constData()).applyTo(library.DBXConnection);
+    library.SetEmpresa(company);
+
+    db::Query query(&library.DBXConnection);
+    query.setSqlText(QStringLiteral("SELECT SYSDATE, USER, KALDO.PKG_KALDO.GET_EMPRESA FROM DUAL"));
+    query.open();
+    return QStringLiteral("Servidor: %1  Usuário: %2  Empresa: %3")
+        .arg(query.field(0).asDateTime().toString(QStringLiteral("dd/MM/yyyy HH:mm:ss")),
+             query.field(1).asString(), QString::number(query.field(2).asFloat()));
+}
