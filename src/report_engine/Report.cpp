@@ -5,10 +5,15 @@
 #include "report_engine/SubReport.h"
 
 #include <QPrinter>
+#include <QStandardPaths>
 
 namespace report {
 
-Report::Report(QObject* parent) : QObject(parent) {}
+Report::Report(QObject* parent)
+    : QObject(parent),
+      outputFileName_(QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation) + QStringLiteral("/Report.pdf"))
+{
+}
 
 Report::~Report() = default;
 
@@ -98,6 +103,7 @@ bool Report::Print()
     }
     QPrinter printer(QPrinter::HighResolution);
     printer.setDocName(documentName_);
+    printer.setPageLayout(PrinterDevice::pageLayoutFor(paperSizeMm()));
     // The page count is not known before generation; the dialog offers all.
     if (!PrinterDevice::runDialog(printer, 0, printDialogRunner_))
         return false;

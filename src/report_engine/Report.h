@@ -74,6 +74,7 @@ public:
     // Output.
     DeviceType deviceType() const { return deviceType_; }
     void setDeviceType(DeviceType type) { deviceType_ = type; }
+    // PdfFile output; Report.pdf in the user's documents folder unless set.
     QString outputFileName() const { return outputFileName_; }
     void setOutputFileName(const QString& path) { outputFileName_ = path; }
     // Replaces the print dialog (tests, unattended printing).
