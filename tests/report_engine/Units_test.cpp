@@ -1,6 +1,7 @@
 #include "SampleReport.h"
 
 #include "report_engine/Image.h"
+#include "report_engine/TextMeasurer.h"
 
 #include <gtest/gtest.h>
 
@@ -53,4 +54,42 @@ TEST(Image, PictureKeepsItsAspectCentredInTheFrame)
     EXPECT_NEAR(tall.width(), 8.202, 1e-9);
     EXPECT_NEAR(tall.center().x(), frame.center().x(), 1e-9);
     EXPECT_TRUE(Image::fittedRect(frame, QSizeF()).isNull());
+}
+
+TEST(TextComponent, AutoSizeKeepsTheEdgeOfItsAlignment)
+{
+    Report report;
+    Label& label = report.header().add<Label>("lblMtv8");
+    label.setRectMm(162.737, 0, 8.467, 2.91);
+    label.setCaption(QStringLiteral("Condenações Totais"));
+    const double textWidth = TextMeasurer::widthMm(label.font(), label.caption());
+    ASSERT_GT(textWidth, 8.467);
+    struct Case {
+        TextAlignment alignment;
+        double left;
+    };
+    for (const Case c : {Case{TextAlignment::Left, 162.737}, Case{TextAlignment::Right, 162.737 + 8.467 - textWidth},
+                         Case{TextAlignment::Center, 162.737 + 8.467 / 2 - textWidth / 2}}) {
+        label.setAlignment(c.alignment);
+        const QRectF printed = label.printedRectMm(label.caption());
+        EXPECT_NEAR(printed.left(), c.left, 1e-9) << int(c.alignment);
+        EXPECT_NEAR(printed.width(), textWidth, 1e-9);
+    }
+    label.setAutoSize(false);
+    EXPECT_EQ(label.printedRectMm(label.caption()), label.rectMm());
+}
+
+TEST(TextComponent, MeasuredWidthGrowsWithSizeAndBoldness)
+{
+    const ReportFont regular{QStringLiteral("Arial"), 8};
+    ReportFont bold = regular;
+    bold.bold = true;
+    ReportFont larger = regular;
+    larger.pointSize = 16;
+    const QString text = QStringLiteral("Total por Habilitação");
+    const double width = TextMeasurer::widthMm(regular, text);
+    EXPECT_GT(TextMeasurer::widthMm(bold, text), width);
+    // glyph advances are whole device pixels, so doubling is close, not exact
+    EXPECT_NEAR(TextMeasurer::widthMm(larger, text), 2 * width, 0.01 * 2 * width);
+    EXPECT_DOUBLE_EQ(TextMeasurer::widthMm(regular, QString()), 0.0);
 }
