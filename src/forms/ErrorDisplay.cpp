@@ -7,10 +7,19 @@
 
 namespace forms {
 
-void ErrorDisplay::show(QWidget* parent, const std::exception& error)
+QString ErrorDisplay::messageOf(const std::exception& error)
 {
     const auto* dbError = dynamic_cast<const db::DbError*>(&error);
-    const QString message = dbError ? dbError->message() : QString::fromUtf8(error.what());
+    return dbError ? dbError->message() : QString::fromUtf8(error.what());
+}
+
+void ErrorDisplay::show(QWidget* parent, const std::exception& error)
+{
+    show(parent, messageOf(error));
+}
+
+void ErrorDisplay::show(QWidget* parent, const QString& message)
+{
     QMessageBox::critical(parent, QApplication::applicationDisplayName(), message);
 }
 

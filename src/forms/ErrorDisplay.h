@@ -2,6 +2,7 @@
 
 #include <exception>
 
+class QString;
 class QWidget;
 
 namespace forms {
@@ -11,6 +12,9 @@ namespace forms {
 class ErrorDisplay {
 public:
     static void show(QWidget* parent, const std::exception& error);
+    static void show(QWidget* parent, const QString& message);
+    // The text the box shows for an error.
+    static QString messageOf(const std::exception& error);
 };
 
 } // namespace forms

@@ -15,6 +15,7 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QMenu>
+#include <QTimer>
 #include <QToolButton>
 #include <QVBoxLayout>
 #include <algorithm>
@@ -151,7 +152,17 @@ void TCF_Preview7::buildToolBar()
     pageFont.setBold(true);
     NumEdit1->setFont(pageFont);
     NumEdit1->setToolTip(QStringLiteral("Ir para a página ..."));
-    NumEdit1->OnEnter = [this](QObject* sender) { handle([&] { NumEdit1Enter(sender); }); };
+    NumEdit1->OnEnter = [this](QObject* sender) {
+        // The first entry may come while the window is still being shown, before
+        // its modal loop runs: a generation error is shown once that loop runs.
+        try {
+            NumEdit1Enter(sender);
+        } catch (const std::exception& error) {
+            QTimer::singleShot(0, this, [this, message = ErrorDisplay::messageOf(error)] {
+                ErrorDisplay::show(this, message);
+            });
+        }
+    };
     NumEdit1->OnExit = [this](QObject* sender) { handle([&] { NumEdit1Exit(sender); }); };
     NumEdit1->OnKeyDown = [this](QObject* sender, int& key, Qt::KeyboardModifiers shift) {
         handle([&] { NumEdit1KeyDown(sender, key, shift); });

@@ -34,16 +34,18 @@ TCF_Print_Form7::TCF_Print_Form7(QWidget* parent) : TCF_Global_Form7(parent)
                    | Qt::WindowCloseButtonHint);
     resize(481, 199);
 
+    int left = 5;
     B_Visualiza = reportButton("B_Visualiza", QStringLiteral("&Visualiza"), QStringLiteral("Exibir o relatório em vídeo"),
-                               ToolIcons::preview(), 5);
+                               ToolIcons::preview(), left);
     B_Imprime = reportButton("B_Imprime", QStringLiteral("&Imprime"), QStringLiteral("Imprimir o relatório"),
-                             ToolIcons::printer(), 70);
+                             ToolIcons::printer(), left);
     Template_Separator2 = new QFrame(ToolBar1);
     Template_Separator2->setObjectName(QStringLiteral("Template_Separator2"));
     Template_Separator2->setFrameShape(QFrame::VLine);
     Template_Separator2->setFrameShadow(QFrame::Sunken);
-    Template_Separator2->setGeometry(135, 2, 8, 26);
-    B_Sair = reportButton("B_Sair", QStringLiteral("&Sair"), QStringLiteral("Fechar a janela"), ToolIcons::exit(), 143);
+    Template_Separator2->setGeometry(left, 2, 8, 26);
+    left += 8;
+    B_Sair = reportButton("B_Sair", QStringLiteral("&Sair"), QStringLiteral("Fechar a janela"), ToolIcons::exit(), left);
 
     // Attached to no control: its shortcuts act only where a derived window uses it.
     Print_PopupMenu = new QMenu(this);
@@ -65,11 +67,14 @@ TCF_Print_Form7::TCF_Print_Form7(QWidget* parent) : TCF_Global_Form7(parent)
 }
 
 QToolButton* TCF_Print_Form7::reportButton(const char* name, const QString& caption, const QString& hint,
-                                           const QIcon& icon, int left)
+                                           const QIcon& icon, int& left)
 {
     QToolButton* button = SuiteStyle::speedButton(ToolBar1, name, caption, hint, icon, QRect(left, 2, 65, 26),
                                                   Qt::ToolButtonTextBesideIcon);
     button->setIconSize(QSize(16, 16));
+    // 65 pixels wide as designed, wider when the picture and caption need it.
+    button->resize(qMax(65, button->sizeHint().width()), 26);
+    left += button->width();
     return button;
 }
 

@@ -69,7 +69,7 @@ protected:
     void FormCreate(QObject* Sender);
 
 private:
-    QToolButton* reportButton(const char* name, const QString& caption, const QString& hint, const QIcon& icon, int left);
+    QToolButton* reportButton(const char* name, const QString& caption, const QString& hint, const QIcon& icon, int& left);
     void runGuarded(ClickHandler handler, QObject* Sender);
 
     QPrinter* printer_ = nullptr;

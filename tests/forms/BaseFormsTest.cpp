@@ -4,6 +4,9 @@
 #include "MessageBoxCloser.h"
 
 #include <QApplication>
+#include <QDir>
+#include <QDateEdit>
+#include <QLabel>
 #include <QComboBox>
 #include <QLineEdit>
 #include <QMessageBox>
@@ -68,7 +71,7 @@ public:
     {
         EventoImprimeFilho = [this](QObject* sender) { B_VisualizaClick(sender); };
         parameter = new QLineEdit(this);
-        parameter->setGeometry(10, 50, 100, 22);
+        parameter->setGeometry(100, 90, 110, 22);
     }
 
     void B_VisualizaClick(QObject* Sender) override
@@ -307,4 +310,20 @@ TEST(PrintForm, SairClosesTheWindow)
     showActive(form);
     QTest::mouseClick(form.B_Sair, Qt::LeftButton);
     EXPECT_FALSE(form.isVisible());
+}
+
+TEST(PrintForm, Screenshot)
+{
+    ReportWindow form;
+    form.setWindowTitle(QStringLiteral("R101 - Resumo Desclassificações Rastreabilidade"));
+    form.resize(513, 233);
+    auto* caption = new QLabel(QStringLiteral("Data Abate:"), &form);
+    caption->setGeometry(20, 58, 75, 22);
+    auto* date = new QDateEdit(QDate(2026, 12, 15), &form);
+    date->setGeometry(100, 58, 110, 22);
+    showActive(form);
+    QTest::mouseMove(form.parameter);
+    const QString dir = QStringLiteral(R101_ARTIFACT_DIR);
+    ASSERT_TRUE(QDir().mkpath(dir));
+    EXPECT_TRUE(form.grab().save(dir + QStringLiteral("/print-form.png")));
 }

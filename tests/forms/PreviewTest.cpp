@@ -1,6 +1,7 @@
 #include "LotReport.h"
 #include "MessageBoxCloser.h"
 
+#include "db/DbError.h"
 #include "forms/NumEdit.h"
 #include "forms/TCF_Preview7.h"
 #include "forms/TCF_Print_Form7.h"
@@ -307,11 +308,30 @@ TEST_F(PreviewTest, Screenshot)
     runPreview(lots.report, [](TCF_Preview7& preview) {
         preview.setWindowState(Qt::WindowNoState);
         preview.resize(1280, 800);
-        QApplication::processEvents();
-        key(Qt::Key_PageDown);
+        QTest::mouseMove(preview.ppViewer1); // no button shown hovered
         QApplication::processEvents();
         const QString dir = QStringLiteral(R101_ARTIFACT_DIR);
         ASSERT_TRUE(QDir().mkpath(dir));
         EXPECT_TRUE(preview.grab().save(dir + QStringLiteral("/preview.png")));
     });
+}
+
+TEST_F(PreviewTest, GenerationErrorIsShownAndTheWindowStaysOpen)
+{
+    int details = 0;
+    lots.report.detail().setBeforePrint([&] {
+        if (++details == 60)
+            throw db::DbError(QStringLiteral("ORA-03113: fim de arquivo no canal de comunicação"));
+    });
+    MessageBoxCloser closer;
+    runPreview(lots.report, [&](TCF_Preview7& preview) {
+        EXPECT_TRUE(QTest::qWaitFor([&] { return closer.shown > 0; }, 5000));
+        EXPECT_EQ(closer.text, QStringLiteral("ORA-03113: fim de arquivo no canal de comunicação"));
+        EXPECT_TRUE(preview.isVisible());
+        EXPECT_FALSE(preview.Executed);
+        // What was generated before the failure stays on view.
+        EXPECT_GE(preview.ppViewer1->pageCount(), 1);
+        EXPECT_EQ(preview.ppViewer1->AbsolutePageNo(), 1);
+    });
+    EXPECT_EQ(closer.shown, 1);
 }
