@@ -342,3 +342,62 @@ TEST_F(NumEditWidgetTest, KeyDownSeesTheKeyBeforeTheFilter)
     EXPECT_EQ(seen.back().second, Qt::ControlModifier);
     EXPECT_EQ(f.edit->text(), QStringLiteral("5")); // Enter types nothing
 }
+
+namespace {
+
+// Left and right ends of the text painted in the middle band of the control.
+std::pair<int, int> paintedTextSpan(TNumEdit& edit)
+{
+    const QImage image = edit.grab().toImage();
+    const qreal ratio = image.devicePixelRatio();
+    int left = image.width(), right = -1;
+    for (int y = image.height() / 4; y < image.height() * 3 / 4; ++y)
+        for (int x = 3; x < image.width() - 3; ++x)
+            if (qGray(image.pixel(x, y)) < 100) {
+                left = std::min(left, x);
+                right = std::max(right, x);
+            }
+    return {int(left / ratio), int(right / ratio)};
+}
+
+} // namespace
+
+TEST_F(NumEditWidgetTest, UnfocusedPaintingFollowsTheAlignment)
+{
+    FocusedEdit f;
+    f.edit->setFixedWidth(160);
+    f.edit->SetValue(1234.5);
+    QApplication::processEvents();
+    ASSERT_FALSE(f.edit->hasFocus());
+    const int width = f.edit->width();
+    const int margin = f.edit->GetTextMargins().x();
+
+    f.edit->SetAlignment(Qt::AlignLeft);
+    const auto [leftStart, leftEnd] = paintedTextSpan(*f.edit);
+    EXPECT_NEAR(leftStart, margin, 2);
+
+    f.edit->SetAlignment(Qt::AlignRight);
+    const auto [rightStart, rightEnd] = paintedTextSpan(*f.edit);
+    EXPECT_NEAR(rightEnd, width - margin - 2, 2);
+    EXPECT_EQ(rightEnd - rightStart, leftEnd - leftStart);
+
+    f.edit->SetAlignment(Qt::AlignHCenter);
+    const auto [centreStart, centreEnd] = paintedTextSpan(*f.edit);
+    EXPECT_NEAR((centreStart + centreEnd) / 2.0, width / 2.0, 2);
+
+    // The painted text is the grouped value, wider than the plain text "1234,50".
+    const QFontMetrics metrics(f.edit->font());
+    EXPECT_NEAR(leftEnd - leftStart + 1, metrics.horizontalAdvance(QStringLiteral("1.234,50")), 3);
+}
+
+TEST_F(NumEditWidgetTest, ClickThatBringsTheFocusSelectsAllAndALaterClickPlacesTheCaret)
+{
+    FocusedEdit f;
+    f.edit->SetValue(987.25);
+    const QPoint inside(f.edit->width() / 2, f.edit->height() / 2);
+    QTest::mouseClick(f.edit, Qt::LeftButton, Qt::NoModifier, inside);
+    EXPECT_TRUE(f.edit->hasFocus());
+    EXPECT_EQ(f.edit->selectedText(), QStringLiteral("987,25"));
+    QTest::mouseClick(f.edit, Qt::LeftButton, Qt::NoModifier, inside);
+    EXPECT_FALSE(f.edit->hasSelectedText());
+}
