@@ -1,6 +1,7 @@
 #include "lookup/SearchCondition.h"
 
 #include <gtest/gtest.h>
+#include <ostream>
 
 using lookup::SearchCondition;
 using CaseOption = SearchCondition::CaseOption;
@@ -12,6 +13,14 @@ struct PredicadoCase {
     const char* valor;
     const char* expected;
 };
+
+void PrintTo(const PredicadoCase& c, std::ostream* out)
+{
+    *out << c.operador << " [";
+    for (const char* p = c.valor; *p; ++p)
+        *out << (static_cast<unsigned char>(*p) < 32 ? '^' : *p);
+    *out << "]";
+}
 
 class PredicadoTest : public ::testing::TestWithParam<PredicadoCase> {};
 

@@ -9,7 +9,10 @@
 #include <QLineEdit>
 #include <QTableView>
 #include <QTest>
+#include <QStyle>
+#include <QStyleOptionViewItem>
 #include <QToolButton>
+#include <ostream>
 
 namespace {
 
@@ -40,6 +43,18 @@ protected:
         QTest::keyClick(dialog.cxGrid1, Qt::Key_Space);
     }
 
+    // Clicks the check box itself with the mouse.
+    void clickMark(int row)
+    {
+        QTableView* view = dialog.cxGrid1;
+        QStyleOptionViewItem option;
+        option.initFrom(view);
+        option.rect = view->visualRect(model()->index(row, 0));
+        option.features = QStyleOptionViewItem::HasCheckIndicator;
+        const QRect box = view->style()->subElementRect(QStyle::SE_ItemViewItemCheckIndicator, &option, view);
+        QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, box.center());
+    }
+
     QStringList marks() const
     {
         QStringList found;
@@ -58,8 +73,10 @@ TEST_F(PesquisaGlobal7ReportTest, ThreeMarkedRowsReturnTheirTextsInDatasetOrder)
     prepare(marcaveis, true);
     whileModal(dialog, [&] {
         toggleMark(6);
-        toggleMark(1);
-        toggleMark(3);
+        clickMark(1);
+        clickMark(3);
+        clickMark(5);
+        clickMark(5); // twice: unmarked again
         dialog.B_OK->click();
     });
     const auto list = dialog.Open();
@@ -293,6 +310,11 @@ struct WidthCase {
     bool automatic;
 };
 
+void PrintTo(const WidthCase& c, std::ostream* out)
+{
+    *out << (c.multi ? "multi-select, " : "single-select, ") << c.dataColumns << " data columns";
+}
+
 class AutomaticWidthTest : public PesquisaGlobal7ReportTest,
                            public ::testing::WithParamInterface<WidthCase> {};
 
@@ -329,6 +351,12 @@ struct SlotCase {
     bool withActive;
     bool fits;
 };
+
+void PrintTo(const SlotCase& c, std::ostream* out)
+{
+    *out << (c.multi ? "multi-select, " : "single-select, ") << c.dataColumns << " data columns"
+         << (c.withActive ? " and ATIVO" : "");
+}
 
 class ColumnSlotTest : public PesquisaGlobal7ReportTest, public ::testing::WithParamInterface<SlotCase> {};
 

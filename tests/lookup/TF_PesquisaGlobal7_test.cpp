@@ -123,6 +123,7 @@ TEST_F(PesquisaGlobal7Test, SearchesReplaceTheWhereLineAndTitleClicksKeepIt)
         search(QStringLiteral("sa"));
         dialog.ComboBox1->setCurrentIndex(1); // NOME
         dialog.Word_Search->clear();
+        EXPECT_FALSE(dialog.B_Localiza->isEnabled());
         dialog.DBGrid1->setFocus();
         QTest::keyClick(dialog.DBGrid1, Qt::Key_F3); // empty search text: every non-null name
         EXPECT_EQ(rows(), 10);
