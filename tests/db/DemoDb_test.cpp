@@ -160,4 +160,21 @@ TEST(DemoDb, WritesPrivateFilesWhoseCredentialsOpenASession)
     query.open();
     EXPECT_EQ(query.fieldByName(u"LOTES"_s).asInteger(), 7);
     EXPECT_EQ(query.fieldByName(u"CABECAS"_s).asInteger(), 63);
+
+    // The layout's eight reason columns, and room for every habilitação.
+    query.setSql(r101::sql::siglasCabecalho());
+    query.setParamDate(u"DATA_ABATE"_s, QDate(2024, 3, 8));
+    query.setParamFloat(u"ID_LINHA_PRODUCAO"_s, 1);
+    query.open();
+    QStringList reasons;
+    QStringList habilitacoes;
+    for (query.first(); !query.eof(); query.next())
+        (query.fieldByName(u"TIPO_GRUPO"_s).asString() == u"M"_s ? reasons : habilitacoes)
+            << query.fieldByName(u"SIGLA"_s).asString();
+    EXPECT_EQ(reasons.size(), 8);
+    EXPECT_FALSE(reasons.contains(u"PH"_s));
+    EXPECT_EQ(reasons.mid(3, 3), QStringList({u"DIF"_s, u"DIF"_s, u"DIF"_s}));
+    EXPECT_GE(habilitacoes.size(), 2);
+    EXPECT_LE(reasons.size() + habilitacoes.size(), 18);
+    EXPECT_EQ(habilitacoes.last(), u"TOTAL"_s);
 }
