@@ -117,7 +117,12 @@ LookupDialog::LookupDialog(QWidget* parent) : QDialog(parent)
     buildMenus();
 }
 
-LookupDialog::~LookupDialog() = default;
+LookupDialog::~LookupDialog()
+{
+    // The grid and its model read cdsMain: they go while it still exists.
+    delete grid_;
+    delete model_;
+}
 
 void LookupDialog::buildToolbar()
 {
