@@ -307,6 +307,11 @@ TEST_F(OracleDialectTest, RownumCutsBeforeTheBlockOrder)
     EXPECT_EQ(column(run(unionOfThree.arg("ROWNUM < 2")), 0), (QStringList{"3"}));
     EXPECT_EQ(column(run(unionOfThree.arg("X < 3 AND ROWNUM <= 1")), 0), (QStringList{"1"}));
     EXPECT_EQ(column(run(unionOfThree.arg("ROWNUM <= 0")), 0), QStringList());
+    // A bare table keeps answering to its name once wrapped.
+    EXPECT_EQ(column(run("SELECT DESTINO_ABATE.SIGLA FROM KALDO_PEC.DESTINO_ABATE WHERE ROWNUM <= 2"
+                         " ORDER BY DESTINO_ABATE.SIGLA DESC"),
+                     0),
+              (QStringList{"UE", "CHN"}));
     // Several sources, nothing to sort: the limit goes at the end.
     EXPECT_EQ(run("SELECT D.SIGLA FROM KALDO_PEC.DESTINO_ABATE D, DUAL WHERE ROWNUM < 3 AND DUMMY = 'X'").size(), 2);
 }
