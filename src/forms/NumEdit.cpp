@@ -20,6 +20,9 @@ bool isWindowFocusChange(Qt::FocusReason reason)
     return reason == Qt::ActiveWindowFocusReason || reason == Qt::PopupFocusReason;
 }
 
+// The native edit keeps this many pixels between its frame and its text.
+constexpr int kEditHorizontalMargin = 2;
+
 } // namespace
 
 TNumEdit::TNumEdit(QWidget* parent) : QLineEdit(parent)
@@ -85,7 +88,6 @@ QPoint TNumEdit::GetTextMargins() const
     initStyleOption(&option);
     const QRect contents = style()->subElementRect(QStyle::SE_LineEditContents, &option, this);
     const QMargins margins = textMargins();
-    constexpr int kEditHorizontalMargin = 2;
     return {contents.left() + margins.left() + kEditHorizontalMargin, contents.top() + margins.top()};
 }
 
@@ -221,10 +223,28 @@ void TNumEdit::keyPressEvent(QKeyEvent* event)
     event->accept();
     if (key.isNull())
         return;
-    if (key == typed && key.unicode() < 0x20)
+    if (key == typed && key.unicode() < 0x20) {
         QLineEdit::keyPressEvent(event); // backspace and the clipboard keys
-    else
-        insert(QString(key));
+        return;
+    }
+    QString typedText = text();
+    typedText.replace(hasSelectedText() ? selectionStart() : cursorPosition(), int(selectedText().size()), key);
+    if (!fitsVisibleWidth(typedText)) {
+        QApplication::beep();
+        return;
+    }
+    insert(QString(key));
+}
+
+bool TNumEdit::fitsVisibleWidth(const QString& candidate) const
+{
+    // The text never scrolls: typing stops when it fills the visible width.
+    QStyleOptionFrame option;
+    initStyleOption(&option);
+    const QRect contents =
+        style()->subElementRect(QStyle::SE_LineEditContents, &option, this).marginsRemoved(textMargins());
+    constexpr int kCaretWidth = 1;
+    return QFontMetrics(font()).horizontalAdvance(candidate) <= contents.width() - 2 * kEditHorizontalMargin - kCaretWidth;
 }
 
 void TNumEdit::paintEvent(QPaintEvent* event)

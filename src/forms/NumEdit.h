@@ -53,6 +53,7 @@ private:
     bool ValidateRange();
     void writeFixed(double value);
     void selectAllWhenFocused();
+    bool fitsVisibleWidth(const QString& candidate) const;
     static QChar typedCharacter(const QKeyEvent* event);
 
     Qt::Alignment alignment_ = Qt::AlignRight;

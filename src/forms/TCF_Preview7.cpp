@@ -152,17 +152,7 @@ void TCF_Preview7::buildToolBar()
     pageFont.setBold(true);
     NumEdit1->setFont(pageFont);
     NumEdit1->setToolTip(QStringLiteral("Ir para a página ..."));
-    NumEdit1->OnEnter = [this](QObject* sender) {
-        // The first entry may come while the window is still being shown, before
-        // its modal loop runs: a generation error is shown once that loop runs.
-        try {
-            NumEdit1Enter(sender);
-        } catch (const std::exception& error) {
-            QTimer::singleShot(0, this, [this, message = ErrorDisplay::messageOf(error)] {
-                ErrorDisplay::show(this, message);
-            });
-        }
-    };
+    NumEdit1->OnEnter = [this](QObject* sender) { handle([&] { NumEdit1Enter(sender); }); };
     NumEdit1->OnExit = [this](QObject* sender) { handle([&] { NumEdit1Exit(sender); }); };
     NumEdit1->OnKeyDown = [this](QObject* sender, int& key, Qt::KeyboardModifiers shift) {
         handle([&] { NumEdit1KeyDown(sender, key, shift); });
@@ -213,7 +203,9 @@ void TCF_Preview7::handle(const std::function<void()>& handler)
     try {
         handler();
     } catch (const std::exception& error) {
-        ErrorDisplay::show(this, error);
+        // Shown from the window's loop, not from inside a focus change: the
+        // first entry into the page field may even come before the modal loop runs.
+        QTimer::singleShot(0, this, [this, message = ErrorDisplay::messageOf(error)] { ErrorDisplay::show(this, message); });
     }
 }
 

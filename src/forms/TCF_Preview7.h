@@ -87,7 +87,8 @@ protected:
 private:
     void buildToolBar();
     void buildPopupMenu();
-    // Runs an event handler; its failure is shown and the window stays usable.
+    // Runs an event handler; its failure is shown in the error box and the
+    // window stays usable.
     void handle(const std::function<void()>& handler);
 };
 

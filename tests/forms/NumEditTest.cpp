@@ -401,3 +401,23 @@ TEST_F(NumEditWidgetTest, ClickThatBringsTheFocusSelectsAllAndALaterClickPlacesT
     QTest::mouseClick(f.edit, Qt::LeftButton, Qt::NoModifier, inside);
     EXPECT_FALSE(f.edit->hasSelectedText());
 }
+
+TEST_F(NumEditWidgetTest, TypingStopsWhenTheTextFillsTheVisibleWidth)
+{
+    FocusedEdit f;
+    f.edit->setFixedWidth(50);
+    f.edit->SetDecimals(0);
+    QApplication::processEvents();
+    f.focusEdit();
+    f.edit->selectAll();
+    for (int i = 0; i < 30; ++i)
+        QTest::keyClick(f.edit, '7');
+    const int typed = int(f.edit->text().size());
+    EXPECT_GT(typed, 2);
+    EXPECT_LT(typed, 30);
+    EXPECT_EQ(f.edit->text(), QString(typed, QLatin1Char('7')));
+    EXPECT_LT(QFontMetrics(f.edit->font()).horizontalAdvance(f.edit->text()), 50);
+
+    f.edit->setText(QString(40, QLatin1Char('1'))); // pasted text is not held to the width
+    EXPECT_EQ(f.edit->text().size(), 40);
+}

@@ -216,6 +216,7 @@ TEST_F(PreviewTest, PageTextOutsideTheIntegerRangeShowsAConversionError)
             MessageBoxCloser closer;
             preview.NumEdit1->setText(QString::fromUtf8(text));
             QTest::keyClick(preview.NumEdit1, Qt::Key_Return);
+            EXPECT_TRUE(QTest::qWaitFor([&] { return closer.shown > 0; }, 5000)) << text;
             EXPECT_EQ(closer.shown, 1) << text;
             EXPECT_TRUE(closer.text.contains(QStringLiteral("não é um valor inteiro válido"))) << text;
             EXPECT_EQ(viewer.AbsolutePageNo(), last);
@@ -223,6 +224,17 @@ TEST_F(PreviewTest, PageTextOutsideTheIntegerRangeShowsAConversionError)
             preview.activateWindow(); // a window manager's part when the box closes
             EXPECT_TRUE(QTest::qWaitForWindowActive(&preview));
             EXPECT_EQ(QApplication::focusWidget(), preview.NumEdit1);
+        }
+        {
+            MessageBoxCloser closer;
+            preview.NumEdit1->setText(QStringLiteral("3,5")); // a pasted fraction
+            QTest::keyClick(preview.NumEdit1, Qt::Key_Tab);
+            EXPECT_TRUE(QTest::qWaitFor([&] { return closer.shown > 0; }, 5000));
+            EXPECT_EQ(closer.text, QStringLiteral("'3,5' não é um valor inteiro válido"));
+            EXPECT_EQ(viewer.AbsolutePageNo(), last);
+            preview.activateWindow();
+            EXPECT_TRUE(QTest::qWaitForWindowActive(&preview));
+            preview.NumEdit1->setFocus();
         }
         preview.NumEdit1->setText(QStringLiteral("2147483647"));
         key(Qt::Key_Return); // passed on as it is; the viewer shows what it can
