@@ -238,22 +238,34 @@ DemoDatabase::DayLine DemoDatabase::writeDay(const QDate& day, const Line& line,
         return result;
     const double dayShare = busiest ? 1.0 : 0.45 + 0.3 * random_.generateDouble();
     result.lots = std::max(1, int(std::lround(options_.lotsPerDay * line.share * dayShare)));
+    // On the busiest day every habilitação of the line gets a lot, in random order.
+    QVector<int> lotDestinations;
+    if (busiest) {
+        for (int destination : line.destinations) {
+            if (!lotDestinations.contains(destination))
+                lotDestinations << destination;
+        }
+    }
+    while (lotDestinations.size() < result.lots)
+        lotDestinations << pick(line.destinations);
+    for (qsizetype i = lotDestinations.size() - 1; i > 0; --i)
+        std::swap(lotDestinations[i], lotDestinations[random_.bounded(int(i) + 1)]);
+
     for (int sequence = 1; sequence <= result.lots; ++sequence) {
         const int head = busiest && mainLine
                              ? options_.headPerLot
                              : std::max(1, int(std::lround(options_.headPerLot
                                                            * (0.6 + 0.5 * random_.generateDouble()))));
-        writeLot(day, line, sequence, head);
+        writeLot(day, line, sequence, head, lotDestinations.at(sequence - 1));
         result.head += head;
     }
     return result;
 }
 
-void DemoDatabase::writeLot(const QDate& day, const Line& line, int sequence, int head)
+void DemoDatabase::writeLot(const QDate& day, const Line& line, int sequence, int head, int destination)
 {
     const int order = nextOrder_++;
     const int lot = nextLot_++;
-    const int destination = pick(line.destinations);
     schema_.insert(QStringLiteral("ORDEM_COMPRA_GADO"),
                    {{"ID_ORDEM_COMPRA_GADO", order},
                     {"CODIGO_EMPRESA", line.company},
@@ -339,9 +351,10 @@ void DemoDatabase::writeCarcass(const QDate& day, const Line& line, int lotId, i
                          slaughtered);
             chamber[QStringLiteral("A")] = further;
         }
-    } else if (chance(0.03)) {
+    } else if (chance(0.04)) {
         // Condemned at the final inspection.
-        const TypificationRow& row = typifications[1 + random_.bounded(int(std::size(typifications)) - 1)];
+        // Seizures for conserve or salting are the most common outcome.
+        const TypificationRow& row = typification(pick({2, 3, 4, 5, 6, 6, 7, 7, 8}));
         int before = destination;
         if (destination < MI && chance(0.2)) {
             before = lowerDestination(destination);
@@ -354,10 +367,16 @@ void DemoDatabase::writeCarcass(const QDate& day, const Line& line, int lotId, i
             addHistory(side, QStringLiteral("DIF"), before, after, nullable(row.motivo), slaughtered);
         }
     } else if (chance(0.03)) {
-        // Hung in another habilitação's chamber without a recorded anomaly.
-        const QStringList sides = someSides(0.5);
-        for (const QString& side : sides)
-            chamber[side] = pick(line.destinations);
+        // Hung in the chamber of a lesser habilitação of the line, without a recorded anomaly.
+        QVector<int> lesser;
+        for (int other : line.destinations) {
+            if (other > destination)
+                lesser << other;
+        }
+        if (!lesser.isEmpty()) {
+            for (const QString& side : someSides(0.5))
+                chamber[side] = pick(lesser);
+        }
     }
 
     const auto weight = [&] { return (1150 + int(random_.bounded(500))) / 10.0; };

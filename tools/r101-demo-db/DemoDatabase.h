@@ -50,7 +50,7 @@ private:
 
     void writeReferenceData();
     DayLine writeDay(const QDate& day, const Line& line, bool busiest);
-    void writeLot(const QDate& day, const Line& line, int sequence, int head);
+    void writeLot(const QDate& day, const Line& line, int sequence, int head, int destination);
     void writeCarcass(const QDate& day, const Line& line, int lotId, int destination, int sequence);
     struct History {
         QString side;
