@@ -348,12 +348,11 @@ void DemoDatabase::writeCarcass(const QDate& day, const Line& line, int lotId, i
         if (after < MI && ordem(point) < ordem(QStringLiteral("DES")) && chance(0.3)) {
             const int further = lowerDestination(after);
             addHistory(QStringLiteral("A"), QStringLiteral("DES"), after, further, reason(1, 10),
-                         slaughtered);
+                       slaughtered);
             chamber[QStringLiteral("A")] = further;
         }
     } else if (chance(0.04)) {
-        // Condemned at the final inspection.
-        // Seizures for conserve or salting are the most common outcome.
+        // Condemned at the final inspection; seizures for conserve or salting are the commonest.
         const TypificationRow& row = typification(pick({2, 3, 4, 5, 6, 6, 7, 7, 8}));
         int before = destination;
         if (destination < MI && chance(0.2)) {
