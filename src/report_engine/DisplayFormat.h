@@ -26,7 +26,6 @@ public:
 
     QChar dateSeparator() const;
     QChar timeSeparator() const;
-    const QLocale& locale() const { return locale_; }
 
 private:
     QLocale locale_;

@@ -20,8 +20,6 @@ struct ReportFont {
 
     // The font at its nominal point size; the painter adapts it to the device.
     QFont toQFont() const;
-
-    bool operator==(const ReportFont&) const = default;
 };
 
 } // namespace report

@@ -35,10 +35,4 @@ double TextMeasurer::widthMm(const ReportFont& font, const QString& text)
     return dotsToMm(metrics.horizontalAdvance(text));
 }
 
-double TextMeasurer::heightMm(const ReportFont& font)
-{
-    const QFontMetricsF metrics(font.toQFont(), &referenceDevice());
-    return dotsToMm(metrics.height());
-}
-
 } // namespace report

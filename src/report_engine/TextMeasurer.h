@@ -13,7 +13,6 @@ public:
     static constexpr int referenceDpi = 1200;
 
     static double widthMm(const ReportFont& font, const QString& text);
-    static double heightMm(const ReportFont& font);
 };
 
 } // namespace report
