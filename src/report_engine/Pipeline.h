@@ -20,6 +20,8 @@ public:
 
     void setDataSource(db::DataSource* dataSource) { dataSource_ = dataSource; }
     db::DataSource* dataSource() const { return dataSource_; }
+    void setUserName(const QString& name) { userName_ = name; }
+    QString userName() const { return userName_; }
 
     void first();
     void next();
@@ -34,6 +36,7 @@ private:
     db::Dataset* dataset() const;
 
     db::DataSource* dataSource_;
+    QString userName_;
     int row_ = -1;      // next record to print; == count at the end
     int lastRow_ = -1;  // record whose values are read
 };
