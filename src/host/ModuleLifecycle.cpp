@@ -1,6 +1,8 @@
 #include "host/ModuleLifecycle.h"
 
 #include "db/DbError.h"
+#include "lookup/TF_PesquisaGlobal7.h"
+#include "lookup/TF_PesquisaGlobal7Report.h"
 #include "mapping/MapeamentoDadosParaJSON.h"
 #include "session/ModuleObjects.h"
 #include "session/ShortDateFormat.h"
@@ -47,11 +49,15 @@ void ModuleLifecycle::load()
     if (!QCoreApplication::instance())
         ownApplication = new QApplication(applicationArgc, applicationArgv);
     Global_Library = new TGlobal_Library;
+    F_PesquisaGlobal7 = new TF_PesquisaGlobal7;
+    F_PesquisaGlobal7Report = new TF_PesquisaGlobal7Report;
     session::ShortDateFormat::set(QStringLiteral("dd/mm/yyyy"));
 }
 
 void ModuleLifecycle::libExit()
 {
+    release(F_PesquisaGlobal7);
+    release(F_PesquisaGlobal7Report);
     release(Global_Library);
 }
 

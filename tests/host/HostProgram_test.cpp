@@ -76,6 +76,22 @@ TEST_F(HostProgramTest, CheckConnectsSetsTheCompanyAndTearsDownCleanly)
     EXPECT_TRUE(outcome.out.contains(QDate::currentDate().toString(QStringLiteral("dd/MM/yyyy"))));
 }
 
+#ifdef R101_DEMO_DB_PATH
+TEST_F(HostProgramTest, CheckOnTheDemoDatabase)
+{
+    QProcess generator;
+    generator.start(QStringLiteral(R101_DEMO_DB_PATH), {QStringLiteral("--out"), dir.path()});
+    ASSERT_TRUE(generator.waitForFinished(300000));
+    ASSERT_EQ(generator.exitCode(), 0) << generator.readAllStandardError().toStdString();
+    const Outcome outcome = run({QStringLiteral("--connection"), dir.filePath(QStringLiteral("connection.txt")),
+                                 QStringLiteral("--config"), dir.filePath(QStringLiteral("r101.conf")),
+                                 QStringLiteral("--check")});
+    EXPECT_EQ(outcome.exitCode, 0) << outcome.errLines.join(u'\n').toStdString();
+    EXPECT_TRUE(outcome.errLines.isEmpty()) << outcome.errLines.join(u'\n').toStdString();
+    EXPECT_TRUE(outcome.out.startsWith(QStringLiteral("Servidor: "))) << outcome.out.toStdString();
+}
+#endif
+
 struct FailureCase {
     const char* name;
     bool wrongPassword;

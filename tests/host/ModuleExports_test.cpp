@@ -23,6 +23,21 @@ QWidget* findReportWindow()
     return nullptr;
 }
 
+// Class names of the lookup dialogs alive, each checked hidden.
+QStringList lookupDialogs()
+{
+    QStringList names;
+    for (const QWidget* widget : QApplication::topLevelWidgets()) {
+        const QString name = QString::fromLatin1(widget->metaObject()->className());
+        if (name.startsWith(QStringLiteral("TF_PesquisaGlobal7"))) {
+            EXPECT_FALSE(widget->isVisible()) << name.toStdString();
+            names.append(name);
+        }
+    }
+    names.sort();
+    return names;
+}
+
 // The message of what a call throws, or "" when it returns.
 template <typename Call>
 QString failureOf(Call call)
@@ -95,6 +110,30 @@ protected:
     FixtureDb fixture;
     std::unique_ptr<ModuleLibrary> module;
 };
+
+TEST_F(ModuleExportsTest, LoadCreatesTheLookupDialogsHiddenAndLibExitReleasesThem)
+{
+    EXPECT_EQ(lookupDialogs(), (QStringList{QStringLiteral("TF_PesquisaGlobal7"), QStringLiteral("TF_PesquisaGlobal7Report")}));
+    module->LibExit();
+    EXPECT_TRUE(lookupDialogs().isEmpty());
+    module->unload();
+}
+
+TEST_F(ModuleExportsTest, UnloadWithoutLibExitStillReleasesTheModulesObjects)
+{
+    const QByteArray text = connectionText(fixture.path(), FixtureDb::password());
+    module->DBSyncXE(nullptr, nullptr, text.constData());
+    module->Ex_F_RResumoDesclassificacoesRastreabilidade(nullptr, 0);
+    module->unload();
+    EXPECT_TRUE(lookupDialogs().isEmpty());
+    EXPECT_EQ(findReportWindow(), nullptr);
+}
+
+TEST_F(ModuleExportsTest, CallsAfterLibExitFailClearly)
+{
+    module->LibExit();
+    EXPECT_TRUE(failureOf([&] { module->SetEmpresa(1); }).contains(QStringLiteral("LibExit")));
+}
 
 TEST_F(ModuleExportsTest, ModalReportRunsInsideTheCallAndIsFreedAfterIt)
 {
