@@ -1,7 +1,8 @@
 #include "host/ConnectionDataText.h"
 #include "host/ModuleLifecycle.h"
 #include "host/R101Exports.h"
-#include "host/ReportPlaceholder.h"
+#include "reports/r101/ExibeRelatorio.h"
+#include "reports/r101/TF_RResumoDesclassificacoesRastreabilidade.h"
 #include "session/TGlobal_Library.h"
 
 // The module's only exported symbols. Errors leave them as C++ exceptions
@@ -24,7 +25,8 @@ R101_EXPORT void R101_STDCALL SetEmpresa(double codigo_empresa)
 R101_EXPORT void R101_REGISTER_ARGS Ex_F_RResumoDesclassificacoesRastreabilidade(void*, unsigned int modal)
 {
     ModuleLifecycle::requireLoaded();
-    ReportPlaceholder::open((modal & 0xFFu) != 0);
+    r101::ExibeRelatorio(new r101::TF_RResumoDesclassificacoesRastreabilidade(Global_Library->DBXConnection),
+                         (modal & 0xFFu) != 0);
 }
 
 R101_EXPORT void LibExit()

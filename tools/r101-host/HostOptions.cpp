@@ -23,6 +23,17 @@ struct Parser {
     QCommandLineOption check{QStringLiteral("check"),
                              QStringLiteral("Connect and set the company through the module, print the server time, "
                                             "user and company on one line, and tear down without a window.")};
+    QCommandLineOption pdf{QStringLiteral("pdf"),
+                           QStringLiteral("Write report R101 to this PDF file without a window (the report's own "
+                                          "request, run by this program on the same connection data)."),
+                           QStringLiteral("OUT")};
+    QCommandLineOption line{QStringLiteral("line"),
+                            QStringLiteral("With --pdf: the production line; default: the first line of the "
+                                           "report window's list."),
+                            QStringLiteral("ID")};
+    QCommandLineOption date{QStringLiteral("date"),
+                            QStringLiteral("With --pdf: the slaughter date; default: today."),
+                            QStringLiteral("YYYY-MM-DD")};
     QCommandLineOption help{{QStringLiteral("h"), QStringLiteral("help")}, QStringLiteral("Show this help.")};
 
     Parser()
@@ -34,7 +45,7 @@ struct Parser {
             "and company through this program's own session on the same connection data and\n"
             "configuration (SELECT SYSDATE, USER, KALDO.PKG_KALDO.GET_EMPRESA FROM DUAL after its own\n"
             "SetEmpresa)."));
-        parser.addOptions({connection, config, company, modeless, check, help});
+        parser.addOptions({connection, config, company, modeless, check, pdf, line, date, help});
     }
 };
 
@@ -66,6 +77,21 @@ HostOptions HostOptions::parse(const QStringList& arguments)
     }
     options.modeless = p.parser.isSet(p.modeless);
     options.check = p.parser.isSet(p.check);
+    options.pdf = p.parser.value(p.pdf);
+    if ((p.parser.isSet(p.line) || p.parser.isSet(p.date)) && options.pdf.isEmpty())
+        throw std::invalid_argument("--line and --date go with --pdf OUT");
+    if (p.parser.isSet(p.line)) {
+        bool ok = false;
+        const double value = p.parser.value(p.line).toDouble(&ok);
+        if (!ok)
+            throw std::invalid_argument("--line needs a number");
+        options.line = value;
+    }
+    if (p.parser.isSet(p.date)) {
+        options.date = QDate::fromString(p.parser.value(p.date), Qt::ISODate);
+        if (!options.date.isValid())
+            throw std::invalid_argument("--date needs a date YYYY-MM-DD");
+    }
     return options;
 }
 

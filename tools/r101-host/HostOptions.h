@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QDate>
 #include <QString>
 #include <QStringList>
 #include <optional>
@@ -12,6 +13,9 @@ struct HostOptions {
     std::optional<double> company;  // else the text's "DEFAULT COMPANY"
     bool modeless = false;
     bool check = false;
+    QString pdf;                        // --pdf: write R101 to this file, no window
+    std::optional<double> line;         // with --pdf; else the first line of the list
+    QDate date = QDate::currentDate();  // with --pdf
     bool help = false;
 
     // Throws std::invalid_argument with a one-line reason.

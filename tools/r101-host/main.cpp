@@ -1,4 +1,5 @@
 // r101-host: drives libr101.so the way the suite's host does.
+#include "HeadlessPdf.h"
 #include "HostOptions.h"
 #include "ModuleLibrary.h"
 #include "SessionCheck.h"
@@ -51,6 +52,11 @@ int run(const HostOptions& options)
         ConnectionDataText::fromLocal8Bit(connectionData.constData()).value(QStringLiteral("DEFAULT COMPANY"))));
     if (!options.configFile.isEmpty())
         qputenv("R101_CONFIG", QFile::encodeName(QFileInfo(options.configFile).absoluteFilePath()));
+
+    if (!options.pdf.isEmpty()) {
+        HeadlessPdf::write(options, connectionData);
+        return 0;
+    }
 
     ModuleLibrary module(QApplication::applicationDirPath() + QStringLiteral("/libr101.so"));
     try {
