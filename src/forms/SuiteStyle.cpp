@@ -8,9 +8,11 @@ const QColor SuiteStyle::kNavy(0, 0, 128);
 
 QFont SuiteStyle::windowFont()
 {
-    QFont font(QStringLiteral("MS Sans Serif"));
-    font.setFamilies({QStringLiteral("MS Sans Serif"), QStringLiteral("Tahoma"), QStringLiteral("Liberation Sans"),
-                      QStringLiteral("DejaVu Sans")});
+    // Family names on the heap: Qt's font cache outlives an unloaded module,
+    // and literals would point into its unmapped image.
+    QFont font(QString::fromLatin1("MS Sans Serif"));
+    font.setFamilies({QString::fromLatin1("MS Sans Serif"), QString::fromLatin1("Tahoma"),
+                      QString::fromLatin1("Liberation Sans"), QString::fromLatin1("DejaVu Sans")});
     font.setPixelSize(11);
     return font;
 }

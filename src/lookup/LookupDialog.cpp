@@ -38,7 +38,8 @@ public:
 QFont windowFont()
 {
     QFont font;
-    font.setFamilies({QStringLiteral("MS Sans Serif"), QStringLiteral("Liberation Sans")});
+    // Heap copies: the font cache outlives an unloaded module.
+    font.setFamilies({QString::fromLatin1("MS Sans Serif"), QString::fromLatin1("Liberation Sans")});
     font.setPointSize(8);
     return font;
 }
@@ -185,7 +186,7 @@ void LookupDialog::buildSearchControls()
 
     // 7 points at 96 dots per inch; pixels keep the captions inside their 83 pixels.
     QFont radioFont;
-    radioFont.setFamilies({QStringLiteral("Tahoma"), QStringLiteral("Liberation Sans")});
+    radioFont.setFamilies({QString::fromLatin1("Tahoma"), QString::fromLatin1("Liberation Sans")});
     radioFont.setPixelSize(9);
     radioFont.setBold(true);
     RadioMaiuscula = new QRadioButton(QStringLiteral("&Maiúsculas"), Panel1);

@@ -2,14 +2,16 @@
 
 namespace report {
 
+// Always a heap copy: Qt's font cache keeps family names past an unloaded
+// module, so they must never point into the module's literals.
 QString ReportFont::installedFamily(const QString& designFamily)
 {
     if (designFamily.compare(QLatin1String("Arial"), Qt::CaseInsensitive) == 0
         || designFamily.compare(QLatin1String("MS Sans Serif"), Qt::CaseInsensitive) == 0)
-        return QStringLiteral("Liberation Sans");
+        return QString::fromLatin1("Liberation Sans");
     if (designFamily.compare(QLatin1String("Verdana"), Qt::CaseInsensitive) == 0)
-        return QStringLiteral("DejaVu Sans");
-    return designFamily;
+        return QString::fromLatin1("DejaVu Sans");
+    return QString(designFamily.constData(), designFamily.size());
 }
 
 QFont ReportFont::toQFont() const
