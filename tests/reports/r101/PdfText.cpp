@@ -1,6 +1,7 @@
 #include "PdfText.h"
 
 #include <QDir>
+#include <QImage>
 #include <QProcess>
 #include <QXmlStreamReader>
 #include <algorithm>
@@ -89,6 +90,32 @@ QVector<PdfPage> readPdf(const QString& path)
     }
     EXPECT_FALSE(xml.hasError()) << xml.errorString().toStdString();
     return pages;
+}
+
+QVector<QPair<double, double>> darkRuns(const QString& path, double yMm)
+{
+    constexpr int dpi = 1200;
+    const double pxPerMm = dpi / 25.4;
+    const QString base = path + QStringLiteral(".row");
+    QProcess process;
+    process.start(QStringLiteral("pdftoppm"),
+                  {"-png", "-r", QString::number(dpi), "-f", "1", "-l", "1", "-x", "0", "-y",
+                   QString::number(qRound(yMm * pxPerMm)), "-W", QString::number(qRound(297 * pxPerMm)), "-H", "1",
+                   "-singlefile", path, base});
+    EXPECT_TRUE(process.waitForFinished(60000) && process.exitCode() == 0) << "pdftoppm failed";
+    const QImage row(base + QStringLiteral(".png"));
+    QVector<QPair<double, double>> runs;
+    int start = -1;
+    for (int x = 0; x <= row.width(); ++x) {
+        const bool dark = x < row.width() && qGray(row.pixel(x, 0)) < 100;
+        if (dark && start < 0)
+            start = x;
+        if (!dark && start >= 0) {
+            runs.append({start / pxPerMm, x / pxPerMm});
+            start = -1;
+        }
+    }
+    return runs;
 }
 
 QString artifactPath(const QString& fileName)

@@ -31,6 +31,10 @@ struct PdfPage {
 // Runs `pdftotext -bbox` on the file; an unreadable file fails the test.
 QVector<PdfPage> readPdf(const QString& path);
 
+// The dark stretches (outlines, text) of one pixel row of page 1, rendered
+// at 1200 dpi, as [left, right) in millimetres from the paper's left edge.
+QVector<QPair<double, double>> darkRuns(const QString& path, double yMm);
+
 // Where tests leave their PDFs and pictures (under the build folder).
 QString artifactPath(const QString& fileName);
 

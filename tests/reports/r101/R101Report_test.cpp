@@ -135,10 +135,19 @@ TEST_F(R101Report, PdfShowsCaptionsLotsTotalsAndLegend)
     EXPECT_FALSE(page.contains("lblMtv1")) << "no column is left with its design caption";
     EXPECT_FALSE(page.contains("Emissão:")) << "company 1 asks for no emission date";
 
-    // The habilitação title is centred over the three habilitação columns and TOTAL.
+    // The worked example: the habilitação title box is 46.944 mm wide from its
+    // left edge, and its label (25.658 mm, centred text) starts at 183.681 mm.
     const auto titulo = page.findPhrase("Total por Habilitação");
     ASSERT_TRUE(titulo);
-    EXPECT_NEAR(titulo->center().x(), margem + 173.038 + 46.944 / 2, 0.3);
+    EXPECT_NEAR(titulo->center().x(), margem + 183.681 + 25.658 / 2, 0.05);
+    const auto linha1 = darkRuns(artifactPath("r101-dia-exemplo.pdf"), margem + 31.750 + 0.8);
+    ASSERT_FALSE(linha1.isEmpty());
+    EXPECT_NEAR(linha1.last().second, margem + 173.038 + 46.944, 0.05) << "right edge of ppTitProc";
+    const auto esquerda = std::find_if(linha1.begin(), linha1.end(),
+                                       [](const auto& run) { return run.second > margem + 173.2; });
+    ASSERT_NE(esquerda, linha1.end());
+    // The neighbouring title box's outline touches it: measure the inner side of its outline.
+    EXPECT_NEAR(esquerda->second - report::Shape::outlineMm, margem + 173.038, 0.05) << "left edge of ppTitProc";
 
     const QVector<LoteEsperado> esperados = lotesEsperados();
     double acima = 0;
