@@ -116,29 +116,12 @@ QString rewriteBlock(const QVector<SqlNode>& level, const SqlQueryBlock& block)
     return result;
 }
 
-void rewriteLevel(QVector<SqlNode>& level)
-{
-    for (SqlNode& node : level) {
-        if (node.isGroup())
-            rewriteLevel(node.children);
-    }
-    const QVector<SqlQueryBlock> blocks = SqlQueryBlock::split(level);
-    for (auto block = blocks.crbegin(); block != blocks.crend(); ++block) {
-        const QString text = rewriteBlock(level, *block);
-        if (text.isEmpty())
-            continue;
-        level.remove(block->begin, block->end - block->begin);
-        level.insert(block->begin, SqlNode::rawText(text));
-    }
-}
-
 } // namespace
 
 QString OracleOuterJoinRewrite::apply(const QString& sql)
 {
-    QVector<SqlNode> nodes = SqlNode::parse(sql);
-    rewriteLevel(nodes);
-    return SqlNode::text(nodes);
+    return SqlQueryBlock::rewriteEach(
+        sql, [](const QVector<SqlNode>& level, const SqlQueryBlock& block, bool) { return rewriteBlock(level, block); });
 }
 
 } // namespace db

@@ -112,29 +112,11 @@ QString rewriteBlock(const QVector<SqlNode>& level, const SqlQueryBlock& block, 
     return result;
 }
 
-void rewriteLevel(QVector<SqlNode>& level)
-{
-    for (SqlNode& node : level) {
-        if (node.isGroup())
-            rewriteLevel(node.children);
-    }
-    const QVector<SqlQueryBlock> blocks = SqlQueryBlock::split(level);
-    for (auto block = blocks.crbegin(); block != blocks.crend(); ++block) {
-        const QString text = rewriteBlock(level, *block, blocks.size() == 1);
-        if (text.isEmpty())
-            continue;
-        level.remove(block->begin, block->end - block->begin);
-        level.insert(block->begin, SqlNode::rawText(text));
-    }
-}
-
 } // namespace
 
 QString OracleRownumRewrite::apply(const QString& sql)
 {
-    QVector<SqlNode> nodes = SqlNode::parse(sql);
-    rewriteLevel(nodes);
-    return SqlNode::text(nodes);
+    return SqlQueryBlock::rewriteEach(sql, rewriteBlock);
 }
 
 } // namespace db

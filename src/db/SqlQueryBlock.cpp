@@ -134,4 +134,32 @@ QString SqlQueryBlock::itemAlias(const QVector<SqlNode>& level, const Range& ite
     return isName ? unquoted(node) : QString();
 }
 
+namespace {
+
+void rewriteLevel(QVector<SqlNode>& level, const SqlQueryBlock::Rewrite& rewrite)
+{
+    for (SqlNode& node : level) {
+        if (node.isGroup())
+            rewriteLevel(node.children, rewrite);
+    }
+    // Last block first, so the positions of the earlier ones stay valid.
+    const QVector<SqlQueryBlock> blocks = SqlQueryBlock::split(level);
+    for (auto block = blocks.crbegin(); block != blocks.crend(); ++block) {
+        const QString text = rewrite(level, *block, blocks.size() == 1);
+        if (text.isEmpty())
+            continue;
+        level.remove(block->begin, block->end - block->begin);
+        level.insert(block->begin, SqlNode::rawText(text));
+    }
+}
+
+} // namespace
+
+QString SqlQueryBlock::rewriteEach(const QString& sql, const Rewrite& rewrite)
+{
+    QVector<SqlNode> nodes = SqlNode::parse(sql);
+    rewriteLevel(nodes, rewrite);
+    return SqlNode::text(nodes);
+}
+
 } // namespace db

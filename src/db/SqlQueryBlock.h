@@ -3,6 +3,7 @@
 #include "db/SqlNode.h"
 
 #include <QVector>
+#include <functional>
 
 namespace db {
 
@@ -34,6 +35,12 @@ struct SqlQueryBlock {
     static QVector<Range> commaList(const QVector<SqlNode>& level, qsizetype from, qsizetype to);
     // The alias a FROM item answers to (upper case), or empty.
     static QString itemAlias(const QVector<SqlNode>& level, const Range& item);
+
+    // A block's new text, or an empty string to keep it as it is.
+    using Rewrite = std::function<QString(const QVector<SqlNode>& level, const SqlQueryBlock& block,
+                                          bool onlyBlockOfLevel)>;
+    // Applies `rewrite` to every query block of `sql`, innermost brackets first.
+    static QString rewriteEach(const QString& sql, const Rewrite& rewrite);
 };
 
 } // namespace db
