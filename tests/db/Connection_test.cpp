@@ -12,20 +12,7 @@ using db::Connection;
 using db::DbError;
 using db::Query;
 using test::FixtureDb;
-
-namespace {
-
-QString errorOf(const std::function<void()>& action)
-{
-    try {
-        action();
-    } catch (const DbError& error) {
-        return error.message();
-    }
-    return {};
-}
-
-} // namespace
+using test::errorOf;
 
 TEST(ConnectionParams, NamesIgnoreCaseAndEmptyValueRemoves)
 {

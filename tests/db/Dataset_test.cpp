@@ -9,6 +9,7 @@
 using db::Dataset;
 using db::DbError;
 using db::Record;
+using test::errorOf;
 
 namespace {
 
@@ -28,15 +29,6 @@ MemoryDataset threeLots()
     return MemoryDataset({"LOTE", "COLUNA1"}, {{1, 0.5}, {2, 1.0}, {3, QVariant()}});
 }
 
-QString errorOf(const std::function<void()>& action)
-{
-    try {
-        action();
-    } catch (const DbError& error) {
-        return error.message();
-    }
-    return {};
-}
 
 QByteArray pngBytes()
 {

@@ -6,20 +6,7 @@
 
 using db::DbError;
 using db::Query;
-
-namespace {
-
-QString errorOf(const std::function<void()>& action)
-{
-    try {
-        action();
-    } catch (const DbError& error) {
-        return error.message();
-    }
-    return {};
-}
-
-} // namespace
+using test::errorOf;
 
 TEST(QueryLines, EditingTheLineList)
 {

@@ -3,11 +3,25 @@
 #include "support/FixtureDb.h"
 #include "db/Connection.h"
 #include "db/Query.h"
+#include "db/DbError.h"
 #include "db/SqliteBackend.h"
+
+#include <functional>
 
 #include <gtest/gtest.h>
 
 namespace test {
+
+// The database layer's message of what `action` threw, or "" when it succeeded.
+inline QString errorOf(const std::function<void()>& action)
+{
+    try {
+        action();
+    } catch (const db::DbError& error) {
+        return error.message();
+    }
+    return {};
+}
 
 // A suite database and a connection to it as the module opens it: logged in,
 // with the role enabled by the after-connect handler unless a test says no.

@@ -8,18 +8,10 @@
 using db::DbError;
 using db::Query;
 using test::FixtureDb;
+using test::errorOf;
 
 namespace {
 
-QString errorOf(const std::function<void()>& action)
-{
-    try {
-        action();
-    } catch (const DbError& error) {
-        return error.message();
-    }
-    return {};
-}
 
 const QString insufficientPrivileges = QStringLiteral("ORA-01031: insufficient privileges");
 
