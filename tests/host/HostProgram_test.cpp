@@ -1,5 +1,6 @@
 #include "support/FixtureDb.h"
 
+#include <QDate>
 #include <QFile>
 #include <QProcess>
 #include <QTemporaryDir>
@@ -89,6 +90,39 @@ TEST_F(HostProgramTest, CheckOnTheDemoDatabase)
     EXPECT_EQ(outcome.exitCode, 0) << outcome.errLines.join(u'\n').toStdString();
     EXPECT_TRUE(outcome.errLines.isEmpty()) << outcome.errLines.join(u'\n').toStdString();
     EXPECT_TRUE(outcome.out.startsWith(QStringLiteral("Servidor: "))) << outcome.out.toStdString();
+}
+
+TEST_F(HostProgramTest, PdfOfTheBusiestDayWithoutAWindow)
+{
+    QProcess generator;
+    generator.start(QStringLiteral(R101_DEMO_DB_PATH), {QStringLiteral("--out"), dir.path()});
+    ASSERT_TRUE(generator.waitForFinished(300000));
+    ASSERT_EQ(generator.exitCode(), 0) << generator.readAllStandardError().toStdString();
+    // "day YYYY-MM-DD line N lots K", busiest first.
+    const QStringList busiest = QString::fromUtf8(generator.readAllStandardOutput()).section(u'\n', 0, 0).split(u' ');
+    ASSERT_EQ(busiest.size(), 6);
+    const QStringList common{QStringLiteral("--connection"), dir.filePath(QStringLiteral("connection.txt")),
+                             QStringLiteral("--config"), dir.filePath(QStringLiteral("r101.conf"))};
+
+    const QString pdf = dir.filePath(QStringLiteral("r101.pdf"));
+    const Outcome written = run(common + QStringList{QStringLiteral("--pdf"), pdf, QStringLiteral("--line"),
+                                                     busiest[3], QStringLiteral("--date"), busiest[1]});
+    ASSERT_EQ(written.exitCode, 0) << written.errLines.join(u'\n').toStdString();
+    EXPECT_TRUE(written.errLines.isEmpty()) << written.errLines.join(u'\n').toStdString();
+    QProcess text;
+    text.start(QStringLiteral("pdftotext"), {pdf, QStringLiteral("-")});
+    ASSERT_TRUE(text.waitForFinished(60000));
+    const QString content = QString::fromUtf8(text.readAllStandardOutput());
+    EXPECT_TRUE(content.contains(QStringLiteral("Resumo Desclassificações Rastreabilidade")));
+    EXPECT_TRUE(content.contains(QDate::fromString(busiest[1], Qt::ISODate).toString(QStringLiteral("dd/MM/yyyy"))));
+    EXPECT_TRUE(content.contains(QStringLiteral("Legenda")));
+
+    const Outcome unknownLine = run(common + QStringList{QStringLiteral("--pdf"), dir.filePath(QStringLiteral("x.pdf")),
+                                                         QStringLiteral("--line"), QStringLiteral("999999"),
+                                                         QStringLiteral("--date"), busiest[1]});
+    EXPECT_NE(unknownLine.exitCode, 0);
+    EXPECT_EQ(unknownLine.errLines.size(), 1) << unknownLine.errLines.join(u'\n').toStdString();
+    EXPECT_FALSE(QFile::exists(dir.filePath(QStringLiteral("x.pdf"))));
 }
 #endif
 
