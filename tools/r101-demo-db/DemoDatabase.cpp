@@ -41,7 +41,7 @@ struct ControlPointRow {
 
 const ControlPointRow controlPoints[] = {
     {"CUR", "Curral", 1},
-    {"INS", "Linhas de Inspeção", 2},
+    {"INS", "Inspeção", 2},
     {"TOA", "Toalete", 3},
     {"DIF", "Inspeção Final", 4},
     {"CAM", "Câmara Fria", 5},
