@@ -125,13 +125,7 @@ TEST_F(StatementsTest, SiglasCabecalhoPriorityFallsBackToTheLotsDestination)
     addCarcass({.lot = 2});
     openSession();
 
-    auto cabecalho = openForDay(r101::sql::siglasCabecalho());
-    QStringList habilitacoes;
-    for (cabecalho->first(); !cabecalho->eof(); cabecalho->next()) {
-        if (cabecalho->fieldByName(u"TIPO_GRUPO"_s).asString() == u"P"_s)
-            habilitacoes << cabecalho->fieldByName(u"SIGLA"_s).asString();
-    }
-    EXPECT_EQ(habilitacoes, QStringList({u"UE"_s, u"HK"_s, u"MI"_s, u"TOTAL"_s}));
+    EXPECT_EQ(habilitacaoColumns(), QStringList({u"UE"_s, u"HK"_s, u"MI"_s, u"TOTAL"_s}));
 }
 
 TEST_F(StatementsTest, LegendaListsTheHabilitacoesOfTheDayByPriority)

@@ -167,13 +167,7 @@ TEST_F(CountsTest, HabilitacaoOnlyOnSecondSidesHasNoColumnButCountsUnderTotal)
     addCarcass({.lot = lot, .camaraB = MI});
     openSession();
 
-    auto cabecalho = openForDay(r101::sql::siglasCabecalho());
-    QStringList habilitacoes;
-    for (cabecalho->first(); !cabecalho->eof(); cabecalho->next()) {
-        if (cabecalho->fieldByName(u"TIPO_GRUPO"_s).asString() == u"P"_s)
-            habilitacoes << cabecalho->fieldByName(u"SIGLA"_s).asString();
-    }
-    EXPECT_EQ(habilitacoes, QStringList({u"UE"_s, u"CHN"_s, u"TOTAL"_s}));
+    EXPECT_EQ(habilitacaoColumns(), QStringList({u"UE"_s, u"CHN"_s, u"TOTAL"_s}));
     expectCounts(lot, {
                           {u"TOTAL"_s, u"P"_s, 0, 0, true, 3.0},
                           {u"MI"_s, u"P"_s, 0, 0, true, 0.5},

@@ -157,6 +157,17 @@ std::unique_ptr<db::Query> StatementsTest::openForDay(const QStringList& sql, QD
     return result;
 }
 
+QStringList StatementsTest::habilitacaoColumns()
+{
+    auto cabecalho = openForDay(r101::sql::siglasCabecalho());
+    QStringList siglas;
+    for (cabecalho->first(); !cabecalho->eof(); cabecalho->next()) {
+        if (cabecalho->fieldByName(QStringLiteral("TIPO_GRUPO")).asString() == QStringLiteral("P"))
+            siglas << cabecalho->fieldByName(QStringLiteral("SIGLA")).asString();
+    }
+    return siglas;
+}
+
 double StatementsTest::total(int lot, const QString& sigla, const QString& tipoGrupo, double condenacao,
                              double naoApreendidas, bool* hasRow)
 {

@@ -63,6 +63,8 @@ protected:
     std::unique_ptr<db::Query> query(const QStringList& sql);
     // Opens a statement taking :DATA_ABATE and :ID_LINHA_PRODUCAO.
     std::unique_ptr<db::Query> openForDay(const QStringList& sql, QDate date = day(), int lineId = line);
+    // The habilitação columns (SIGLA of the "P" rows) of the day's column list.
+    QStringList habilitacaoColumns();
     // Q_Totais for one lot and header row; `hasRow` tells a zero from no row.
     double total(int lot, const QString& sigla, const QString& tipoGrupo, double condenacao = 0,
                  double naoApreendidas = 0, bool* hasRow = nullptr);
