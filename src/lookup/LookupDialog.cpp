@@ -2,6 +2,7 @@
 
 #include "db/DbError.h"
 #include "forms/ErrorDisplay.h"
+#include "forms/SuiteStyle.h"
 #include "lookup/DatasetTableModel.h"
 #include "lookup/SearchCondition.h"
 #include "lookup/SearchStopped.h"
@@ -34,16 +35,6 @@ public:
     WaitCursor& operator=(const WaitCursor&) = delete;
 };
 
-// "MS Sans Serif" 8 pt, or the nearest metric-compatible face where it is missing.
-QFont windowFont()
-{
-    QFont font;
-    // Heap copies: the font cache outlives an unloaded module.
-    font.setFamilies({QString::fromLatin1("MS Sans Serif"), QString::fromLatin1("Liberation Sans")});
-    font.setPointSize(8);
-    return font;
-}
-
 bool isEnterKey(int key)
 {
     return key == Qt::Key_Return || key == Qt::Key_Enter;
@@ -56,7 +47,7 @@ QToolButton* speedButton(QWidget* parent, const QString& caption)
     button->setAutoRaise(true);
     button->setToolButtonStyle(Qt::ToolButtonTextOnly);
     button->setFixedSize(65, 26);
-    QFont font = windowFont();
+    QFont font = forms::SuiteStyle::windowFont();
     font.setBold(true);
     button->setFont(font);
     QPalette palette = button->palette();
@@ -87,7 +78,7 @@ void makeWhite(QWidget* widget)
 LookupDialog::LookupDialog(QWidget* parent) : QDialog(parent)
 {
     setWindowTitle(QStringLiteral("Pesquisa "));
-    setFont(windowFont());
+    setFont(forms::SuiteStyle::windowFont());
 
     grid_ = new QTableView(this);
     model_ = new DatasetTableModel(cdsMain, this);
