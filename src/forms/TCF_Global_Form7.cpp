@@ -108,6 +108,8 @@ void TCF_Global_Form7::FormKeyPress(QObject* Sender, QChar& Key)
         return; // the grid gets the Enter as well
     }
     Key = QChar();
+    // Like Tab, a focus moved by a key shows its focus frame; Qt marks only Tab moves.
+    setAttribute(Qt::WA_KeyboardFocusChange);
     focusNextChild();
 }
 

@@ -3,7 +3,6 @@
 #include "forms/ErrorDisplay.h"
 #include "forms/SuiteStyle.h"
 #include "forms/TCF_Preview7.h"
-#include "forms/ToolIcons.h"
 
 #include <QAction>
 #include <QFrame>
@@ -34,18 +33,16 @@ TCF_Print_Form7::TCF_Print_Form7(QWidget* parent) : TCF_Global_Form7(parent)
                    | Qt::WindowCloseButtonHint);
     resize(481, 199);
 
-    int left = 5;
-    B_Visualiza = reportButton("B_Visualiza", QStringLiteral("&Visualiza"), QStringLiteral("Exibir o relatório em vídeo"),
-                               ToolIcons::preview(), left);
-    B_Imprime = reportButton("B_Imprime", QStringLiteral("&Imprime"), QStringLiteral("Imprimir o relatório"),
-                             ToolIcons::printer(), left);
+    // Plain flat buttons at their designed places; the picture area stays empty.
+    B_Visualiza = reportButton("B_Visualiza", QStringLiteral("&Visualiza"),
+                               QStringLiteral("Exibir o relatório em vídeo"), 5);
+    B_Imprime = reportButton("B_Imprime", QStringLiteral("&Imprime"), QStringLiteral("Imprimir o relatório"), 70);
     Template_Separator2 = new QFrame(ToolBar1);
     Template_Separator2->setObjectName(QStringLiteral("Template_Separator2"));
     Template_Separator2->setFrameShape(QFrame::VLine);
     Template_Separator2->setFrameShadow(QFrame::Sunken);
-    Template_Separator2->setGeometry(left, 2, 8, 26);
-    left += 8;
-    B_Sair = reportButton("B_Sair", QStringLiteral("&Sair"), QStringLiteral("Fechar a janela"), ToolIcons::exit(), left);
+    Template_Separator2->setGeometry(135, 2, 8, 26);
+    B_Sair = reportButton("B_Sair", QStringLiteral("&Sair"), QStringLiteral("Fechar a janela"), 143);
 
     // Attached to no control: its shortcuts act only where a derived window uses it.
     Print_PopupMenu = new QMenu(this);
@@ -66,16 +63,10 @@ TCF_Print_Form7::TCF_Print_Form7(QWidget* parent) : TCF_Global_Form7(parent)
     FormCreate(this);
 }
 
-QToolButton* TCF_Print_Form7::reportButton(const char* name, const QString& caption, const QString& hint,
-                                           const QIcon& icon, int& left)
+QToolButton* TCF_Print_Form7::reportButton(const char* name, const QString& caption, const QString& hint, int left)
 {
-    QToolButton* button = SuiteStyle::speedButton(ToolBar1, name, caption, hint, icon, QRect(left, 2, 65, 26),
-                                                  Qt::ToolButtonTextBesideIcon);
-    button->setIconSize(QSize(16, 16));
-    // 65 pixels wide as designed, wider when the picture and caption need it.
-    button->resize(qMax(65, button->sizeHint().width()), 26);
-    left += button->width();
-    return button;
+    return SuiteStyle::speedButton(ToolBar1, name, caption, hint, QIcon(), QRect(left, 2, 65, 26),
+                                   Qt::ToolButtonTextOnly);
 }
 
 TCF_Print_Form7::~TCF_Print_Form7()

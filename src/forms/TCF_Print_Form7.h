@@ -5,7 +5,6 @@
 #include <functional>
 
 class QAction;
-class QIcon;
 class QMenu;
 class QPrintDialog;
 class QPrinter;
@@ -69,7 +68,7 @@ protected:
     void FormCreate(QObject* Sender);
 
 private:
-    QToolButton* reportButton(const char* name, const QString& caption, const QString& hint, const QIcon& icon, int& left);
+    QToolButton* reportButton(const char* name, const QString& caption, const QString& hint, int left);
     void runGuarded(ClickHandler handler, QObject* Sender);
 
     QPrinter* printer_ = nullptr;

@@ -11,7 +11,6 @@ namespace {
 
 const QColor kInk(0x1f, 0x3a, 0x6e);
 const QColor kPaper(0xfd, 0xfd, 0xfb);
-const QColor kAccent(0x2f, 0x7d, 0xd1);
 
 // Pictures are drawn on a 32 x 32 grid and scaled to each requested size.
 QIcon drawn(const std::function<void(QPainter&)>& draw)
@@ -71,18 +70,6 @@ void bar(QPainter& p, qreal x)
 }
 
 } // namespace
-
-QIcon ToolIcons::preview()
-{
-    return drawn([](QPainter& p) {
-        page(p, QRectF(4, 2, 19, 25));
-        p.setPen(QPen(kAccent, 3));
-        p.setBrush(QColor(255, 255, 255, 170));
-        p.drawEllipse(QPointF(18, 17), 7, 7);
-        p.setPen(QPen(kInk, 4, Qt::SolidLine, Qt::RoundCap));
-        p.drawLine(QPointF(23.5, 22.5), QPointF(29, 28));
-    });
-}
 
 QIcon ToolIcons::printer()
 {

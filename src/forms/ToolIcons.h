@@ -7,7 +7,6 @@ namespace forms {
 // The toolbar pictures of the report windows, drawn at any size.
 class ToolIcons {
 public:
-    static QIcon preview();
     static QIcon printer();
     static QIcon exit();
     static QIcon firstPage();

@@ -11,6 +11,7 @@
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QStandardItemModel>
+#include <QStyleOption>
 #include <QTableView>
 #include <QTest>
 #include <QTimer>
@@ -116,8 +117,14 @@ TEST(GlobalForm, EnterMovesTheFocusAndWraps)
 
     const std::vector<QWidget*> expected{combo, last, first};
     for (QWidget* next : expected) {
+        // A mouse click hides the focus frame until a key moves the focus again.
+        form.setAttribute(Qt::WA_KeyboardFocusChange, false);
         QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
         EXPECT_EQ(QApplication::focusWidget(), next);
+        QStyleOption option;
+        option.initFrom(next);
+        EXPECT_TRUE(option.state & QStyle::State_HasFocus);
+        EXPECT_TRUE(option.state & QStyle::State_KeyboardFocusChange) << "the style draws the focus frame";
     }
     QTest::keyClick(QApplication::focusWidget(), Qt::Key_Enter);
     EXPECT_EQ(QApplication::focusWidget(), combo);
@@ -213,15 +220,25 @@ TEST(PrintForm, ButtonsCaptionsAndHints)
         QToolButton* button;
         const char* caption;
         const char* hint;
+        int left;
     } cases[] = {
-        {form.B_Visualiza, "&Visualiza", "Exibir o relatório em vídeo"},
-        {form.B_Imprime, "&Imprime", "Imprimir o relatório"},
-        {form.B_Sair, "&Sair", "Fechar a janela"},
+        {form.B_Visualiza, "&Visualiza", "Exibir o relatório em vídeo", 5},
+        {form.B_Imprime, "&Imprime", "Imprimir o relatório", 70},
+        {form.B_Sair, "&Sair", "Fechar a janela", 143},
     };
     for (const auto& c : cases) {
+        SCOPED_TRACE(c.caption);
         EXPECT_EQ(c.button->text(), QString::fromUtf8(c.caption));
         EXPECT_EQ(c.button->toolTip(), QString::fromUtf8(c.hint));
+        // Plain flat buttons as designed: no picture, bold navy caption.
+        EXPECT_EQ(c.button->geometry(), QRect(c.left, 2, 65, 26));
+        EXPECT_TRUE(c.button->icon().isNull());
+        EXPECT_EQ(c.button->toolButtonStyle(), Qt::ToolButtonTextOnly);
+        EXPECT_TRUE(c.button->autoRaise());
+        EXPECT_TRUE(c.button->font().bold());
+        EXPECT_EQ(c.button->palette().color(QPalette::ButtonText), QColor(0, 0, 128));
     }
+    EXPECT_EQ(form.Template_Separator2->geometry(), QRect(135, 2, 8, 26));
     EXPECT_EQ(form.Imprime1->shortcut(), QKeySequence(QStringLiteral("Ctrl+P")));
     EXPECT_EQ(form.Visualiza1->shortcut(), QKeySequence(QStringLiteral("Ctrl+I")));
     EXPECT_EQ(form.Sair1->shortcut(), QKeySequence(QStringLiteral("Ctrl+F4")));
