@@ -3,9 +3,9 @@
 // statements, as the embedded engine rewrites them, with the same parameters,
 // run straight through the SQLite C API on the same file.
 #include "db/Connection.h"
-#include "db/OracleDialect.h"
-#include "db/SessionState.h"
-#include "db/SqliteOracleFunctions.h"
+#include "db/dialect/OracleDialect.h"
+#include "db/sqlite/SessionState.h"
+#include "db/sqlite/SqliteOracleFunctions.h"
 #include "reports/r101/R101Relatorio.h"
 #include "reports/r101/R101Sql.h"
 #include "session/TGlobal_Library.h"

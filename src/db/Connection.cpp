@@ -3,7 +3,7 @@
 #include "db/DbError.h"
 #include "db/OracleBackend.h"
 #include "db/SqlBackend.h"
-#include "db/SqliteBackend.h"
+#include "db/sqlite/SqliteBackend.h"
 
 #include <QFileInfo>
 

@@ -1,7 +1,7 @@
 #include "db/OracleBackend.h"
 
 #include "db/DbError.h"
-#include "db/SqlTokenizer.h"
+#include "db/dialect/SqlTokenizer.h"
 
 #include <QAtomicInt>
 #include <QSqlError>

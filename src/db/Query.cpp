@@ -2,7 +2,7 @@
 
 #include "db/Connection.h"
 #include "db/DbError.h"
-#include "db/SqlTokenizer.h"
+#include "db/dialect/SqlTokenizer.h"
 
 namespace db {
 

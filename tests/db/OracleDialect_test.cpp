@@ -1,8 +1,8 @@
 #include "support/FixtureDb.h"
 #include "db/DbError.h"
-#include "db/OracleDialect.h"
-#include "db/SessionState.h"
-#include "db/SqliteOracleFunctions.h"
+#include "db/dialect/OracleDialect.h"
+#include "db/sqlite/SessionState.h"
+#include "db/sqlite/SqliteOracleFunctions.h"
 #include "reports/r101/R101Sql.h"
 #include "session/SessionSql.h"
 

@@ -4,7 +4,7 @@
 #include "db/Connection.h"
 #include "db/Query.h"
 #include "db/DbError.h"
-#include "db/SqliteBackend.h"
+#include "db/sqlite/SqliteBackend.h"
 
 #include <functional>
 

@@ -1,4 +1,4 @@
-#include "db/SqlTokenizer.h"
+#include "db/dialect/SqlTokenizer.h"
 #include "reports/r101/R101Sql.h"
 #include "session/SessionSql.h"
 

@@ -1,5 +1,5 @@
-#include "db/SessionState.h"
-#include "db/SqliteOracleFunctions.h"
+#include "db/sqlite/SessionState.h"
+#include "db/sqlite/SqliteOracleFunctions.h"
 
 #include <QDateTime>
 #include <QVariant>

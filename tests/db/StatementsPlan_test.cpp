@@ -2,9 +2,9 @@
 // schema's indexes: a bigger database costs the report no full scans.
 #include "support/FixtureDb.h"
 
-#include "db/OracleDialect.h"
-#include "db/SessionState.h"
-#include "db/SqliteOracleFunctions.h"
+#include "db/dialect/OracleDialect.h"
+#include "db/sqlite/SessionState.h"
+#include "db/sqlite/SqliteOracleFunctions.h"
 #include "reports/r101/R101Sql.h"
 
 #include <QRegularExpression>

@@ -1,7 +1,7 @@
-#include "db/SqliteOracleFunctions.h"
+#include "db/sqlite/SqliteOracleFunctions.h"
 
 #include "db/DbError.h"
-#include "db/SessionState.h"
+#include "db/sqlite/SessionState.h"
 
 #include <QDateTime>
 #include <QLocale>

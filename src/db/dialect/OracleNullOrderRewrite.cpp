@@ -1,7 +1,7 @@
-#include "db/OracleNullOrderRewrite.h"
+#include "db/dialect/OracleNullOrderRewrite.h"
 
-#include "db/SqlNode.h"
-#include "db/SqlQueryBlock.h"
+#include "db/dialect/SqlNode.h"
+#include "db/dialect/SqlQueryBlock.h"
 
 namespace db {
 

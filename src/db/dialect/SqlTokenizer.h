@@ -1,6 +1,6 @@
 #pragma once
 
-#include "db/SqlToken.h"
+#include "db/dialect/SqlToken.h"
 
 #include <QString>
 #include <QVector>

@@ -1,8 +1,8 @@
-#include "db/OracleOuterJoinRewrite.h"
+#include "db/dialect/OracleOuterJoinRewrite.h"
 
 #include "db/DbError.h"
-#include "db/SqlNode.h"
-#include "db/SqlQueryBlock.h"
+#include "db/dialect/SqlNode.h"
+#include "db/dialect/SqlQueryBlock.h"
 
 #include <QMap>
 #include <QStringList>

@@ -1,7 +1,7 @@
-#include "db/OracleConcatRewrite.h"
+#include "db/dialect/OracleConcatRewrite.h"
 
 #include "db/DbError.h"
-#include "db/SqlNode.h"
+#include "db/dialect/SqlNode.h"
 
 #include <QStringList>
 

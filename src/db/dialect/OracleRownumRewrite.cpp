@@ -1,8 +1,8 @@
-#include "db/OracleRownumRewrite.h"
+#include "db/dialect/OracleRownumRewrite.h"
 
 #include "db/DbError.h"
-#include "db/SqlNode.h"
-#include "db/SqlQueryBlock.h"
+#include "db/dialect/SqlNode.h"
+#include "db/dialect/SqlQueryBlock.h"
 
 #include <QStringList>
 #include <optional>

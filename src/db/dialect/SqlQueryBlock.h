@@ -1,6 +1,6 @@
 #pragma once
 
-#include "db/SqlNode.h"
+#include "db/dialect/SqlNode.h"
 
 #include <QVector>
 #include <functional>

@@ -1,13 +1,13 @@
-#include "db/OracleDialect.h"
+#include "db/dialect/OracleDialect.h"
 
 #include "db/DbError.h"
-#include "db/OracleConcatRewrite.h"
-#include "db/OracleNullOrderRewrite.h"
-#include "db/OracleOuterJoinRewrite.h"
-#include "db/OracleRownumRewrite.h"
-#include "db/OracleSessionStatement.h"
-#include "db/OracleTokenRewrite.h"
-#include "db/SqlTokenizer.h"
+#include "db/dialect/OracleConcatRewrite.h"
+#include "db/dialect/OracleNullOrderRewrite.h"
+#include "db/dialect/OracleOuterJoinRewrite.h"
+#include "db/dialect/OracleRownumRewrite.h"
+#include "db/dialect/OracleSessionStatement.h"
+#include "db/dialect/OracleTokenRewrite.h"
+#include "db/dialect/SqlTokenizer.h"
 
 #include <deque>
 #include <unordered_map>

@@ -1,7 +1,7 @@
-#include "db/OracleTokenRewrite.h"
+#include "db/dialect/OracleTokenRewrite.h"
 
 #include "db/DbError.h"
-#include "db/SqlTokenizer.h"
+#include "db/dialect/SqlTokenizer.h"
 
 #include <QStringList>
 

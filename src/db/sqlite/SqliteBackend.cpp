@@ -1,9 +1,9 @@
-#include "db/SqliteBackend.h"
+#include "db/sqlite/SqliteBackend.h"
 
 #include "db/DbError.h"
-#include "db/OracleDialect.h"
+#include "db/dialect/OracleDialect.h"
 #include "db/PasswordHash.h"
-#include "db/SqliteOracleFunctions.h"
+#include "db/sqlite/SqliteOracleFunctions.h"
 
 #include <QAtomicInt>
 #include <QDateTime>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "db/OracleDialect.h"
+#include "db/dialect/OracleDialect.h"
 
 #include <QString>
 #include <optional>

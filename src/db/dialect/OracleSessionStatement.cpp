@@ -1,7 +1,7 @@
-#include "db/OracleSessionStatement.h"
+#include "db/dialect/OracleSessionStatement.h"
 
 #include "db/DbError.h"
-#include "db/SqlTokenizer.h"
+#include "db/dialect/SqlTokenizer.h"
 
 namespace db {
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "db/SessionState.h"
+#include "db/sqlite/SessionState.h"
 #include "db/SqlBackend.h"
 
 #include <QSqlDatabase>

@@ -1,4 +1,4 @@
-#include "db/SqlQueryBlock.h"
+#include "db/dialect/SqlQueryBlock.h"
 
 #include <algorithm>
 

@@ -1,7 +1,7 @@
-#include "db/SqlNode.h"
+#include "db/dialect/SqlNode.h"
 
 #include "db/DbError.h"
-#include "db/SqlTokenizer.h"
+#include "db/dialect/SqlTokenizer.h"
 
 namespace db {
 

@@ -1,4 +1,4 @@
-#include "db/SqlTokenizer.h"
+#include "db/dialect/SqlTokenizer.h"
 
 namespace db {
 
