@@ -18,11 +18,8 @@ const QString driverName = QStringLiteral("QOCI");
 
 QString uniqueConnectionName()
 {
-    // The counter's address tells apart two copies of this code in one process.
     static QAtomicInt counter;
-    return QStringLiteral("r101.oracle.%1.%2")
-        .arg(quintptr(&counter), 0, 16)
-        .arg(counter.fetchAndAddRelaxed(1));
+    return QStringLiteral("r101.oracle.%1").arg(counter.fetchAndAddRelaxed(1));
 }
 
 QString errorText(const QSqlError& error)

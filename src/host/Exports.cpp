@@ -1,4 +1,4 @@
-#include "host/ConnectionDataText.h"
+#include "session/ConnectionDataText.h"
 #include "host/ModuleLifecycle.h"
 #include "host/R101Exports.h"
 #include "reports/r101/ExibeRelatorio.h"

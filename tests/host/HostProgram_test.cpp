@@ -16,7 +16,12 @@ struct Outcome {
     QStringList errLines;
 };
 
-// r101-host as a separate process, with the sanitizers' leak check on.
+// The two programs: r101-host drives the module through its exports only;
+// r101-report runs the session and the report in its own process.
+const QString hostProgram = QStringLiteral(R101_HOST_PATH);
+const QString reportProgram = QStringLiteral(R101_REPORT_PATH);
+
+// A program as a separate process, with the sanitizers' leak check on.
 class HostProgramTest : public ::testing::Test {
 protected:
     QString writeFile(const QString& name, const QByteArray& text)
@@ -39,7 +44,7 @@ protected:
                              .toLocal8Bit());
     }
 
-    Outcome run(const QStringList& arguments)
+    Outcome run(const QString& program, const QStringList& arguments)
     {
         QProcess process;
         QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
@@ -50,7 +55,7 @@ protected:
         environment.remove(QStringLiteral("R101_CONFIG"));
         environment.insert(QStringLiteral("XDG_RUNTIME_DIR"), runtimeDir.path());
         process.setProcessEnvironment(environment);
-        process.start(QStringLiteral(R101_HOST_PATH), arguments);
+        process.start(program, arguments);
         EXPECT_TRUE(process.waitForFinished(120000));
         Outcome outcome;
         outcome.exitCode = process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1;
@@ -67,14 +72,31 @@ protected:
 TEST_F(HostProgramTest, CheckConnectsSetsTheCompanyAndTearsDownCleanly)
 {
     fixture.grant(12);
-    const Outcome outcome = run({QStringLiteral("--connection"), connection(fixture.path(), FixtureDb::password()),
-                                 QStringLiteral("--config"), config(FixtureDb::rolePassword()), QStringLiteral("--check"),
-                                 QStringLiteral("--company"), QStringLiteral("7")});
-    EXPECT_EQ(outcome.exitCode, 0) << outcome.errLines.join(u'\n').toStdString();
-    EXPECT_TRUE(outcome.errLines.isEmpty()) << outcome.errLines.join(u'\n').toStdString();
-    EXPECT_TRUE(outcome.out.contains(QStringLiteral("Usuário: TESTE"))) << outcome.out.toStdString();
-    EXPECT_TRUE(outcome.out.contains(QStringLiteral("Empresa: 7"))) << outcome.out.toStdString();
-    EXPECT_TRUE(outcome.out.contains(QDate::currentDate().toString(QStringLiteral("dd/MM/yyyy"))));
+    const QStringList arguments{QStringLiteral("--connection"), connection(fixture.path(), FixtureDb::password()),
+                                QStringLiteral("--config"),     config(FixtureDb::rolePassword()),
+                                QStringLiteral("--check"),      QStringLiteral("--company"),
+                                QStringLiteral("7")};
+    const Outcome host = run(hostProgram, arguments);
+    EXPECT_EQ(host.exitCode, 0) << host.errLines.join(u'\n').toStdString();
+    EXPECT_TRUE(host.errLines.isEmpty()) << host.errLines.join(u'\n').toStdString();
+    EXPECT_EQ(host.out.trimmed(), QStringLiteral("Conexão e empresa aceitas pelo módulo.")) << host.out.toStdString();
+
+    const Outcome report = run(reportProgram, arguments);
+    EXPECT_EQ(report.exitCode, 0) << report.errLines.join(u'\n').toStdString();
+    EXPECT_TRUE(report.errLines.isEmpty()) << report.errLines.join(u'\n').toStdString();
+    EXPECT_TRUE(report.out.contains(QStringLiteral("Usuário: TESTE"))) << report.out.toStdString();
+    EXPECT_TRUE(report.out.contains(QStringLiteral("Empresa: 7"))) << report.out.toStdString();
+    EXPECT_TRUE(report.out.contains(QDate::currentDate().toString(QStringLiteral("dd/MM/yyyy"))));
+}
+
+TEST_F(HostProgramTest, WithoutCompanyTheSessionKeepsTheDefaultCompany)
+{
+    fixture.grant(12);
+    const Outcome report = run(reportProgram, {QStringLiteral("--connection"), connection(fixture.path(), FixtureDb::password()),
+                                               QStringLiteral("--config"), config(FixtureDb::rolePassword()),
+                                               QStringLiteral("--check")});
+    EXPECT_EQ(report.exitCode, 0) << report.errLines.join(u'\n').toStdString();
+    EXPECT_TRUE(report.out.contains(QStringLiteral("Empresa: 12"))) << report.out.toStdString();
 }
 
 #ifdef R101_DEMO_DB_PATH
@@ -84,12 +106,16 @@ TEST_F(HostProgramTest, CheckOnTheDemoDatabase)
     generator.start(QStringLiteral(R101_DEMO_DB_PATH), {QStringLiteral("--out"), dir.path()});
     ASSERT_TRUE(generator.waitForFinished(300000));
     ASSERT_EQ(generator.exitCode(), 0) << generator.readAllStandardError().toStdString();
-    const Outcome outcome = run({QStringLiteral("--connection"), dir.filePath(QStringLiteral("connection.txt")),
-                                 QStringLiteral("--config"), dir.filePath(QStringLiteral("r101.conf")),
-                                 QStringLiteral("--check")});
-    EXPECT_EQ(outcome.exitCode, 0) << outcome.errLines.join(u'\n').toStdString();
-    EXPECT_TRUE(outcome.errLines.isEmpty()) << outcome.errLines.join(u'\n').toStdString();
-    EXPECT_TRUE(outcome.out.startsWith(QStringLiteral("Servidor: "))) << outcome.out.toStdString();
+    const QStringList arguments{QStringLiteral("--connection"), dir.filePath(QStringLiteral("connection.txt")),
+                                QStringLiteral("--config"), dir.filePath(QStringLiteral("r101.conf")),
+                                QStringLiteral("--check")};
+    const Outcome host = run(hostProgram, arguments);
+    EXPECT_EQ(host.exitCode, 0) << host.errLines.join(u'\n').toStdString();
+    EXPECT_TRUE(host.errLines.isEmpty()) << host.errLines.join(u'\n').toStdString();
+    const Outcome report = run(reportProgram, arguments);
+    EXPECT_EQ(report.exitCode, 0) << report.errLines.join(u'\n').toStdString();
+    EXPECT_TRUE(report.errLines.isEmpty()) << report.errLines.join(u'\n').toStdString();
+    EXPECT_TRUE(report.out.startsWith(QStringLiteral("Servidor: "))) << report.out.toStdString();
 }
 
 TEST_F(HostProgramTest, PdfOfTheBusiestDayWithoutAWindow)
@@ -105,7 +131,7 @@ TEST_F(HostProgramTest, PdfOfTheBusiestDayWithoutAWindow)
                              QStringLiteral("--config"), dir.filePath(QStringLiteral("r101.conf"))};
 
     const QString pdf = dir.filePath(QStringLiteral("r101.pdf"));
-    const Outcome written = run(common + QStringList{QStringLiteral("--pdf"), pdf, QStringLiteral("--line"),
+    const Outcome written = run(reportProgram, common + QStringList{QStringLiteral("--pdf"), pdf, QStringLiteral("--line"),
                                                      busiest[3], QStringLiteral("--date"), busiest[1]});
     ASSERT_EQ(written.exitCode, 0) << written.errLines.join(u'\n').toStdString();
     EXPECT_TRUE(written.errLines.isEmpty()) << written.errLines.join(u'\n').toStdString();
@@ -117,7 +143,7 @@ TEST_F(HostProgramTest, PdfOfTheBusiestDayWithoutAWindow)
     EXPECT_TRUE(content.contains(QDate::fromString(busiest[1], Qt::ISODate).toString(QStringLiteral("dd/MM/yyyy"))));
     EXPECT_TRUE(content.contains(QStringLiteral("Legenda")));
 
-    const Outcome unknownLine = run(common + QStringList{QStringLiteral("--pdf"), dir.filePath(QStringLiteral("x.pdf")),
+    const Outcome unknownLine = run(reportProgram, common + QStringList{QStringLiteral("--pdf"), dir.filePath(QStringLiteral("x.pdf")),
                                                          QStringLiteral("--line"), QStringLiteral("999999"),
                                                          QStringLiteral("--date"), busiest[1]});
     EXPECT_NE(unknownLine.exitCode, 0);
@@ -146,16 +172,21 @@ TEST_P(HostProgramFailures, EndWithOneClearLineAndNonZeroExit)
                                         c.blankBeforeEquals ? QStringLiteral("SERVER NAME ") : QStringLiteral("SERVER NAME"));
     if (c.emptyText)
         connectionFile = writeFile(QStringLiteral("empty.txt"), QByteArray());
-    const Outcome outcome = run({QStringLiteral("--connection"), connectionFile, QStringLiteral("--config"),
-                                 config(c.wrongRolePassword ? QStringLiteral("errada") : FixtureDb::rolePassword()),
-                                 QStringLiteral("--check")});
-    EXPECT_NE(outcome.exitCode, 0);
-    ASSERT_EQ(outcome.errLines.size(), 1) << outcome.errLines.join(u'\n').toStdString();
-    EXPECT_TRUE(outcome.errLines.first().startsWith(QStringLiteral("r101-host: ")));
-    EXPECT_TRUE(outcome.errLines.first().contains(QString::fromUtf8(c.messagePart)))
-        << outcome.errLines.first().toStdString();
-    EXPECT_FALSE(outcome.errLines.first().contains(QStringLiteral("errada")));
-    EXPECT_TRUE(outcome.out.isEmpty());
+    const QStringList arguments{QStringLiteral("--connection"), connectionFile, QStringLiteral("--config"),
+                                config(c.wrongRolePassword ? QStringLiteral("errada") : FixtureDb::rolePassword()),
+                                QStringLiteral("--check")};
+    for (const auto& [program, name] : {std::pair{hostProgram, QStringLiteral("r101-host: ")},
+                                        std::pair{reportProgram, QStringLiteral("r101-report: ")}}) {
+        SCOPED_TRACE(name.toStdString());
+        const Outcome outcome = run(program, arguments);
+        EXPECT_NE(outcome.exitCode, 0);
+        ASSERT_EQ(outcome.errLines.size(), 1) << outcome.errLines.join(u'\n').toStdString();
+        EXPECT_TRUE(outcome.errLines.first().startsWith(name));
+        EXPECT_TRUE(outcome.errLines.first().contains(QString::fromUtf8(c.messagePart)))
+            << outcome.errLines.first().toStdString();
+        EXPECT_FALSE(outcome.errLines.first().contains(QStringLiteral("errada")));
+        EXPECT_TRUE(outcome.out.isEmpty());
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -170,24 +201,59 @@ INSTANTIATE_TEST_SUITE_P(
 TEST_F(HostProgramTest, MissingConfigurationNamesTheFile)
 {
     const QString absent = dir.filePath(QStringLiteral("absent.conf"));
-    const Outcome outcome = run({QStringLiteral("--connection"), connection(fixture.path(), FixtureDb::password()),
-                                 QStringLiteral("--config"), absent, QStringLiteral("--check")});
-    EXPECT_NE(outcome.exitCode, 0);
-    ASSERT_EQ(outcome.errLines.size(), 1) << outcome.errLines.join(u'\n').toStdString();
-    EXPECT_TRUE(outcome.errLines.first().contains(absent));
+    for (const QString& program : {hostProgram, reportProgram}) {
+        SCOPED_TRACE(program.toStdString());
+        const Outcome outcome = run(program, {QStringLiteral("--connection"), connection(fixture.path(), FixtureDb::password()),
+                                              QStringLiteral("--config"), absent, QStringLiteral("--check")});
+        EXPECT_NE(outcome.exitCode, 0);
+        ASSERT_EQ(outcome.errLines.size(), 1) << outcome.errLines.join(u'\n').toStdString();
+        EXPECT_TRUE(outcome.errLines.first().contains(absent));
+    }
 }
 
-TEST_F(HostProgramTest, UsageErrorsAndHelp)
-{
-    const Outcome noConnection = run({QStringLiteral("--check")});
-    EXPECT_EQ(noConnection.exitCode, 2);
-    ASSERT_EQ(noConnection.errLines.size(), 1);
-    EXPECT_TRUE(noConnection.errLines.first().contains(QStringLiteral("--connection")));
+struct UsageCase {
+    const char* name;
+    bool report; // else the host program
+    QStringList arguments;
+    const char* messagePart;
+};
 
-    const Outcome help = run({QStringLiteral("--help")});
-    EXPECT_EQ(help.exitCode, 0);
-    EXPECT_TRUE(help.out.contains(QStringLiteral("--check")));
-    EXPECT_TRUE(help.out.contains(QStringLiteral("own session")));
+TEST_F(HostProgramTest, UsageErrorsGiveExitTwoAndOneLine)
+{
+    const QString file = connection(fixture.path(), FixtureDb::password());
+    const UsageCase cases[] = {
+        {"host_without_connection", false, {QStringLiteral("--check")}, "--connection"},
+        {"report_without_connection", true, {QStringLiteral("--check")}, "--connection"},
+        {"host_has_no_pdf", false, {QStringLiteral("--connection"), file, QStringLiteral("--pdf"), QStringLiteral("x.pdf")}, "pdf"},
+        {"report_needs_check_or_pdf", true, {QStringLiteral("--connection"), file}, "--check or --pdf"},
+        {"report_check_and_pdf", true, {QStringLiteral("--connection"), file, QStringLiteral("--check"), QStringLiteral("--pdf"), QStringLiteral("x.pdf")}, "--check or --pdf"},
+        {"report_line_without_pdf", true, {QStringLiteral("--connection"), file, QStringLiteral("--check"), QStringLiteral("--line"), QStringLiteral("3")}, "--line"},
+        {"report_bad_date", true, {QStringLiteral("--connection"), file, QStringLiteral("--pdf"), QStringLiteral("x.pdf"), QStringLiteral("--date"), QStringLiteral("15/12/2026")}, "--date"},
+        {"host_bad_company", false, {QStringLiteral("--connection"), file, QStringLiteral("--company"), QStringLiteral("sete")}, "--company"},
+    };
+    for (const UsageCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        const Outcome outcome = run(c.report ? reportProgram : hostProgram, c.arguments);
+        EXPECT_EQ(outcome.exitCode, 2);
+        ASSERT_EQ(outcome.errLines.size(), 1) << outcome.errLines.join(u'\n').toStdString();
+        EXPECT_TRUE(outcome.errLines.first().contains(QString::fromUtf8(c.messagePart))) << outcome.errLines.first().toStdString();
+    }
+    EXPECT_FALSE(QFile::exists(QStringLiteral("x.pdf")));
+}
+
+TEST_F(HostProgramTest, HelpNamesEachProgramsOptions)
+{
+    const Outcome host = run(hostProgram, {QStringLiteral("--help")});
+    EXPECT_EQ(host.exitCode, 0);
+    EXPECT_TRUE(host.out.contains(QStringLiteral("--check")));
+    EXPECT_TRUE(host.out.contains(QStringLiteral("four exports")));
+    EXPECT_FALSE(host.out.contains(QStringLiteral("--pdf")));
+
+    const Outcome report = run(reportProgram, {QStringLiteral("--help")});
+    EXPECT_EQ(report.exitCode, 0);
+    EXPECT_TRUE(report.out.contains(QStringLiteral("--pdf")));
+    EXPECT_TRUE(report.out.contains(QStringLiteral("without loading libr101.so")));
+    EXPECT_FALSE(report.out.contains(QStringLiteral("--modeless")));
 }
 
 } // namespace

@@ -1,5 +1,5 @@
 #include "db/Query.h"
-#include "host/ConnectionDataText.h"
+#include "session/ConnectionDataText.h"
 #include "session/TGlobal_Library.h"
 #include "support/FixtureDb.h"
 

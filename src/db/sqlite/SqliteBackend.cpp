@@ -28,12 +28,8 @@ constexpr size_t maxCachedStatements = 256;
 
 QString uniqueConnectionName()
 {
-    // The counter's address tells apart two copies of this code in one process
-    // (the module and a host that links the library).
     static QAtomicInt counter;
-    return QStringLiteral("r101.sqlite.%1.%2")
-        .arg(quintptr(&counter), 0, 16)
-        .arg(counter.fetchAndAddRelaxed(1));
+    return QStringLiteral("r101.sqlite.%1").arg(counter.fetchAndAddRelaxed(1));
 }
 
 bool isAccountTable(const QString& table)

@@ -2,13 +2,12 @@
 
 #include "db/DbError.h"
 #include "db/Query.h"
-#include "reports/r101/R101Relatorio.h"
 #include "reports/r101/R101Sql.h"
 
 namespace r101 {
 
-void R101PdfExport::write(db::Connection& connection, const QString& path, std::optional<double> idLinhaProducao,
-                          const QDate& dataAbate)
+void R101PdfExport::write(db::Connection& connection, const R101Relatorio::LogoSource& logoSource,
+                          const QString& path, std::optional<double> idLinhaProducao, const QDate& dataAbate)
 {
     // The line list of the parameter window decides the default line and the
     // company whose parameters apply.
@@ -20,7 +19,7 @@ void R101PdfExport::write(db::Connection& connection, const QString& path, std::
         if (idLinhaProducao && *idLinhaProducao != id)
             continue;
         const double empresa = linhas.fieldByName(QStringLiteral("CODIGO_EMPRESA")).asFloat();
-        R101Relatorio relatorio(connection);
+        R101Relatorio relatorio(connection, logoSource);
         relatorio.Executa(id, dataAbate, empresa);
         relatorio.GravaPdf(path);
         return;

@@ -5,11 +5,10 @@
 #include "report_engine/Image.h"
 #include "report_engine/Label.h"
 #include "report_engine/SystemVariable.h"
-#include "session/TGlobal_Library.h"
 
 namespace r101 {
 
-R101Relatorio::R101Relatorio(db::Connection& connection)
+R101Relatorio::R101Relatorio(db::Connection& connection, LogoSource logoSource)
     : Q_Relatorio(&connection)
     , dsp_Relatorio(&Q_Relatorio)
     , cds_Relatorio(&dsp_Relatorio)
@@ -23,7 +22,7 @@ R101Relatorio::R101Relatorio(db::Connection& connection)
     , layout(ppRelatorio, ppBDEPipeline1, ppBDEPipeline3)
     , colunas(connection, ppRelatorio, layout, cds_Relatorio)
     , connection_(connection)
-    , logoSource_([] { return Global_Library ? Global_Library->LogotipoEmpresa() : std::nullopt; })
+    , logoSource_(std::move(logoSource))
 {
     Q_Relatorio.setSql(sql::relatorio());
     qLegendaHabilitacao.setSql(sql::legendaHabilitacao());

@@ -27,8 +27,9 @@ class R101Relatorio {
 public:
     using LogoSource = std::function<std::optional<QImage>()>;
 
-    // Every query runs on `connection`; the logo comes from Global_Library.
-    explicit R101Relatorio(db::Connection& connection);
+    // Every query runs on `connection`; the header's logo comes from `logoSource`,
+    // read at most once.
+    R101Relatorio(db::Connection& connection, LogoSource logoSource);
     R101Relatorio(const R101Relatorio&) = delete;
     R101Relatorio& operator=(const R101Relatorio&) = delete;
 
@@ -61,8 +62,6 @@ public:
     void ppRelatorioBeforePrint();
     void ppHeaderBand1BeforePrint();
     void ppSummaryBand1BeforePrint();
-
-    void setLogoSource(LogoSource source) { logoSource_ = std::move(source); }
 
 private:
     void readEmissionParameter(double codigoEmpresa);

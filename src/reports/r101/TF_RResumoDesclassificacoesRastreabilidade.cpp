@@ -4,6 +4,7 @@
 #include "forms/TCF_Preview7.h"
 #include "reports/r101/R101Sql.h"
 #include "reports/r101/TDBLookupComboBox.h"
+#include "session/TGlobal_Library.h"
 
 #include <QDateEdit>
 #include <QLabel>
@@ -20,7 +21,7 @@ TF_RResumoDesclassificacoesRastreabilidade::TF_RResumoDesclassificacoesRastreabi
     , dsp_LinhaProducao(&Q_LinhaProducao)
     , cds_LinhaProducao(&dsp_LinhaProducao)
     , ds_LinhaProducao(&cds_LinhaProducao)
-    , Relatorio(connection)
+    , Relatorio(connection, [] { return Global_Library ? Global_Library->LogotipoEmpresa() : std::nullopt; })
 {
     setObjectName(QStringLiteral("F_RResumoDesclassificacoesRastreabilidade"));
     setWindowTitle(QStringLiteral("R101 - Resumo Desclassificações Rastreabilidade"));

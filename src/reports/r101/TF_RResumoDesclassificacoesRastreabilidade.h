@@ -22,7 +22,8 @@ class TDBLookupComboBox;
 class TF_RResumoDesclassificacoesRastreabilidade : public forms::TCF_Print_Form7 {
     Q_OBJECT
 public:
-    // Every query runs on `connection` (the module's Global_Library->DBXConnection).
+    // Every query runs on `connection` (the module's Global_Library->DBXConnection);
+    // the report's logo is that session's company logo.
     explicit TF_RResumoDesclassificacoesRastreabilidade(db::Connection& connection, QWidget* parent = nullptr);
     ~TF_RResumoDesclassificacoesRastreabilidade() override;
 

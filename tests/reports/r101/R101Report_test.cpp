@@ -414,9 +414,8 @@ TEST_F(R101Report, LogoIsReadOnceAndItsFailureIsSilent)
 {
     for (const bool falha : {false, true}) {
         SCOPED_TRACE(falha);
-        auto relatorio = novoRelatorio();
         int leituras = 0;
-        relatorio->setLogoSource([&]() -> std::optional<QImage> {
+        auto relatorio = novoRelatorio([&]() -> std::optional<QImage> {
             ++leituras;
             if (falha)
                 throw db::DbError("ORA-00942: table or view does not exist");

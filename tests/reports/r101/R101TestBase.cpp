@@ -18,9 +18,11 @@ R101TestBase::~R101TestBase()
     Global_Library = nullptr;
 }
 
-std::unique_ptr<r101::R101Relatorio> R101TestBase::novoRelatorio()
+std::unique_ptr<r101::R101Relatorio> R101TestBase::novoRelatorio(r101::R101Relatorio::LogoSource logoSource)
 {
-    auto relatorio = std::make_unique<r101::R101Relatorio>(conexao());
+    if (!logoSource)
+        logoSource = [this] { return library_.LogotipoEmpresa(); };
+    auto relatorio = std::make_unique<r101::R101Relatorio>(conexao(), std::move(logoSource));
     relatorio->ppRelatorio.setLocale(QLocale(QLocale::Portuguese, QLocale::Brazil));
     return relatorio;
 }

@@ -20,8 +20,9 @@ protected:
 
     db::Connection& conexao() { return library_.DBXConnection; }
 
-    // A new report on the test's connection, printing numbers the Brazilian way.
-    std::unique_ptr<r101::R101Relatorio> novoRelatorio();
+    // A new report on the test's connection, printing numbers the Brazilian way;
+    // its logo is the session company's unless the test gives another source.
+    std::unique_ptr<r101::R101Relatorio> novoRelatorio(r101::R101Relatorio::LogoSource logoSource = {});
     // One request and its PDF, read back.
     QVector<PdfPage> gera(r101::R101Relatorio& relatorio, double linha, const QDate& dia, double empresa,
                           const QString& arquivo);

@@ -1,5 +1,5 @@
 #include "db/Connection.h"
-#include "host/ConnectionDataText.h"
+#include "session/ConnectionDataText.h"
 
 #include <gtest/gtest.h>
 

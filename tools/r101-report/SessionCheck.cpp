@@ -1,15 +1,10 @@
 #include "SessionCheck.h"
 
 #include "db/Query.h"
-#include "host/ConnectionDataText.h"
 #include "session/TGlobal_Library.h"
 
-QString SessionCheck::describe(const QByteArray& connectionData, double company)
+QString SessionCheck::describe(TGlobal_Library& library)
 {
-    TGlobal_Library library;
-    ConnectionDataText::fromLocal8Bit(connectionData.constData()).applyTo(library.DBXConnection);
-    library.SetEmpresa(company);
-
     db::Query query(&library.DBXConnection);
     query.setSqlText(QStringLiteral("SELECT SYSDATE, USER, KALDO.PKG_KALDO.GET_EMPRESA FROM DUAL"));
     query.open();

@@ -1,4 +1,4 @@
-#include "host/ConnectionDataText.h"
+#include "session/ConnectionDataText.h"
 
 #include "db/Connection.h"
 

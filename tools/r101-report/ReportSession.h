@@ -1,0 +1,16 @@
+#pragma once
+
+#include "session/TGlobal_Library.h"
+
+#include <QByteArray>
+#include <optional>
+
+// This program's own session on the host's connection data: a Global_Library
+// of its own (never the module's), connected, with the company set when one
+// is given. Throws what the session throws (db::DbError).
+class ReportSession {
+public:
+    ReportSession(const QByteArray& connectionData, std::optional<double> company);
+
+    TGlobal_Library library;
+};

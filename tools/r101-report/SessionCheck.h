@@ -1,0 +1,12 @@
+#pragma once
+
+#include <QString>
+
+class TGlobal_Library;
+
+// What --check prints: the server time, user and company of the session.
+class SessionCheck {
+public:
+    // Throws what the session throws (db::DbError).
+    static QString describe(TGlobal_Library& library);
+};
