@@ -6,12 +6,14 @@
 #include "forms/SuiteStyle.h"
 #include "forms/ToolIcons.h"
 #include "report_engine/Report.h"
+#include "report_engine/ThumbnailView.h"
 #include "report_engine/Viewer.h"
 
 #include <QAction>
 #include <QComboBox>
 #include <QEvent>
 #include <QFrame>
+#include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QMenu>
@@ -77,6 +79,9 @@ TCF_Preview7::TCF_Preview7(QWidget* parent)
     ppViewer1->setObjectName(QStringLiteral("ppViewer1"));
     connect(ppViewer1, &report::Viewer::OnPageChange, this, [this] { ppViewer1PageChange(ppViewer1); });
     connect(ppViewer1, &report::Viewer::OnStatusChange, this, [this] { ppViewer1StatusChange(ppViewer1); });
+    thumbnails = new report::ThumbnailView(*ppViewer1, this);
+    thumbnails->setObjectName(QStringLiteral("thumbnails"));
+    thumbnails->setFixedWidth(thumbnails->sizeHint().width());
 
     Panel1 = new QFrame(this);
     Panel1->setObjectName(QStringLiteral("Panel1"));
@@ -91,7 +96,11 @@ TCF_Preview7::TCF_Preview7(QWidget* parent)
     layout->setSpacing(0);
     layout->addWidget(ToolBar1);
     layout->addWidget(rule);
-    layout->addWidget(ppViewer1, 1);
+    auto* pages = new QHBoxLayout;
+    pages->setSpacing(0);
+    pages->addWidget(thumbnails);
+    pages->addWidget(ppViewer1, 1);
+    layout->addLayout(pages, 1);
     layout->addWidget(Panel1);
 
     buildPopupMenu();

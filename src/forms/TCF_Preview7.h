@@ -13,6 +13,7 @@ class QToolButton;
 
 namespace report {
 class Report;
+class ThumbnailView;
 class Viewer;
 }
 
@@ -49,6 +50,8 @@ public:
     QLabel* Label3;
     QComboBox* AdrockComboBox1;
     report::Viewer* ppViewer1;
+    // Our own: a picture of every page beside the viewer.
+    report::ThumbnailView* thumbnails;
     QFrame* Panel1;
     QLabel* L_Status;
 

@@ -67,8 +67,24 @@ void Report::fireBeforePrint() const
         beforePrint_();
 }
 
+void Report::setArchivedPages(PreparedPages pages)
+{
+    pages_ = std::move(pages);
+    archived_ = true;
+    if (!pages_.isEmpty()) {
+        const QSizeF paper = pages_.first().paperMm;
+        const bool landscape = paper.width() > paper.height();
+        setPageSize(QPageSize(landscape ? paper.transposed() : paper, QPageSize::Millimeter),
+                    landscape ? QPageLayout::Landscape : QPageLayout::Portrait);
+    }
+}
+
 const PreparedPages& Report::generate()
 {
+    if (archived_) {
+        emit pagesGenerated();
+        return pages_;
+    }
     pages_.clear();
     ReportGenerator generator(*this);
     generator.setProgress([this](int pagesDone) { emit generationProgress(pagesDone); });

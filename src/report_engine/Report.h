@@ -91,6 +91,10 @@ public:
 
     // Runs one generation, keeps and returns its pages.
     const PreparedPages& generate();
+    // Pages read back from an archive: the paper follows their first page and
+    // every later generation hands these pages on instead of running bands.
+    void setArchivedPages(PreparedPages pages);
+    bool isArchive() const { return archived_; }
     const PreparedPages& pages() const { return pages_; }
 
 signals:
@@ -111,6 +115,7 @@ private:
     QString outputFileName_;
     PrintDialogRunner printDialogRunner_;
     PreparedPages pages_;
+    bool archived_ = false;
 };
 
 } // namespace report

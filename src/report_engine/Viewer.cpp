@@ -45,6 +45,7 @@ void Viewer::setReport(Report* report)
     }
     updateScrollBars();
     viewport()->update();
+    emit pagesChanged();
 }
 
 int Viewer::pageCount() const
@@ -56,11 +57,13 @@ void Viewer::pagesGenerated()
 {
     cache_ = QImage();
     pageNo_ = 0;
+    emit pagesChanged();
     showPage(1);
 }
 
 void Viewer::generationProgress(int pagesDone)
 {
+    emit pagesChanged();
     setStatus(tr("Gerando página %1...").arg(pagesDone + 1));
 }
 

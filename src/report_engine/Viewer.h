@@ -58,6 +58,8 @@ public:
 signals:
     void OnPageChange();
     void OnStatusChange();
+    // The number of pages changed: a generation began, made a page or ended.
+    void pagesChanged();
 
 protected:
     void paintEvent(QPaintEvent* event) override;

@@ -5,9 +5,11 @@
 #include "forms/NumEdit.h"
 #include "forms/TCF_Preview7.h"
 #include "forms/TCF_Print_Form7.h"
+#include "report_engine/ThumbnailView.h"
 #include "report_engine/Viewer.h"
 
 #include <QComboBox>
+#include <algorithm>
 #include <QDir>
 #include <QLabel>
 #include <QTest>
@@ -346,4 +348,84 @@ TEST_F(PreviewTest, GenerationErrorIsShownAndTheWindowStaysOpen)
         EXPECT_EQ(preview.ppViewer1->AbsolutePageNo(), 1);
     });
     EXPECT_EQ(closer.shown, 1);
+}
+
+TEST_F(PreviewTest, ThumbnailsFollowGenerationPagingAndClicks)
+{
+    LotReport threePages(90);
+    runPreview(threePages.report, [](TCF_Preview7& preview) {
+        report::Viewer& viewer = *preview.ppViewer1;
+        report::ThumbnailView& thumbnails = *preview.thumbnails;
+        ASSERT_EQ(viewer.pageCount(), 3);
+        EXPECT_EQ(thumbnails.thumbnailCount(), 3);
+        EXPECT_EQ(thumbnails.highlightedPage(), 1);
+        EXPECT_EQ(thumbnails.thumbnailRect(2).top() - thumbnails.thumbnailRect(1).bottom() - 1,
+                  report::ThumbnailView::spacing);
+
+        // Page Down scrolls to the bottom of page 1, then crosses to page 2.
+        for (int i = 0; i < 50 && viewer.AbsolutePageNo() == 1; ++i)
+            key(Qt::Key_PageDown);
+        EXPECT_EQ(viewer.AbsolutePageNo(), 2);
+        EXPECT_EQ(thumbnails.highlightedPage(), 2);
+
+        QTest::mouseClick(thumbnails.viewport(), Qt::LeftButton, {}, thumbnails.thumbnailRect(3).center());
+        EXPECT_EQ(viewer.AbsolutePageNo(), 3);
+        EXPECT_EQ(preview.NumEdit1->Value(), 3);
+        EXPECT_EQ(thumbnails.highlightedPage(), 3);
+        EXPECT_EQ(QApplication::focusWidget(), preview.NumEdit1);
+
+        // A click in the gap between pictures changes nothing.
+        const QPoint gap(thumbnails.thumbnailRect(1).center().x(), thumbnails.thumbnailRect(1).bottom() + 20);
+        QTest::mouseClick(thumbnails.viewport(), Qt::LeftButton, {}, gap);
+        EXPECT_EQ(viewer.AbsolutePageNo(), 3);
+
+        QTest::mouseClick(preview.SpeedButton3, Qt::LeftButton);
+        EXPECT_EQ(thumbnails.highlightedPage(), 1);
+    });
+}
+
+TEST_F(PreviewTest, ThumbnailsAppearAsPagesAreGenerated)
+{
+    LotReport threePages(90);
+    report::Viewer viewer;
+    report::ThumbnailView thumbnails(viewer);
+    viewer.setReport(&threePages.report);
+    QVector<int> seen;
+    QObject::connect(&viewer, &report::Viewer::pagesChanged, [&] { seen.append(thumbnails.thumbnailCount()); });
+    threePages.report.PrintToDevices();
+    ASSERT_FALSE(seen.isEmpty());
+    EXPECT_TRUE(std::is_sorted(seen.begin(), seen.end()));
+    EXPECT_TRUE(seen.contains(1) && seen.contains(2));
+    EXPECT_EQ(seen.last(), 3);
+    EXPECT_EQ(thumbnails.highlightedPage(), 1);
+
+    // A new generation with fewer pages leaves no picture of a page gone.
+    LotReport onePage(5);
+    viewer.setReport(&onePage.report);
+    EXPECT_EQ(thumbnails.thumbnailCount(), 0);
+    onePage.report.PrintToDevices();
+    EXPECT_EQ(thumbnails.thumbnailCount(), 1);
+    EXPECT_EQ(thumbnails.pageAt(thumbnails.thumbnailRect(2).center()), 0);
+}
+
+TEST_F(PreviewTest, ScreenshotWithThumbnails)
+{
+    runPreview(lots.report, [](TCF_Preview7& preview) {
+        preview.setWindowState(Qt::WindowNoState);
+        preview.resize(1280, 800);
+        QTest::mouseMove(preview.ppViewer1);
+        QApplication::processEvents();
+        const QImage shot = preview.grab().toImage();
+        EXPECT_EQ(shot.size(), QSize(1280, 800) * shot.devicePixelRatio());
+        // The thumbnail column shows pages: white paper on the dark desk.
+        const QImage column = preview.thumbnails->grab().toImage();
+        int white = 0;
+        for (int y = 0; y < column.height(); y += 2)
+            for (int x = 0; x < column.width(); x += 2)
+                white += column.pixelColor(x, y) == QColor(Qt::white);
+        EXPECT_GT(white, column.width() * column.height() / 4 / 10);
+        const QString dir = QStringLiteral(R101_ARTIFACT_DIR);
+        ASSERT_TRUE(QDir().mkpath(dir));
+        EXPECT_TRUE(shot.save(dir + QStringLiteral("/preview-thumbnails.png")));
+    });
 }

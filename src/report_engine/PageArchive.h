@@ -1,0 +1,42 @@
+#pragma once
+
+#include "report_engine/PreparedPage.h"
+
+#include <QString>
+#include <stdexcept>
+
+class QIODevice;
+
+namespace report {
+
+// A report archive: the generated pages themselves (texts with their fonts,
+// boxes, lines, pictures, paper size), so that a report reopens exactly as
+// printed without its database. Layout, all numbers big-endian:
+//   magic "R101RAF\x1a", format version (u16), flags (u16, 0), body length (u64),
+//   body, SHA-256 of the body (32 bytes).
+// The body holds the title and the pages; every count and size in it is
+// bounded before anything is allocated.
+class PageArchive {
+public:
+    static constexpr quint16 formatVersion = 1;
+    static constexpr qint64 maxFileSize = qint64(512) << 20;
+
+    struct Contents {
+        QString title;
+        PreparedPages pages;
+    };
+
+    // Errors of an archive that cannot be read, with the message for the user.
+    class Error : public std::runtime_error {
+    public:
+        explicit Error(const QString& message) : std::runtime_error(message.toStdString()) {}
+    };
+
+    static QByteArray encode(const PreparedPages& pages, const QString& title);
+    // Throws Error for a foreign, newer, truncated or corrupt archive.
+    static Contents decode(const QByteArray& bytes);
+    // Reads at most maxFileSize bytes from the device, then decodes them.
+    static Contents read(QIODevice& device);
+};
+
+} // namespace report
