@@ -69,6 +69,14 @@ void Connection::copyParamsFrom(const Connection& other)
     params_ = other.params_;
 }
 
+QString Connection::localDatabaseFile() const
+{
+    const QString database = param(QStringLiteral("Database"));
+    if (database.isEmpty() || !namesSqliteFile(database))
+        return {};
+    return database.startsWith(sqlitePrefix, Qt::CaseInsensitive) ? database.mid(sqlitePrefix.size()) : database;
+}
+
 void Connection::open()
 {
     if (isOpen())
@@ -82,11 +90,9 @@ void Connection::open()
     std::unique_ptr<SqlBackend> engine;
     if (database.isEmpty())
         throw DbError(QStringLiteral("Connection '%1': no database given").arg(name_));
-    if (namesSqliteFile(database)) {
-        const QString path = database.startsWith(sqlitePrefix, Qt::CaseInsensitive)
-                                 ? database.mid(sqlitePrefix.size())
-                                 : database;
-        engine = std::make_unique<SqliteBackend>(path, user, password);
+    const QString file = localDatabaseFile();
+    if (!file.isEmpty()) {
+        engine = std::make_unique<SqliteBackend>(file, user, password);
     } else {
         engine = std::make_unique<OracleBackend>(database, user, password);
     }

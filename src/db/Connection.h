@@ -34,6 +34,8 @@ public:
     // connection closes it.
     void setParam(const QString& name, const QString& value);
     QStringList paramNames() const;                 // in insertion order
+    // The embedded database's file that "Database" names; "" for a server.
+    QString localDatabaseFile() const;
     void copyParamsFrom(const Connection& other);
 
     // Opens the connection (no-op when open): beforeConnect, connect, then

@@ -112,7 +112,7 @@ bool Report::Print()
         return true;
     case DeviceType::PdfFile:
         generate();
-        PdfDevice::write(pages_, outputFileName_, 1, 0, documentName_);
+        PdfDevice::write(pages_, outputFileName_, 1, 0, documentName_, protectedFiles_);
         return true;
     case DeviceType::Printer:
         break;

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "report_engine/Band.h"
+#include "report_engine/OutputFile.h"
 #include "report_engine/PreparedPage.h"
 #include "report_engine/PrinterDevice.h"
 #include "report_engine/Units.h"
@@ -77,6 +78,8 @@ public:
     // PdfFile output; Report.pdf in the user's documents folder unless set.
     QString outputFileName() const { return outputFileName_; }
     void setOutputFileName(const QString& path) { outputFileName_ = path; }
+    // Files the PdfFile output must never replace (OutputFile).
+    void setProtectedFiles(const QList<ProtectedFile>& files) { protectedFiles_ = files; }
     // Replaces the print dialog (tests, unattended printing).
     void setPrintDialogRunner(PrintDialogRunner runner) { printDialogRunner_ = std::move(runner); }
     const PrintDialogRunner& printDialogRunner() const { return printDialogRunner_; }
@@ -113,6 +116,7 @@ private:
     std::function<void()> beforePrint_;
     DeviceType deviceType_ = DeviceType::Screen;
     QString outputFileName_;
+    QList<ProtectedFile> protectedFiles_;
     PrintDialogRunner printDialogRunner_;
     PreparedPages pages_;
     bool archived_ = false;

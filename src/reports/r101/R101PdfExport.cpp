@@ -7,7 +7,8 @@
 namespace r101 {
 
 void R101PdfExport::write(db::Connection& connection, const R101Relatorio::LogoSource& logoSource,
-                          const QString& path, std::optional<double> idLinhaProducao, const QDate& dataAbate)
+                          const QString& path, std::optional<double> idLinhaProducao, const QDate& dataAbate,
+                          const QList<report::ProtectedFile>& protectedFiles)
 {
     // The line list of the parameter window decides the default line and the
     // company whose parameters apply.
@@ -21,7 +22,7 @@ void R101PdfExport::write(db::Connection& connection, const R101Relatorio::LogoS
         const double empresa = linhas.fieldByName(QStringLiteral("CODIGO_EMPRESA")).asFloat();
         R101Relatorio relatorio(connection, logoSource);
         relatorio.Executa(id, dataAbate, empresa);
-        relatorio.GravaPdf(path);
+        relatorio.GravaPdf(path, protectedFiles);
         return;
     }
     throw db::DbError(idLinhaProducao

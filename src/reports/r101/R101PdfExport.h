@@ -1,5 +1,6 @@
 #pragma once
 
+#include "report_engine/OutputFile.h"
 #include "reports/r101/R101Relatorio.h"
 
 #include <QDate>
@@ -13,8 +14,10 @@ namespace r101 {
 // line of the window's list is used. The logo comes from `logoSource`. Errors leave as exceptions (db::DbError).
 class R101PdfExport {
 public:
+    // The connection's database file and protectedFiles are never replaced.
     static void write(db::Connection& connection, const R101Relatorio::LogoSource& logoSource, const QString& path,
-                      std::optional<double> idLinhaProducao, const QDate& dataAbate);
+                      std::optional<double> idLinhaProducao, const QDate& dataAbate,
+                      const QList<report::ProtectedFile>& protectedFiles = {});
 };
 
 } // namespace r101

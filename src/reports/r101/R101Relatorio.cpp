@@ -58,10 +58,13 @@ void R101Relatorio::readEmissionParameter(double codigoEmpresa)
     ImprimiDataEmissao = valor == 1.0;
 }
 
-void R101Relatorio::GravaPdf(const QString& path)
+void R101Relatorio::GravaPdf(const QString& path, const QList<report::ProtectedFile>& protectedFiles)
 {
+    QList<report::ProtectedFile> untouchable = protectedFiles;
+    untouchable.append({connection_.localDatabaseFile(), QStringLiteral("o banco de dados")});
     ppRelatorio.setDeviceType(report::DeviceType::PdfFile);
     ppRelatorio.setOutputFileName(path);
+    ppRelatorio.setProtectedFiles(untouchable);
     ppRelatorio.Print();
 }
 

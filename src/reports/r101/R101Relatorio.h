@@ -56,8 +56,9 @@ public:
     // columns and fills the counts. Database errors leave as db::DbError.
     void Executa(double idLinhaProducao, const QDate& dataAbate, double codigoEmpresaDaLinha);
 
-    // Renders the last request straight to a PDF file.
-    void GravaPdf(const QString& path);
+    // Renders the last request straight to a PDF file, whole or not at all;
+    // the connection's database file and protectedFiles are never replaced.
+    void GravaPdf(const QString& path, const QList<report::ProtectedFile>& protectedFiles = {});
 
     void ppRelatorioBeforePrint();
     void ppHeaderBand1BeforePrint();
