@@ -1,5 +1,6 @@
 #include "forms/TCF_Print_Form7.h"
 
+#include "forms/CommitOnLeave.h"
 #include "forms/ErrorDisplay.h"
 #include "forms/SuiteStyle.h"
 #include "forms/TCF_Preview7.h"
@@ -112,9 +113,13 @@ void TCF_Print_Form7::ImprimeProtegidoClick(QObject* Sender)
 
 void TCF_Print_Form7::runGuarded(ClickHandler handler, QObject* Sender)
 {
-    // Taking the focus commits a value still being typed (a date, say).
-    if (QWidget* focused = focusWidget())
+    // Taking the focus commits a value still being typed (a date, say); a
+    // control that refuses the value keeps the focus, and nothing runs.
+    if (QWidget* focused = focusWidget()) {
+        if (auto* control = dynamic_cast<CommitOnLeave*>(focused); control && !control->commitTyped())
+            return;
         focused->clearFocus();
+    }
     if (BotaoClicado)
         return; // a request is running: the click is dropped silently
     if (!handler)

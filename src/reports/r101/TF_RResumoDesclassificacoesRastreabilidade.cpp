@@ -1,12 +1,12 @@
 #include "reports/r101/TF_RResumoDesclassificacoesRastreabilidade.h"
 
 #include "forms/ErrorDisplay.h"
+#include "forms/MaskedDateEdit.h"
 #include "forms/TCF_Preview7.h"
 #include "reports/r101/R101Sql.h"
 #include "reports/r101/TDBLookupComboBox.h"
 #include "session/TGlobal_Library.h"
 
-#include <QDateEdit>
 #include <QLabel>
 #include <QToolButton>
 #include <algorithm>
@@ -46,11 +46,9 @@ TF_RResumoDesclassificacoesRastreabilidade::TF_RResumoDesclassificacoesRastreabi
     DBLookupComboBoxLinha->setListField(QStringLiteral("DESCRICAO"));
     DBLookupComboBoxLinha->setListSource(&ds_LinhaProducao);
 
-    cxDateEditDataAbate = new QDateEdit(this);
+    cxDateEditDataAbate = new forms::MaskedDateEdit(this);
     cxDateEditDataAbate->setObjectName(QStringLiteral("cxDateEditDataAbate"));
     cxDateEditDataAbate->setGeometry(119, 131, 119, 21);
-    cxDateEditDataAbate->setDisplayFormat(QStringLiteral("dd/MM/yyyy"));
-    cxDateEditDataAbate->setCalendarPopup(true);
 
     // Right-aligned labels grow to the left when this system's font is wider than the design's.
     for (QLabel* label : {Label1, Label2}) {

@@ -6,11 +6,14 @@
 #include "forms/TCF_Print_Form7.h"
 #include "reports/r101/R101Relatorio.h"
 
-class QDateEdit;
 class QLabel;
 
 namespace db {
 class Connection;
+}
+
+namespace forms {
+class MaskedDateEdit;
 }
 
 namespace r101 {
@@ -30,7 +33,7 @@ public:
     QLabel* Label1;
     QLabel* Label2;
     TDBLookupComboBox* DBLookupComboBoxLinha;
-    QDateEdit* cxDateEditDataAbate;
+    forms::MaskedDateEdit* cxDateEditDataAbate;
 
     db::Query Q_LinhaProducao;
     db::DataSetProvider dsp_LinhaProducao;

@@ -125,4 +125,18 @@ QString artifactPath(const QString& fileName)
     return dir + QLatin1Char('/') + fileName;
 }
 
+void guardaImagem(const QImage& image, QSize size, const QString& fileName)
+{
+    EXPECT_EQ(image.size(), size) << fileName.toStdString();
+    const QImage rgb = image.convertToFormat(QImage::Format_RGB32);
+    bool varies = false;
+    for (int y = 0; y < rgb.height() && !varies; ++y) {
+        const auto* line = reinterpret_cast<const QRgb*>(rgb.constScanLine(y));
+        varies = std::any_of(line, line + rgb.width(), [&](QRgb pixel) { return pixel != line[0]; })
+            || (y > 0 && line[0] != rgb.pixel(0, 0));
+    }
+    EXPECT_TRUE(varies) << fileName.toStdString() << " is blank";
+    EXPECT_TRUE(image.save(artifactPath(fileName))) << fileName.toStdString();
+}
+
 } // namespace r101test

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QImage>
 #include <QRectF>
 #include <QString>
 #include <QStringList>
@@ -37,5 +38,9 @@ QVector<QPair<double, double>> darkRuns(const QString& path, double yMm);
 
 // Where tests leave their PDFs and pictures (under the build folder).
 QString artifactPath(const QString& fileName);
+
+// Saves a picture as an artefact after checking it has `size` and is not
+// blank (more than one colour); a failed check fails the test.
+void guardaImagem(const QImage& image, QSize size, const QString& fileName);
 
 } // namespace r101test

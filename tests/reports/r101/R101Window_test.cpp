@@ -1,14 +1,16 @@
 #include "ModalWatcher.h"
+#include "forms/MessageBoxCloser.h"
+#include "forms/MaskedDateEdit.h"
 #include "R101TestBase.h"
 #include "forms/TCF_Preview7.h"
 #include "report_engine/Viewer.h"
 #include "reports/r101/TDBLookupComboBox.h"
 #include "reports/r101/TF_RResumoDesclassificacoesRastreabilidade.h"
 
-#include <QDateEdit>
 #include <QLabel>
 #include <QMessageBox>
 #include <QPrinter>
+#include <QStyleOptionComboBox>
 #include <QTest>
 #include <QToolButton>
 
@@ -58,13 +60,181 @@ TEST_F(R101Window, ShowsTodayAndTheCurrentCompanysFirstLine)
     EXPECT_EQ(janela.Label1->text(), "Linha Produção");
     EXPECT_EQ(janela.Label2->text(), "Data do Abate");
     EXPECT_EQ(janela.cxDateEditDataAbate->date(), QDate::currentDate());
-    EXPECT_EQ(janela.cxDateEditDataAbate->displayFormat(), "dd/MM/yyyy");
+    EXPECT_EQ(janela.cxDateEditDataAbate->text(), QDate::currentDate().toString("dd/MM/yyyy"));
     ASSERT_EQ(janela.DBLookupComboBoxLinha->count(), 2) << "active lines of type M only";
     EXPECT_EQ(janela.DBLookupComboBoxLinha->itemText(0), "Linha Bovinos") << "the current company's lines first";
     EXPECT_EQ(janela.DBLookupComboBoxLinha->itemText(1), "Abate Norte");
     EXPECT_EQ(janela.DBLookupComboBoxLinha->KeyValue().toInt(), R101Fixture::linha);
     EXPECT_EQ(janela.DBLookupComboBoxLinha->currentText(), "Linha Bovinos");
-    janela.grab().save(artifactPath("r101-janela-parametros.png"));
+    guardaImagem(janela.grab().toImage(), janela.size(), "r101-janela-parametros.png");
+}
+
+// The date field as a person meets it: a click puts the caret somewhere, and
+// typing there replaces the mask's digits.
+class R101DateField : public R101Window {
+protected:
+    void SetUp() override
+    {
+        mostra();
+        janela.activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(&janela));
+        campo()->setDate(QDate(2026, 12, 15));
+    }
+
+    forms::MaskedDateEdit* campo() { return janela.cxDateEditDataAbate; }
+
+    // Clicks the field where the caret lands before character `position`.
+    void clicaNaPosicao(int position)
+    {
+        campo()->setCursorPosition(position);
+        const QPoint point = campo()->inputMethodQuery(Qt::ImCursorRectangle).toRect().center();
+        campo()->setCursorPosition(position == 0 ? 10 : 0);
+        QTest::mouseClick(campo(), Qt::LeftButton, {}, point);
+        ASSERT_TRUE(campo()->hasFocus());
+        ASSERT_EQ(campo()->cursorPosition(), position);
+    }
+};
+
+struct ClickCase {
+    const char* nome;
+    int posicao;
+    const char* digitos;
+    QDate data;
+};
+
+class R101DateClick : public R101DateField, public ::testing::WithParamInterface<ClickCase> {};
+
+TEST_P(R101DateClick, TypingAfterAClickReplacesTheDigitsFromTheCaret)
+{
+    const ClickCase c = GetParam();
+    clicaNaPosicao(c.posicao);
+    MessageBoxCloser caixas;
+    QTest::keyClicks(campo(), c.digitos);
+    EXPECT_EQ(campo()->text(), c.data.toString("dd/MM/yyyy"));
+    QTest::keyClick(campo(), Qt::Key_Tab);
+    EXPECT_EQ(campo()->date(), c.data);
+    EXPECT_EQ(caixas.shown, 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(Positions, R101DateClick,
+                         ::testing::Values(ClickCase{"whole_date", 0, "12122026", {2026, 12, 12}},
+                                           ClickCase{"second_day_digit", 1, "8", {2026, 12, 18}},
+                                           ClickCase{"before_the_separator", 2, "03", {2026, 3, 15}},
+                                           ClickCase{"month", 3, "0", {2026, 2, 15}},
+                                           ClickCase{"year", 6, "2027", {2027, 12, 15}}),
+                         [](const auto& info) { return std::string(info.param.nome); });
+
+TEST_F(R101DateField, SelectAllThenTypingRetypesTheDate)
+{
+    clicaNaPosicao(4);
+    QTest::keyClick(campo(), Qt::Key_A, Qt::ControlModifier);
+    QTest::keyClicks(campo(), "05032024");
+    QTest::keyClick(campo(), Qt::Key_Tab);
+    EXPECT_EQ(campo()->date(), QDate(2024, 3, 5));
+}
+
+TEST_F(R101DateField, ArrowsStepTheSectionUnderTheCaret)
+{
+    clicaNaPosicao(4);
+    QTest::keyClick(campo(), Qt::Key_Up);
+    QTest::keyClick(campo(), Qt::Key_Up);
+    EXPECT_EQ(campo()->text(), "15/02/2027");
+    clicaNaPosicao(0);
+    QTest::keyClick(campo(), Qt::Key_Down);
+    QTest::keyClick(campo(), Qt::Key_Tab);
+    EXPECT_EQ(campo()->date(), QDate(2027, 2, 14));
+}
+
+TEST_F(R101DateField, OneTabLeavesTheField)
+{
+    clicaNaPosicao(1);
+    QTest::keyClick(campo(), Qt::Key_Tab);
+    EXPECT_EQ(QApplication::focusWidget(), janela.DBLookupComboBoxLinha);
+}
+
+struct RefusedCase {
+    const char* nome;
+    int posicao;
+    const char* teclas; // 'B': Backspace
+    const char* digitado;
+    const char* motivo;
+};
+
+class R101DateRefused : public R101DateField, public ::testing::WithParamInterface<RefusedCase> {};
+
+TEST_P(R101DateRefused, LeavingBringsTheLastValidDateBackAndSaysSo)
+{
+    const RefusedCase c = GetParam();
+    clicaNaPosicao(c.posicao);
+    for (const char* key = c.teclas; *key; ++key) {
+        if (*key == 'B')
+            QTest::keyClick(campo(), Qt::Key_Backspace);
+        else
+            QTest::keyClick(campo(), *key);
+    }
+    ASSERT_EQ(campo()->text(), c.digitado);
+    MessageBoxCloser caixas;
+    QTest::keyClick(campo(), Qt::Key_Tab);
+    EXPECT_EQ(caixas.shown, 1);
+    EXPECT_EQ(caixas.icon, QMessageBox::Warning);
+    EXPECT_EQ(caixas.text, QString("A data \"%1\" %2.\nFoi mantida a data anterior, 15/12/2026.").arg(c.digitado, c.motivo));
+    EXPECT_EQ(campo()->text(), "15/12/2026");
+    EXPECT_EQ(campo()->date(), QDate(2026, 12, 15));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return QApplication::focusWidget() == janela.DBLookupComboBoxLinha; }))
+        << "Tab still moves on";
+}
+
+INSTANTIATE_TEST_SUITE_P(Dates, R101DateRefused,
+                         ::testing::Values(RefusedCase{"backspace", 10, "B", "15/12/202_", "está incompleta"},
+                                           RefusedCase{"impossible", 0, "3102", "31/02/2026", "não existe"}),
+                         [](const auto& info) { return std::string(info.param.nome); });
+
+TEST_F(R101DateField, ARefusedDateStopsTheRequestAndKeepsTheFocus)
+{
+    campo()->setDate(R101Fixture::dia());
+    clicaNaPosicao(0);
+    QTest::keyClicks(campo(), "3102");
+    {
+        MessageBoxCloser caixas;
+        QTest::mouseClick(janela.B_Imprime, Qt::LeftButton);
+        EXPECT_EQ(caixas.shown, 1);
+    }
+    EXPECT_EQ(impressoes, 0) << "the report does not run on a date the user did not choose";
+    EXPECT_TRUE(QTest::qWaitFor([&] { return campo()->hasFocus(); })) << "the field keeps the focus";
+    EXPECT_EQ(campo()->text(), "05/03/2024");
+    EXPECT_FALSE(janela.BotaoClicado);
+
+    QTest::mouseClick(janela.B_Imprime, Qt::LeftButton);
+    ASSERT_EQ(impressoes, 1);
+    const QVector<PdfPage> pages = readPdf(impresso);
+    ASSERT_FALSE(pages.isEmpty());
+    EXPECT_TRUE(pages.first().findPhrase("05/03/2024"));
+}
+
+TEST_F(R101DateField, EnterBackToTheLineListShowsItsFocusFrame)
+{
+    auto* lista = janela.DBLookupComboBoxLinha;
+    const auto estado = [lista] {
+        QStyleOptionComboBox option;
+        option.initFrom(lista);
+        return option.state;
+    };
+    // Tab draws the frame: the picture to compare with.
+    clicaNaPosicao(0);
+    QTest::keyClick(campo(), Qt::Key_Tab);
+    ASSERT_TRUE(lista->hasFocus());
+    const QImage comTab = lista->grab().toImage();
+    clicaNaPosicao(0);
+    const QImage semFoco = lista->grab().toImage();
+    ASSERT_NE(comTab, semFoco) << "the style shows the focus";
+
+    clicaNaPosicao(0); // a click hides focus frames until a key moves the focus
+    QTest::keyClick(campo(), Qt::Key_Return);
+    ASSERT_TRUE(lista->hasFocus());
+    EXPECT_TRUE(estado() & QStyle::State_HasFocus);
+    EXPECT_TRUE(estado() & QStyle::State_KeyboardFocusChange);
+    EXPECT_EQ(lista->grab().toImage(), comTab);
+    guardaImagem(janela.grab().toImage(), janela.size(), "r101-janela-foco-na-linha.png");
 }
 
 TEST_F(R101Window, EnterMovesFromTheLineToTheDate)

@@ -1,0 +1,63 @@
+#pragma once
+
+#include <QDate>
+#include <QString>
+
+namespace forms {
+
+// A date typed through the mask "__/__/____" by overtyping: a digit replaces
+// the mask position at the caret (or at the start of a selection, whose other
+// positions are blanked) and the caret skips the separators; Backspace and
+// Delete blank positions. The text may be incomplete or impossible while it is
+// typed; leaving (commit) accepts a real date or brings the last valid one back.
+class DateMask {
+public:
+    static constexpr int length = 10; // "dd/mm/yyyy"
+    static constexpr QChar blank = u'_';
+    static constexpr int firstYear = 1900;
+
+    enum class Outcome { Accepted, Incomplete, Impossible };
+
+    // `date` must be a valid date from firstYear on.
+    explicit DateMask(const QDate& date);
+
+    QString text() const { return text_; }
+    int caret() const { return caret_; }
+    QDate lastValid() const { return lastValid_; }
+    // The date the text spells now; invalid while incomplete or impossible.
+    QDate typedDate() const;
+
+    // Shows and accepts `date`; an invalid or too early date changes nothing.
+    void setDate(const QDate& date);
+
+    // The editing state the widget had before a key: caret or selection.
+    void setCaret(int position);
+    void select(int start, int count);
+
+    // False when no mask position is left after the caret.
+    bool typeDigit(QChar digit);
+    void backspace();
+    void deleteForward();
+    // Arrow keys: steps the day, month or year under the caret, starting from
+    // the typed date or, while that is not valid, from the last valid one.
+    void step(int delta);
+
+    // Leaving the field: a real date becomes the last valid one; otherwise the
+    // last valid date is shown again and the outcome says why.
+    Outcome commit();
+
+    static QString format(const QDate& date);
+
+private:
+    static bool editable(int position);
+    // Blanks the selection, puts the caret at its start; false when none.
+    bool clearSelection();
+
+    QString text_;
+    int caret_ = 0;
+    int selectionStart_ = 0;
+    int selectionLength_ = 0;
+    QDate lastValid_;
+};
+
+} // namespace forms
