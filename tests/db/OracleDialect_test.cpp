@@ -1,6 +1,7 @@
 #include "support/FixtureDb.h"
 #include "db/DbError.h"
 #include "db/dialect/OracleDialect.h"
+#include "db/dialect/SqlNode.h"
 #include "db/sqlite/SessionState.h"
 #include "db/sqlite/SqliteOracleFunctions.h"
 #include "reports/r101/R101Sql.h"
@@ -554,4 +555,23 @@ TEST(OracleDialect, RolePasswordStaysOutOfErrors)
             EXPECT_TRUE(e.message().contains("SET ROLE"));
         }
     }
+}
+
+TEST(OracleDialect, RefusesNestingBeyondTheLimitByName)
+{
+    // Deep enough to overflow the stack of a recursive parser without the limit.
+    for (const auto& [open, close] : {std::pair{"(", ")"}, std::pair{"(SELECT ", " FROM DUAL)"}}) {
+        const QString sql = QStringLiteral("SELECT ") + QString::fromLatin1(open).repeated(15000) + u'1'
+            + QString::fromLatin1(close).repeated(15000) + QStringLiteral(" FROM DUAL");
+        try {
+            OracleDialect::translate(sql);
+            ADD_FAILURE() << "translated " << open;
+        } catch (const db::DbError& e) {
+            EXPECT_TRUE(e.message().contains(QStringLiteral("aninhado demais"))) << e.message().toStdString();
+        }
+    }
+    // At the limit the statement still translates and runs as written.
+    const QString deep = QStringLiteral("SELECT ") + QStringLiteral("(").repeated(db::SqlNode::maxDepth - 1) + u'7'
+        + QStringLiteral(")").repeated(db::SqlNode::maxDepth - 1) + QStringLiteral(" X FROM DUAL");
+    EXPECT_TRUE(OracleDialect::translate(deep).sql.contains(u'7'));
 }

@@ -3,29 +3,12 @@
 #include "db/DbError.h"
 #include "db/dialect/SqlNode.h"
 
-#include <QStringList>
 
 namespace db {
 
 namespace {
 
 using Kind = SqlToken::Kind;
-
-// Words that never stand as an operand.
-bool isKeyword(const SqlNode& node)
-{
-    static const QStringView words[] = {
-        u"SELECT", u"FROM", u"WHERE", u"AND", u"OR", u"NOT", u"WHEN", u"THEN", u"ELSE", u"END", u"ON", u"BY",
-        u"HAVING", u"IN", u"IS", u"LIKE", u"BETWEEN", u"DISTINCT", u"UNIQUE", u"ALL", u"UNION", u"INTERSECT",
-        u"EXCEPT", u"MINUS", u"AS", u"GROUP", u"ORDER", u"ESCAPE", u"EXISTS", u"PRIOR", u"SET", u"VALUES",
-        u"INTO", u"ASC", u"DESC", u"NULLS", u"JOIN", u"LEFT", u"RIGHT", u"INNER", u"OUTER", u"CROSS", u"FULL",
-        u"USING", u"LIMIT", u"OVER", u"PARTITION", u"ANY", u"SOME"};
-    for (QStringView word : words) {
-        if (node.isWord(word))
-            return true;
-    }
-    return false;
-}
 
 bool isOperand(const SqlNode& node)
 {
@@ -38,7 +21,7 @@ bool isOperand(const SqlNode& node)
     case Kind::Parameter:
         return true;
     case Kind::Identifier:
-        return !isKeyword(node);
+        return !isReservedWord(node.token.keyword);
     default:
         return false;
     }
@@ -46,8 +29,7 @@ bool isOperand(const SqlNode& node)
 
 bool isName(const SqlNode& node)
 {
-    return node.type == SqlNode::Type::Token
-        && ((node.token.kind == Kind::Identifier && !isKeyword(node)) || node.token.kind == Kind::QuotedIdentifier);
+    return node.isName();
 }
 
 bool isAdditive(const SqlNode& node)
@@ -85,7 +67,7 @@ public:
             if (level_.value(next(end + 1)).type == SqlNode::Type::Paren)
                 end = next(end + 1);
         }
-        if (level_.value(next(end + 1)).isWord(u"OVER") && level_.value(next(next(end + 1) + 1)).type == SqlNode::Type::Paren)
+        if (level_.value(next(end + 1)).is(SqlKeyword::Over) && level_.value(next(next(end + 1) + 1)).type == SqlNode::Type::Paren)
             end = next(next(end + 1) + 1);
         return end;
     }
@@ -98,8 +80,8 @@ public:
         qsizetype start = i;
         if (level_[start].type == SqlNode::Type::Paren) {
             const qsizetype before = previous(start);
-            if (at(before, isName) || (before >= 0 && level_[before].isWord(u"OVER")))
-                start = level_[before].isWord(u"OVER") ? primaryStart(previous(before)) : before;
+            if (at(before, isName) || (before >= 0 && level_[before].is(SqlKeyword::Over)))
+                start = level_[before].is(SqlKeyword::Over) ? primaryStart(previous(before)) : before;
         }
         while (level_.value(previous(start)).isOperator(u".") && at(previous(previous(start)), isName))
             start = previous(previous(start));
@@ -141,34 +123,48 @@ public:
         }
     }
 
-    // Rewrites the expression holding the "||" at `op`; returns where it now lies.
-    QString rewrite(qsizetype start, qsizetype& end) const
+    // Rewrites the expression starting at `start`; `end` gets its last node.
+    QVector<SqlNode> rewrite(qsizetype start, qsizetype& end) const
     {
-        QStringList concatArgs;
-        qsizetype termBegin = start;
+        QVector<QVector<SqlNode>> concatArgs;
         end = termEnd(start);
-        QString value = SqlNode::text(level_, termBegin, end + 1);
+        QVector<SqlNode> value = SqlNode::slice(level_, start, end + 1);
+        const auto concatenated = [&] {
+            QVector<SqlNode> arguments;
+            for (const QVector<SqlNode>& argument : concatArgs) {
+                if (!arguments.isEmpty())
+                    arguments.append(SqlNode::fragment(QStringLiteral(", ")));
+                arguments.append(argument);
+            }
+            concatArgs.clear();
+            QVector<SqlNode> call = SqlNode::fragment(QStringLiteral("ORA_CONCAT"));
+            call.append(SqlNode::paren(arguments));
+            return call;
+        };
         for (;;) {
             const qsizetype op = next(end + 1);
             if (!at(op, isAdditive))
                 break;
-            termBegin = next(op + 1);
+            const qsizetype termBegin = next(op + 1);
             end = termEnd(termBegin);
-            const QString term = SqlNode::text(level_, termBegin, end + 1);
+            QVector<SqlNode> term = SqlNode::slice(level_, termBegin, end + 1);
             if (level_[op].isOperator(u"||")) {
                 if (concatArgs.isEmpty())
                     concatArgs.append(value);
                 concatArgs.append(term);
                 continue;
             }
-            if (!concatArgs.isEmpty()) {
-                value = QStringLiteral("ORA_CONCAT(%1)").arg(concatArgs.join(QStringLiteral(", ")));
-                concatArgs.clear();
-            }
-            value = QStringLiteral("(%1 %2 %3)").arg(value, level_[op].token.text, term);
+            if (!concatArgs.isEmpty())
+                value = concatenated();
+            QVector<SqlNode> sum = value;
+            sum.append(SqlNode::fragment(QStringLiteral(" ")));
+            sum.append(level_[op]);
+            sum.append(SqlNode::fragment(QStringLiteral(" ")));
+            sum.append(term);
+            value = {SqlNode::paren(sum)};
         }
         if (!concatArgs.isEmpty())
-            value = QStringLiteral("ORA_CONCAT(%1)").arg(concatArgs.join(QStringLiteral(", ")));
+            value = concatenated();
         return value;
     }
 
@@ -178,30 +174,25 @@ private:
 
 void rewriteLevel(QVector<SqlNode>& level)
 {
-    for (SqlNode& node : level) {
-        if (node.isGroup())
-            rewriteLevel(node.children);
-    }
     for (qsizetype i = 0; i < level.size(); ++i) {
         if (!level[i].isOperator(u"||"))
             continue;
         const Chain chain(level);
         const qsizetype start = chain.expressionStart(i);
         qsizetype end = start;
-        const QString text = chain.rewrite(start, end);
+        const QVector<SqlNode> nodes = chain.rewrite(start, end);
         level.remove(start, end + 1 - start);
-        level.insert(start, SqlNode::rawText(text));
+        for (qsizetype n = 0; n < nodes.size(); ++n)
+            level.insert(start + n, nodes[n]);
         i = start;
     }
 }
 
 } // namespace
 
-QString OracleConcatRewrite::apply(const QString& sql)
+void OracleConcatRewrite::apply(QVector<SqlNode>& tree)
 {
-    QVector<SqlNode> nodes = SqlNode::parse(sql);
-    rewriteLevel(nodes);
-    return SqlNode::text(nodes);
+    SqlNode::walkLevels(tree, rewriteLevel);
 }
 
 } // namespace db

@@ -1,6 +1,6 @@
 #pragma once
 
-#include <QString>
+#include "db/dialect/SqlNode.h"
 
 namespace db {
 
@@ -11,7 +11,7 @@ namespace db {
 class OracleConcatRewrite {
 public:
     // Throws DbError when an operand of "||" cannot be told apart.
-    static QString apply(const QString& sql);
+    static void apply(QVector<SqlNode>& tree);
 };
 
 } // namespace db

@@ -22,25 +22,20 @@ using Kind = SqlToken::Kind;
 // the oldest entries go first once the cache is full.
 constexpr std::size_t cacheCapacity = 512;
 
-QString unquoted(const QString& quoted)
+// Last step, the one print of the tree: ":name" -> "?", quoted names ->
+// `name`. SQLite would read a double-quoted name that matches no column as a
+// string literal; Oracle reports an error there, so the name is written in a
+// form that cannot silently become text.
+void print(const QVector<SqlNode>& tree, TranslatedStatement& result)
 {
-    return quoted.mid(1, quoted.size() - 2).replace(QStringLiteral("\"\""), QStringLiteral("\""));
-}
-
-// Last step: ":name" -> "?", quoted names -> `name`. SQLite would read a
-// double-quoted name that matches no column as a string literal; Oracle
-// reports an error there, so the name is written in a form that cannot
-// silently become text.
-void finish(const QString& sql, TranslatedStatement& result)
-{
-    for (const SqlToken& token : SqlTokenizer::tokenize(sql)) {
+    SqlNode::walkTokens(tree, [&](const SqlToken& token) {
         switch (token.kind) {
         case Kind::Parameter:
             result.parameterOrder.append(token.text.mid(1).toUpper());
             result.sql += u'?';
             break;
         case Kind::QuotedIdentifier: {
-            const QString name = unquoted(token.text);
+            const QString name = token.nameValue();
             result.quotedAliases.insert(name);
             result.sql += u'`' + QString(name).replace(u'`', QStringLiteral("``")) + u'`';
             break;
@@ -48,27 +43,30 @@ void finish(const QString& sql, TranslatedStatement& result)
         case Kind::OuterJoinMark:
             throw DbError(QStringLiteral("Junção externa (+) não suportada no banco embutido: fora de uma cláusula WHERE"));
         case Kind::Identifier:
-            if (token.isWord(u"ROWNUM"))
+            if (token.is(SqlKeyword::Rownum))
                 throw DbError(QStringLiteral("ROWNUM não suportado no banco embutido: fora de uma cláusula WHERE"));
             result.sql += token.text;
             break;
         default:
             result.sql += token.text;
         }
-    }
+    });
 }
 
+// One tokenization, one parse; the passes change the tree; one print.
 TranslatedStatement translateText(const QString& oracleSql)
 {
-    if (std::optional<TranslatedStatement> session = OracleSessionStatement::recognize(oracleSql))
+    const QVector<SqlToken> tokens = SqlTokenizer::tokenize(oracleSql);
+    if (std::optional<TranslatedStatement> session = OracleSessionStatement::recognize(oracleSql, tokens))
         return *session;
-    QString sql = OracleTokenRewrite::apply(oracleSql);
-    sql = OracleOuterJoinRewrite::apply(sql);
-    sql = OracleRownumRewrite::apply(sql);
-    sql = OracleConcatRewrite::apply(sql);
-    sql = OracleNullOrderRewrite::apply(sql);
+    QVector<SqlNode> tree = SqlNode::parse(tokens);
+    OracleTokenRewrite::apply(tree);
+    OracleOuterJoinRewrite::apply(tree);
+    OracleRownumRewrite::apply(tree);
+    OracleConcatRewrite::apply(tree);
+    OracleNullOrderRewrite::apply(tree);
     TranslatedStatement result;
-    finish(sql, result);
+    print(tree, result);
     return result;
 }
 

@@ -1,6 +1,5 @@
 #include "db/dialect/OracleNullOrderRewrite.h"
 
-#include "db/dialect/SqlNode.h"
 #include "db/dialect/SqlQueryBlock.h"
 
 namespace db {
@@ -10,9 +9,10 @@ namespace {
 // Words after which an ORDER BY list has ended.
 bool endsOrderList(const SqlNode& node)
 {
-    for (QStringView word : {u"ROWS", u"RANGE", u"GROUPS", u"LIMIT", u"OFFSET", u"FETCH", u"FOR", u"UNION",
-                             u"INTERSECT", u"EXCEPT", u"MINUS"}) {
-        if (node.isWord(word))
+    using K = SqlKeyword;
+    for (K word : {K::Rows, K::Range, K::Groups, K::Limit, K::Offset, K::Fetch, K::For, K::Union, K::Intersect,
+                   K::Except, K::Minus}) {
+        if (node.is(word))
             return true;
     }
     return false;
@@ -23,24 +23,23 @@ void rewriteItem(QVector<SqlNode>& level, const SqlQueryBlock::Range& item)
     if (item.begin >= item.end)
         return;
     for (qsizetype i = item.begin; i < item.end; ++i) {
-        if (level[i].isWord(u"NULLS"))
+        if (level[i].is(SqlKeyword::Nulls))
             return;
     }
-    const bool descending = level[item.end - 1].isWord(u"DESC");
-    level.insert(item.end, SqlNode::rawText(descending ? QStringLiteral(" NULLS FIRST") : QStringLiteral(" NULLS LAST")));
+    const bool descending = level[item.end - 1].is(SqlKeyword::Desc);
+    const QVector<SqlNode> placement
+        = SqlNode::fragment(descending ? QStringLiteral(" NULLS FIRST") : QStringLiteral(" NULLS LAST"));
+    for (qsizetype i = 0; i < placement.size(); ++i)
+        level.insert(item.end + i, placement[i]);
 }
 
 void rewriteLevel(QVector<SqlNode>& level)
 {
-    for (SqlNode& node : level) {
-        if (node.isGroup())
-            rewriteLevel(node.children);
-    }
     for (qsizetype i = 0; i < level.size(); ++i) {
-        if (!level[i].isWord(u"ORDER"))
+        if (!level[i].is(SqlKeyword::Order))
             continue;
         const qsizetype by = SqlNode::nextSignificant(level, i + 1);
-        if (by >= level.size() || !level[by].isWord(u"BY"))
+        if (by >= level.size() || !level[by].is(SqlKeyword::By))
             continue;
         qsizetype end = by + 1;
         while (end < level.size() && !endsOrderList(level[end]))
@@ -55,11 +54,9 @@ void rewriteLevel(QVector<SqlNode>& level)
 
 } // namespace
 
-QString OracleNullOrderRewrite::apply(const QString& sql)
+void OracleNullOrderRewrite::apply(QVector<SqlNode>& tree)
 {
-    QVector<SqlNode> nodes = SqlNode::parse(sql);
-    rewriteLevel(nodes);
-    return SqlNode::text(nodes);
+    SqlNode::walkLevels(tree, rewriteLevel);
 }
 
 } // namespace db

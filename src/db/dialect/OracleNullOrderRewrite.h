@@ -1,6 +1,6 @@
 #pragma once
 
-#include <QString>
+#include "db/dialect/SqlNode.h"
 
 namespace db {
 
@@ -10,7 +10,7 @@ namespace db {
 // query blocks and in analytic OVER (ORDER BY ...) alike.
 class OracleNullOrderRewrite {
 public:
-    static QString apply(const QString& sql);
+    static void apply(QVector<SqlNode>& tree);
 };
 
 } // namespace db

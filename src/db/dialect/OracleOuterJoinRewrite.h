@@ -1,6 +1,6 @@
 #pragma once
 
-#include <QString>
+#include "db/dialect/SqlNode.h"
 
 namespace db {
 
@@ -11,7 +11,7 @@ namespace db {
 class OracleOuterJoinRewrite {
 public:
     // Throws DbError for a mark it cannot place.
-    static QString apply(const QString& sql);
+    static void apply(QVector<SqlNode>& tree);
 };
 
 } // namespace db

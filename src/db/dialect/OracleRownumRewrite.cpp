@@ -1,10 +1,8 @@
 #include "db/dialect/OracleRownumRewrite.h"
 
 #include "db/DbError.h"
-#include "db/dialect/SqlNode.h"
 #include "db/dialect/SqlQueryBlock.h"
 
-#include <QStringList>
 #include <optional>
 
 namespace db {
@@ -12,6 +10,7 @@ namespace db {
 namespace {
 
 using Range = SqlQueryBlock::Range;
+using Nodes = QVector<SqlNode>;
 
 [[noreturn]] void unsupported(const QString& why)
 {
@@ -21,7 +20,7 @@ using Range = SqlQueryBlock::Range;
 bool mentionsRownum(const QVector<SqlNode>& level, qsizetype from, qsizetype to)
 {
     for (qsizetype i = from; i < to; ++i) {
-        if (level[i].isWord(u"ROWNUM"))
+        if (level[i].is(SqlKeyword::Rownum))
             return true;
     }
     return false;
@@ -35,7 +34,7 @@ qint64 limitOf(const QVector<SqlNode>& level, const Range& condition)
         if (!level[i].isTrivia())
             parts.append(&level[i]);
     }
-    const bool shape = parts.size() == 3 && parts[0]->isWord(u"ROWNUM")
+    const bool shape = parts.size() == 3 && parts[0]->is(SqlKeyword::Rownum)
         && (parts[1]->isOperator(u"<=") || parts[1]->isOperator(u"<"))
         && parts[2]->type == SqlNode::Type::Token && parts[2]->token.kind == SqlToken::Kind::Number;
     bool isInteger = false;
@@ -48,13 +47,15 @@ qint64 limitOf(const QVector<SqlNode>& level, const Range& condition)
 bool selectsDistinct(const QVector<SqlNode>& level, const SqlQueryBlock& block)
 {
     const qsizetype next = SqlNode::nextSignificant(level, block.select + 1, block.end);
-    return next < block.end && (level[next].isWord(u"DISTINCT") || level[next].isWord(u"UNIQUE"));
+    return next < block.end && (level[next].is(SqlKeyword::Distinct) || level[next].is(SqlKeyword::Unique));
 }
 
 bool selectsAggregate(const QVector<SqlNode>& level, const SqlQueryBlock& block)
 {
     for (qsizetype i = block.select + 1; i < block.from; ++i) {
-        for (QStringView name : {u"COUNT", u"SUM", u"MIN", u"MAX", u"AVG", u"OVER"}) {
+        if (level[i].is(SqlKeyword::Over))
+            return true;
+        for (QStringView name : {u"COUNT", u"SUM", u"MIN", u"MAX", u"AVG"}) {
             if (level[i].isWord(name))
                 return true;
         }
@@ -62,10 +63,25 @@ bool selectsAggregate(const QVector<SqlNode>& level, const SqlQueryBlock& block)
     return false;
 }
 
-QString rewriteBlock(const QVector<SqlNode>& level, const SqlQueryBlock& block, bool onlyBlock)
+// Whether a FROM item joins tables itself (ANSI JOIN, or a rewritten outer join).
+bool joinsTables(const Nodes& level, qsizetype from, qsizetype to)
+{
+    for (qsizetype i = from; i < to; ++i) {
+        if (level[i].is(SqlKeyword::Join))
+            return true;
+    }
+    return false;
+}
+
+void append(Nodes& to, const QString& sql)
+{
+    to.append(SqlNode::fragment(sql));
+}
+
+std::optional<Nodes> rewriteBlock(const Nodes& level, const SqlQueryBlock& block, bool onlyBlock)
 {
     if (!mentionsRownum(level, block.begin, block.end))
-        return {};
+        return std::nullopt;
     if (block.where < 0 || block.from < 0 || mentionsRownum(level, block.begin, block.where))
         unsupported(QStringLiteral("fora da cláusula WHERE"));
     const qsizetype whereEnd = block.clauseEnd(block.where);
@@ -77,46 +93,57 @@ QString rewriteBlock(const QVector<SqlNode>& level, const SqlQueryBlock& block, 
     if (hasOr)
         unsupported(QStringLiteral("condição com OR"));
     std::optional<qint64> limit;
-    QStringList remaining;
+    Nodes where;
     for (const Range& condition : conditions) {
         if (!mentionsRownum(level, condition.begin, condition.end)) {
-            remaining.append(SqlNode::text(level, condition.begin, condition.end));
+            append(where, where.isEmpty() ? QStringLiteral("\nWHERE ") : QStringLiteral("\nAND "));
+            where.append(SqlNode::slice(level, condition.begin, condition.end));
             continue;
         }
         const qint64 n = limitOf(level, condition);
         limit = limit ? std::min(*limit, n) : n;
     }
-    const QString where = remaining.isEmpty() ? QString() : QStringLiteral("\nWHERE ") + remaining.join(QStringLiteral("\nAND "));
     // OFFSET keeps SQLite from flattening the limited subquery into an outer
     // ORDER BY, which would sort first and cut afterwards.
     const QString limitClause = QStringLiteral("\nLIMIT %1 OFFSET 0").arg(*limit);
 
     const qsizetype fromEnd = block.clauseEnd(block.from);
     const QVector<Range> items = SqlQueryBlock::commaList(level, block.from + 1, fromEnd);
-    QString result = SqlNode::text(level, block.begin, block.from + 1);
-    if (items.size() == 1) {
+    Nodes result = SqlNode::slice(level, block.begin, block.from + 1);
+    if (items.size() == 1 && !joinsTables(level, items.first().begin, items.first().end)) {
         const Range& item = items.first();
         const QString alias = SqlQueryBlock::itemAlias(level, item);
-        result += QStringLiteral(" (SELECT * FROM %1%2%3)").arg(SqlNode::text(level, item.begin, item.end), where, limitClause);
-        if (!alias.isEmpty())
-            result += u' ' + alias;
-        result += u'\n' + SqlNode::text(level, whereEnd, block.end);
+        Nodes limited = SqlNode::fragment(QStringLiteral("SELECT * FROM "));
+        limited.append(SqlNode::slice(level, item.begin, item.end));
+        limited.append(where);
+        append(limited, limitClause);
+        append(result, QStringLiteral(" "));
+        result.append(SqlNode::paren(limited));
+        if (!alias.isEmpty()) {
+            append(result, QStringLiteral(" "));
+            result.append(level[SqlNode::previousSignificant(level, item.end, item.begin)]);
+        }
+        append(result, QStringLiteral("\n"));
+        result.append(SqlNode::slice(level, whereEnd, block.end));
         return result;
     }
     // Several sources: only a plain block can take the limit at its end.
     if (!onlyBlock || block.groupBy >= 0 || block.having >= 0 || block.orderBy >= 0 || selectsDistinct(level, block)
         || selectsAggregate(level, block))
         unsupported(QStringLiteral("junção com agrupamento, ordenação, agregação ou DISTINCT"));
-    result += SqlNode::text(level, block.from + 1, fromEnd) + where + u'\n' + SqlNode::text(level, whereEnd, block.end)
-        + limitClause + u'\n';
+    result.append(SqlNode::slice(level, block.from + 1, fromEnd));
+    result.append(where);
+    append(result, QStringLiteral("\n"));
+    result.append(SqlNode::slice(level, whereEnd, block.end));
+    append(result, limitClause + u'\n');
     return result;
 }
 
 } // namespace
 
-QString OracleRownumRewrite::apply(const QString& sql)
+void OracleRownumRewrite::apply(QVector<SqlNode>& tree)
 {
-    return SqlQueryBlock::rewriteEach(sql, rewriteBlock);
+    SqlQueryBlock::rewriteEach(tree, rewriteBlock);
 }
 
 } // namespace db

@@ -1,6 +1,6 @@
 #pragma once
 
-#include <QString>
+#include "db/dialect/SqlNode.h"
 
 namespace db {
 
@@ -12,7 +12,7 @@ namespace db {
 class OracleRownumRewrite {
 public:
     // Throws DbError for any other use of ROWNUM it meets in a WHERE.
-    static QString apply(const QString& sql);
+    static void apply(QVector<SqlNode>& tree);
 };
 
 } // namespace db

@@ -1,20 +1,12 @@
 #include "db/dialect/OracleSessionStatement.h"
 
 #include "db/DbError.h"
-#include "db/dialect/SqlTokenizer.h"
 
 namespace db {
 
 namespace {
 
 using Kind = SqlToken::Kind;
-
-QString unquotedName(const SqlToken& token)
-{
-    if (token.kind == Kind::QuotedIdentifier)
-        return token.text.mid(1, token.text.size() - 2).replace(QStringLiteral("\"\""), QStringLiteral("\""));
-    return token.text.toUpper();
-}
 
 // Whether the significant tokens spell `pattern`; "?" in it stands for one parameter.
 bool spells(const QVector<SqlToken>& significant, std::initializer_list<QStringView> pattern)
@@ -63,10 +55,10 @@ TranslatedStatement setRole(const QString& sql, const QVector<SqlToken>& tokens)
     if (words.size() < 3
         || (words[2].first->kind != Kind::Identifier && words[2].first->kind != Kind::QuotedIdentifier))
         throw DbError(QStringLiteral("SET ROLE: nome de papel inválido"));
-    result.roleName = unquotedName(*words[2].first);
+    result.roleName = words[2].first->nameValue();
     if (tail(sql, words[2].second).isEmpty())
         return result;
-    if (words.size() < 5 || !words[3].first->isWord(u"IDENTIFIED") || !words[4].first->isWord(u"BY"))
+    if (words.size() < 5 || !words[3].first->isWord(u"IDENTIFIED") || !words[4].first->is(SqlKeyword::By))
         throw DbError(QStringLiteral("SET ROLE: sintaxe não suportada no banco embutido"));
     // The password is everything after BY, as written; a quoted one loses its quotes.
     QString password = sql.mid(words[4].second).trimmed();
@@ -80,9 +72,9 @@ TranslatedStatement setRole(const QString& sql, const QVector<SqlToken>& tokens)
 
 } // namespace
 
-std::optional<TranslatedStatement> OracleSessionStatement::recognize(const QString& sql)
+std::optional<TranslatedStatement> OracleSessionStatement::recognize(const QString& sql,
+                                                                     const QVector<SqlToken>& tokens)
 {
-    const QVector<SqlToken> tokens = SqlTokenizer::tokenize(sql);
     QVector<SqlToken> significant;
     for (const SqlToken& token : tokens) {
         if (!token.isTrivia())
@@ -91,9 +83,9 @@ std::optional<TranslatedStatement> OracleSessionStatement::recognize(const QStri
     if (significant.isEmpty())
         return std::nullopt;
     const SqlToken& first = significant.first();
-    if (first.isWord(u"SET") && significant.size() > 1 && significant[1].isWord(u"ROLE"))
+    if (first.is(SqlKeyword::Set) && significant.size() > 1 && significant[1].is(SqlKeyword::Role))
         return setRole(sql, tokens);
-    if (!first.isWord(u"BEGIN") && !first.isWord(u"DECLARE") && !first.isWord(u"CALL") && !first.isWord(u"EXEC"))
+    if (!first.is(SqlKeyword::Begin) && !first.is(SqlKeyword::Declare) && !first.is(SqlKeyword::Call) && !first.is(SqlKeyword::Exec))
         return std::nullopt;
 
     TranslatedStatement result;

@@ -1,8 +1,10 @@
 #pragma once
 
 #include "db/dialect/OracleDialect.h"
+#include "db/dialect/SqlToken.h"
 
 #include <QString>
+#include <QVector>
 #include <optional>
 
 namespace db {
@@ -13,7 +15,7 @@ namespace db {
 class OracleSessionStatement {
 public:
     // Nothing for a plain SQL statement; throws DbError for a block it does not know.
-    static std::optional<TranslatedStatement> recognize(const QString& sql);
+    static std::optional<TranslatedStatement> recognize(const QString& sql, const QVector<SqlToken>& tokens);
 };
 
 } // namespace db

@@ -1,7 +1,6 @@
 #include "db/dialect/OracleTokenRewrite.h"
 
 #include "db/DbError.h"
-#include "db/dialect/SqlTokenizer.h"
 
 #include <QStringList>
 
@@ -10,147 +9,176 @@ namespace db {
 namespace {
 
 using Kind = SqlToken::Kind;
+using K = SqlKeyword;
 
 [[noreturn]] void unsupported(const QString& what)
 {
     throw DbError(QStringLiteral("Construção SQL não suportada no banco embutido: %1").arg(what));
 }
 
-bool isAnyWord(const SqlToken& token, std::initializer_list<QStringView> words)
+bool isAnyWord(const SqlNode& node, std::initializer_list<QStringView> words)
 {
     for (QStringView word : words) {
-        if (token.isWord(word))
+        if (node.isWord(word))
             return true;
     }
     return false;
 }
 
-class Rewriter {
-public:
-    explicit Rewriter(QVector<SqlToken> tokens) : tokens_(std::move(tokens)) { }
+// Functions whose Oracle results the embedded engine gives through ORA_<name>.
+bool hasOracleVersion(const SqlNode& node)
+{
+    return isAnyWord(node, {u"NVL", u"DECODE", u"LPAD", u"SUBSTR", u"TRIM", u"UPPER", u"LOWER"});
+}
 
-    QString run()
+// Oracle functions the embedded engine does not have.
+bool isMissingFunction(const SqlNode& node)
+{
+    return isAnyWord(node, {u"TO_CHAR", u"TO_DATE", u"TO_NUMBER", u"TO_TIMESTAMP", u"TRUNC", u"ADD_MONTHS",
+                            u"MONTHS_BETWEEN", u"LAST_DAY", u"NEXT_DAY", u"NVL2", u"INSTR", u"LISTAGG",
+                            u"REGEXP_LIKE", u"REGEXP_SUBSTR", u"REGEXP_REPLACE", u"REGEXP_INSTR", u"GREATEST",
+                            u"LEAST", u"CHR", u"RPAD", u"LTRIM", u"RTRIM"});
+}
+
+void checkStatementKind(const QVector<SqlNode>& tree)
+{
+    const qsizetype first = SqlNode::nextSignificant(tree, 0);
+    if (first >= tree.size())
+        unsupported(QStringLiteral("comando vazio"));
+    const SqlNode& node = tree[first];
+    if (node.type == SqlNode::Type::Paren)
+        return;
+    if (node.is(K::Select) || node.is(K::With) || node.is(K::Insert) || node.is(K::Update) || node.is(K::Delete))
+        return;
+    unsupported(node.isKind(Kind::Identifier) ? node.token.text.toUpper() : QStringLiteral("comando vazio"));
+}
+
+// A standard SQL literal for the text a String token stands for.
+QString literal(const QString& value)
+{
+    return u'\'' + QString(value).replace(u'\'', QStringLiteral("''")) + u'\'';
+}
+
+class LevelRewriter {
+public:
+    explicit LevelRewriter(QVector<SqlNode>& level) : level_(level) { }
+
+    void run()
     {
-        checkStatementKind();
-        QString out;
-        for (pos_ = 0; pos_ < tokens_.size(); ++pos_)
-            out += rewriteToken();
-        return out;
+        for (pos_ = 0; pos_ < level_.size(); ++pos_)
+            rewriteNode();
     }
 
 private:
-    qsizetype nextSignificant(qsizetype from) const
+    const SqlNode& at(qsizetype i) const
     {
-        while (from < tokens_.size() && tokens_[from].isTrivia())
-            ++from;
-        return from;
+        static const SqlNode none;
+        return i >= 0 && i < level_.size() ? level_[i] : none;
     }
-    const SqlToken& at(qsizetype i) const
-    {
-        static const SqlToken none;
-        return i >= 0 && i < tokens_.size() ? tokens_[i] : none;
-    }
-    bool callFollows() const { return at(nextSignificant(pos_ + 1)).isOperator(u"("); }
+    qsizetype next(qsizetype from) const { return SqlNode::nextSignificant(level_, from); }
+    bool callFollows() const { return at(next(pos_ + 1)).type == SqlNode::Type::Paren; }
     bool dotBefore() const { return at(pos_ - 1).isOperator(u"."); }
     bool dotAfter() const { return at(pos_ + 1).isOperator(u"."); }
 
-    void checkStatementKind() const
+    void replace(qsizetype from, qsizetype to, const QString& sql)
     {
-        const SqlToken& first = at(nextSignificant(0));
-        if (!isAnyWord(first, {u"SELECT", u"WITH", u"INSERT", u"UPDATE", u"DELETE"}) && !first.isOperator(u"("))
-            unsupported(first.kind == Kind::Identifier ? first.text.toUpper() : QStringLiteral("comando vazio"));
+        const QVector<SqlNode> nodes = SqlNode::fragment(sql);
+        level_.remove(from, to - from);
+        for (qsizetype i = 0; i < nodes.size(); ++i)
+            level_.insert(from + i, nodes[i]);
+        pos_ = from + nodes.size() - 1;
+    }
+
+    void rename(const QString& name)
+    {
+        level_[pos_].token.text = name;
+        level_[pos_].token.keyword = K::None;
     }
 
     // A parenthesised argument list must not hold Oracle-only TRIM syntax.
     void checkTrimArguments() const
     {
-        int depth = 0;
-        for (qsizetype i = nextSignificant(pos_ + 1); i < tokens_.size(); ++i) {
-            if (tokens_[i].isOperator(u"("))
-                ++depth;
-            else if (tokens_[i].isOperator(u")") && --depth == 0)
-                return;
-            else if (depth == 1 && isAnyWord(tokens_[i], {u"FROM", u"LEADING", u"TRAILING", u"BOTH"}))
+        for (const SqlNode& argument : at(next(pos_ + 1)).children) {
+            if (argument.is(K::From) || isAnyWord(argument, {u"LEADING", u"TRAILING", u"BOTH"}))
                 unsupported(QStringLiteral("TRIM(... FROM ...)"));
         }
     }
 
     // KALDO.PKG_KALDO.GET_EMPRESA [()] and KALDO.PERMISSAO_EMPRESA.
-    QString rewritePackage()
+    void rewritePackage()
     {
         QStringList path;
         qsizetype i = pos_;
-        while (at(i).kind == Kind::Identifier) {
-            path.append(at(i).text.toUpper());
+        while (at(i).isKind(Kind::Identifier)) {
+            path.append(at(i).token.text.toUpper());
             if (!at(i + 1).isOperator(u"."))
                 break;
             i += 2;
         }
         const QString name = path.join(u'.');
         if (name == QStringLiteral("KALDO.PKG_KALDO.GET_EMPRESA")) {
-            pos_ = i;
-            const qsizetype open = nextSignificant(pos_ + 1);
-            const qsizetype close = nextSignificant(open + 1);
-            if (at(open).isOperator(u"(") && at(close).isOperator(u")"))
-                pos_ = close;
-            return QStringLiteral("ORA_GET_EMPRESA()");
+            const qsizetype open = next(i + 1);
+            const bool emptyCall = at(open).type == SqlNode::Type::Paren
+                && SqlNode::nextSignificant(at(open).children, 0) == at(open).children.size();
+            replace(pos_, emptyCall ? open + 1 : i + 1, QStringLiteral("ORA_GET_EMPRESA()"));
+            return;
         }
         if (name == QStringLiteral("KALDO.PERMISSAO_EMPRESA")) {
-            pos_ = i;
-            return QStringLiteral("ORA_PERMISSAO_EMPRESA");
+            replace(pos_, i + 1, QStringLiteral("ORA_PERMISSAO_EMPRESA"));
+            return;
         }
         unsupported(name);
     }
 
-    QString rewriteToken()
+    void rewriteNode()
     {
-        const SqlToken& token = tokens_[pos_];
-        if (token.kind == Kind::String)
-            return token.text == QStringLiteral("''") ? QStringLiteral("NULL") : token.text;
-        if (token.kind != Kind::Identifier || dotBefore())
-            return token.text;
+        SqlNode& node = level_[pos_];
+        if (node.isKind(Kind::String)) {
+            const QString value = node.token.stringValue();
+            node.token.text = value.isEmpty() ? QStringLiteral("NULL") : literal(value);
+            return;
+        }
+        if (!node.isKind(Kind::Identifier) || dotBefore())
+            return;
         if (dotAfter()) {
-            if (isAnyWord(token, {u"KALDO_PEC", u"KALDO_PCP", u"KALDO_FIS"})) {
-                ++pos_; // the bare table name follows
-                return {};
+            if (isAnyWord(node, {u"KALDO_PEC", u"KALDO_PCP", u"KALDO_FIS"})) {
+                level_.remove(pos_, 2); // the bare table name follows
+                --pos_;
+            } else if (node.isWord(u"KALDO")) {
+                rewritePackage();
             }
-            if (token.isWord(u"KALDO"))
-                return rewritePackage();
-            return token.text;
+            return;
         }
-        if (token.isWord(u"SYSDATE"))
-            return QStringLiteral("ORA_SYSDATE()");
-        if (token.isWord(u"USER") && !callFollows())
-            return QStringLiteral("ORA_USER()");
-        if (token.isWord(u"MINUS"))
-            return QStringLiteral("EXCEPT");
-        if (isAnyWord(token, {u"CONNECT", u"PRIOR", u"MERGE", u"NEXTVAL", u"CURRVAL", u"SYSTIMESTAMP"})
-            || (token.isWord(u"START") && at(nextSignificant(pos_ + 1)).isWord(u"WITH")))
-            unsupported(token.text.toUpper());
-        if (!callFollows())
-            return token.text;
-        if (isAnyWord(token, {u"NVL", u"DECODE", u"LPAD", u"SUBSTR", u"TRIM", u"UPPER", u"LOWER"})) {
-            if (token.isWord(u"TRIM"))
+        if (node.is(K::Sysdate)) {
+            replace(pos_, pos_ + 1, QStringLiteral("ORA_SYSDATE()"));
+        } else if (node.is(K::User) && !callFollows()) {
+            replace(pos_, pos_ + 1, QStringLiteral("ORA_USER()"));
+        } else if (node.is(K::Minus)) {
+            rename(QStringLiteral("EXCEPT"));
+            node.token.keyword = K::Except;
+        } else if (node.is(K::Connect) || node.is(K::Prior) || node.is(K::Merge) || node.is(K::Nextval)
+                   || node.is(K::Currval) || node.is(K::Systimestamp)
+                   || (node.is(K::Start) && at(next(pos_ + 1)).is(K::With))) {
+            unsupported(node.token.text.toUpper());
+        } else if (callFollows() && hasOracleVersion(node)) {
+            if (node.isWord(u"TRIM"))
                 checkTrimArguments();
-            return QStringLiteral("ORA_") + token.text.toUpper();
+            rename(QStringLiteral("ORA_") + node.token.text.toUpper());
+        } else if (callFollows() && isMissingFunction(node)) {
+            unsupported(node.token.text.toUpper());
         }
-        if (isAnyWord(token, {u"TO_CHAR", u"TO_DATE", u"TO_NUMBER", u"TO_TIMESTAMP", u"TRUNC", u"ADD_MONTHS",
-                              u"MONTHS_BETWEEN", u"LAST_DAY", u"NEXT_DAY", u"NVL2", u"INSTR", u"LISTAGG",
-                              u"REGEXP_LIKE", u"REGEXP_SUBSTR", u"REGEXP_REPLACE", u"REGEXP_INSTR", u"GREATEST",
-                              u"LEAST", u"CHR", u"RPAD", u"LTRIM", u"RTRIM"}))
-            unsupported(token.text.toUpper());
-        return token.text;
     }
 
-    QVector<SqlToken> tokens_;
+    QVector<SqlNode>& level_;
     qsizetype pos_ = 0;
 };
 
 } // namespace
 
-QString OracleTokenRewrite::apply(const QString& sql)
+void OracleTokenRewrite::apply(QVector<SqlNode>& tree)
 {
-    return Rewriter(SqlTokenizer::tokenize(sql)).run();
+    checkStatementKind(tree);
+    SqlNode::walkLevels(tree, [](QVector<SqlNode>& level) { LevelRewriter(level).run(); });
 }
 
 } // namespace db

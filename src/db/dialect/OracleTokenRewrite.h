@@ -1,17 +1,17 @@
 #pragma once
 
-#include <QString>
+#include "db/dialect/SqlNode.h"
 
 namespace db {
 
-// Rewrites, token by token, what Oracle names differently from the embedded
+// Rewrites, node by node, what Oracle names differently from the embedded
 // engine: schema prefixes, the suite's package functions, SYSDATE, USER,
-// functions whose results differ (NVL, DECODE, LPAD, SUBSTR, TRIM, UPPER,
-// LOWER become ORA_*), '' (which Oracle reads as NULL) and MINUS.
+// functions whose results differ (they become ORA_*), '' (which Oracle reads
+// as NULL), q'[...]' texts and MINUS.
 class OracleTokenRewrite {
 public:
     // Throws DbError naming an Oracle construct the embedded engine lacks.
-    static QString apply(const QString& sql);
+    static void apply(QVector<SqlNode>& tree);
 };
 
 } // namespace db

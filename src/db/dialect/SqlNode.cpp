@@ -9,32 +9,53 @@ namespace {
 
 using Kind = SqlToken::Kind;
 
-// Builds the nodes of one level from `pos` up to the token that closes it.
-QVector<SqlNode> parseLevel(const QVector<SqlToken>& tokens, qsizetype& pos, const SqlToken* opener)
+bool opensGroup(const SqlToken& token)
 {
+    return token.isOperator(u"(") || token.is(SqlKeyword::Case);
+}
+
+void checkTerminated(const SqlToken& token)
+{
+    const bool isString = token.kind == Kind::String;
+    if (!isString && token.kind != Kind::QuotedIdentifier)
+        return;
+    const QChar quote = isString ? u'\'' : u'"';
+    const qsizetype minimum = isString && token.text.startsWith(u'q', Qt::CaseInsensitive) ? 5 : 2;
+    if (token.text.size() < minimum || !token.text.endsWith(quote))
+        throw DbError(isString ? QStringLiteral("Comando SQL inválido: texto sem aspas de fechamento")
+                               : QStringLiteral("Comando SQL inválido: nome entre aspas sem fechamento"));
+}
+
+// Builds the nodes of one level from `pos` up to the token that closes it.
+QVector<SqlNode> parseLevel(const QVector<SqlToken>& tokens, qsizetype& pos, const SqlToken* opener, int depth)
+{
+    if (depth > SqlNode::maxDepth)
+        throw DbError(QStringLiteral("Comando SQL aninhado demais: mais de %1 níveis de parênteses, CASE ou subconsultas")
+                          .arg(SqlNode::maxDepth));
     QVector<SqlNode> nodes;
     while (pos < tokens.size()) {
         const SqlToken& token = tokens[pos];
         const bool closesParen = token.isOperator(u")");
-        const bool closesCase = token.isWord(u"END");
-        if (opener && ((opener->isOperator(u"(") && closesParen) || (opener->isWord(u"CASE") && closesCase)))
+        const bool closesCase = token.is(SqlKeyword::End);
+        if (opener && ((opener->isOperator(u"(") && closesParen) || (opener->is(SqlKeyword::Case) && closesCase)))
             return nodes;
         if (closesParen)
             throw DbError(QStringLiteral("Comando SQL inválido: \")\" sem \"(\" correspondente"));
+        checkTerminated(token);
         ++pos;
-        if (token.isOperator(u"(") || token.isWord(u"CASE")) {
+        if (opensGroup(token)) {
             SqlNode group;
             group.type = token.isOperator(u"(") ? SqlNode::Type::Paren : SqlNode::Type::Case;
             group.token = token;
-            group.children = parseLevel(tokens, pos, &token);
+            group.children = parseLevel(tokens, pos, &token, depth + 1);
             if (pos >= tokens.size())
                 throw DbError(QStringLiteral("Comando SQL inválido: \"%1\" sem fechamento").arg(token.text));
             group.close = tokens[pos++];
-            nodes.append(group);
+            nodes.append(std::move(group));
         } else {
             SqlNode node;
             node.token = token;
-            nodes.append(node);
+            nodes.append(std::move(node));
         }
     }
     return nodes;
@@ -42,33 +63,32 @@ QVector<SqlNode> parseLevel(const QVector<SqlToken>& tokens, qsizetype& pos, con
 
 } // namespace
 
-QVector<SqlNode> SqlNode::parse(const QString& text)
+QVector<SqlNode> SqlNode::parse(const QVector<SqlToken>& tokens)
 {
-    const QVector<SqlToken> tokens = SqlTokenizer::tokenize(text);
     qsizetype pos = 0;
-    return parseLevel(tokens, pos, nullptr);
+    return parseLevel(tokens, pos, nullptr, 0);
 }
 
-SqlNode SqlNode::rawText(const QString& text)
+QVector<SqlNode> SqlNode::fragment(const QString& text)
 {
-    SqlNode node;
-    node.type = Type::Raw;
-    node.raw = text;
-    return node;
+    return parse(SqlTokenizer::tokenize(text));
+}
+
+SqlNode SqlNode::paren(QVector<SqlNode> nodes)
+{
+    SqlNode group;
+    group.type = Type::Paren;
+    group.token = SqlToken{SqlToken::Kind::Operator, QStringLiteral("(")};
+    group.close = SqlToken{SqlToken::Kind::Operator, QStringLiteral(")")};
+    group.children = std::move(nodes);
+    return group;
 }
 
 QString SqlNode::text() const
 {
-    switch (type) {
-    case Type::Token:
+    if (type == Type::Token)
         return token.text;
-    case Type::Raw:
-        return raw;
-    case Type::Paren:
-    case Type::Case:
-        return token.text + text(children) + close.text;
-    }
-    return {};
+    return token.text + text(children) + close.text;
 }
 
 QString SqlNode::text(const QVector<SqlNode>& nodes, qsizetype from, qsizetype to)
@@ -97,6 +117,31 @@ qsizetype SqlNode::previousSignificant(const QVector<SqlNode>& nodes, qsizetype 
             return i;
     }
     return -1;
+}
+
+QVector<SqlNode> SqlNode::slice(const QVector<SqlNode>& nodes, qsizetype from, qsizetype to)
+{
+    return nodes.mid(from, to - from);
+}
+
+void SqlNode::walkLevels(QVector<SqlNode>& level, const LevelVisitor& visit)
+{
+    for (SqlNode& node : level) {
+        if (node.isGroup())
+            walkLevels(node.children, visit);
+    }
+    visit(level);
+}
+
+void SqlNode::walkTokens(const QVector<SqlNode>& level, const std::function<void(const SqlToken&)>& visit)
+{
+    for (const SqlNode& node : level) {
+        visit(node.token);
+        if (node.isGroup()) {
+            walkTokens(node.children, visit);
+            visit(node.close);
+        }
+    }
 }
 
 } // namespace db

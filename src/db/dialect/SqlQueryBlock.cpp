@@ -8,7 +8,8 @@ namespace {
 
 bool isSetOperator(const SqlNode& node)
 {
-    return node.isWord(u"UNION") || node.isWord(u"INTERSECT") || node.isWord(u"EXCEPT") || node.isWord(u"MINUS");
+    return node.is(SqlKeyword::Union) || node.is(SqlKeyword::Intersect) || node.is(SqlKeyword::Except)
+        || node.is(SqlKeyword::Minus);
 }
 
 // Trims a range to its significant nodes.
@@ -17,13 +18,6 @@ SqlQueryBlock::Range trimmed(const QVector<SqlNode>& level, qsizetype from, qsiz
     const qsizetype begin = SqlNode::nextSignificant(level, from, to);
     const qsizetype last = SqlNode::previousSignificant(level, to, begin);
     return {begin, last < 0 ? begin : last + 1};
-}
-
-QString unquoted(const SqlNode& node)
-{
-    if (node.token.kind == SqlToken::Kind::QuotedIdentifier)
-        return node.token.text.mid(1, node.token.text.size() - 2).replace(QStringLiteral("\"\""), QStringLiteral("\""));
-    return node.token.text.toUpper();
 }
 
 } // namespace
@@ -50,21 +44,21 @@ QVector<SqlQueryBlock> SqlQueryBlock::split(const QVector<SqlNode>& level)
         block.begin = begin;
         block.end = end;
         const qsizetype first = SqlNode::nextSignificant(level, begin, end);
-        if (first < end && level[first].isWord(u"SELECT")) {
+        if (first < end && level[first].is(SqlKeyword::Select)) {
             block.select = first;
             for (qsizetype i = first + 1; i < end; ++i) {
                 const SqlNode& node = level[i];
                 const qsizetype next = SqlNode::nextSignificant(level, i + 1, end);
-                const bool byFollows = next < end && level[next].isWord(u"BY");
-                if (node.isWord(u"FROM") && block.from < 0)
+                const bool byFollows = next < end && level[next].is(SqlKeyword::By);
+                if (node.is(SqlKeyword::From) && block.from < 0)
                     block.from = i;
-                else if (node.isWord(u"WHERE") && block.where < 0)
+                else if (node.is(SqlKeyword::Where) && block.where < 0)
                     block.where = i;
-                else if (node.isWord(u"GROUP") && byFollows && block.groupBy < 0)
+                else if (node.is(SqlKeyword::Group) && byFollows && block.groupBy < 0)
                     block.groupBy = i;
-                else if (node.isWord(u"HAVING") && block.having < 0)
+                else if (node.is(SqlKeyword::Having) && block.having < 0)
                     block.having = i;
-                else if (node.isWord(u"ORDER") && byFollows && block.orderBy < 0)
+                else if (node.is(SqlKeyword::Order) && byFollows && block.orderBy < 0)
                     block.orderBy = i;
             }
             blocks.append(block);
@@ -74,7 +68,7 @@ QVector<SqlQueryBlock> SqlQueryBlock::split(const QVector<SqlNode>& level)
         // Skip the set operator and its ALL.
         begin = end + 1;
         const qsizetype next = SqlNode::nextSignificant(level, begin);
-        if (next < level.size() && level[next].isWord(u"ALL"))
+        if (next < level.size() && level[next].is(SqlKeyword::All))
             begin = next + 1;
     }
     return blocks;
@@ -89,11 +83,11 @@ QVector<SqlQueryBlock::Range> SqlQueryBlock::conjuncts(const QVector<SqlNode>& l
     qsizetype partStart = from;
     for (qsizetype i = from; i < to; ++i) {
         const SqlNode& node = level[i];
-        if (node.isWord(u"BETWEEN")) {
+        if (node.is(SqlKeyword::Between)) {
             openBetween = true;
-        } else if (node.isWord(u"OR")) {
+        } else if (node.is(SqlKeyword::Or)) {
             hasOr = true;
-        } else if (node.isWord(u"AND")) {
+        } else if (node.is(SqlKeyword::And)) {
             if (openBetween) {
                 openBetween = false;
             } else {
@@ -129,37 +123,23 @@ QString SqlQueryBlock::itemAlias(const QVector<SqlNode>& level, const Range& ite
     if (last < 0)
         return {};
     const SqlNode& node = level[last];
-    const bool isName = node.type == SqlNode::Type::Token
-        && (node.token.kind == SqlToken::Kind::Identifier || node.token.kind == SqlToken::Kind::QuotedIdentifier);
-    return isName ? unquoted(node) : QString();
+    return node.isName() ? node.token.nameValue() : QString();
 }
 
-namespace {
-
-void rewriteLevel(QVector<SqlNode>& level, const SqlQueryBlock::Rewrite& rewrite)
+void SqlQueryBlock::rewriteEach(QVector<SqlNode>& tree, const Rewrite& rewrite)
 {
-    for (SqlNode& node : level) {
-        if (node.isGroup())
-            rewriteLevel(node.children, rewrite);
-    }
-    // Last block first, so the positions of the earlier ones stay valid.
-    const QVector<SqlQueryBlock> blocks = SqlQueryBlock::split(level);
-    for (auto block = blocks.crbegin(); block != blocks.crend(); ++block) {
-        const QString text = rewrite(level, *block, blocks.size() == 1);
-        if (text.isEmpty())
-            continue;
-        level.remove(block->begin, block->end - block->begin);
-        level.insert(block->begin, SqlNode::rawText(text));
-    }
-}
-
-} // namespace
-
-QString SqlQueryBlock::rewriteEach(const QString& sql, const Rewrite& rewrite)
-{
-    QVector<SqlNode> nodes = SqlNode::parse(sql);
-    rewriteLevel(nodes, rewrite);
-    return SqlNode::text(nodes);
+    SqlNode::walkLevels(tree, [&](QVector<SqlNode>& level) {
+        // Last block first, so the positions of the earlier ones stay valid.
+        const QVector<SqlQueryBlock> blocks = split(level);
+        for (auto block = blocks.crbegin(); block != blocks.crend(); ++block) {
+            std::optional<QVector<SqlNode>> nodes = rewrite(level, *block, blocks.size() == 1);
+            if (!nodes)
+                continue;
+            level.remove(block->begin, block->end - block->begin);
+            level.insert(block->begin, nodes->size(), SqlNode());
+            std::move(nodes->begin(), nodes->end(), level.begin() + block->begin);
+        }
+    });
 }
 
 } // namespace db

@@ -4,6 +4,7 @@
 
 #include <QVector>
 #include <functional>
+#include <optional>
 
 namespace db {
 
@@ -36,11 +37,11 @@ struct SqlQueryBlock {
     // The alias a FROM item answers to (upper case), or empty.
     static QString itemAlias(const QVector<SqlNode>& level, const Range& item);
 
-    // A block's new text, or an empty string to keep it as it is.
-    using Rewrite = std::function<QString(const QVector<SqlNode>& level, const SqlQueryBlock& block,
-                                          bool onlyBlockOfLevel)>;
-    // Applies `rewrite` to every query block of `sql`, innermost brackets first.
-    static QString rewriteEach(const QString& sql, const Rewrite& rewrite);
+    // A block's new nodes, or nothing to keep it as it is.
+    using Rewrite = std::function<std::optional<QVector<SqlNode>>(const QVector<SqlNode>& level,
+                                                                  const SqlQueryBlock& block, bool onlyBlockOfLevel)>;
+    // Applies `rewrite` to every query block of the tree, innermost brackets first.
+    static void rewriteEach(QVector<SqlNode>& tree, const Rewrite& rewrite);
 };
 
 } // namespace db

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "db/dialect/SqlKeyword.h"
+
 #include <QString>
 
 namespace db {
@@ -11,10 +13,10 @@ struct SqlToken {
         Whitespace,
         LineComment,      // -- up to the end of the line
         BlockComment,     // /* ... */
-        String,           // '...' with '' inside
+        String,           // '...' with '' inside, or q'[...]'
         QuotedIdentifier, // "..." with "" inside
         Number,
-        Identifier,       // also keywords
+        Identifier,       // also keywords: see `keyword`
         Parameter,        // :name
         OuterJoinMark,    // (+)
         Operator,         // punctuation and operators: ( ) , ; . || <> <= ...
@@ -23,16 +25,27 @@ struct SqlToken {
 
     Kind kind = Kind::Other;
     QString text;
+    SqlKeyword keyword = SqlKeyword::None; // an Identifier's code in the keyword table
 
     bool isTrivia() const
     {
         return kind == Kind::Whitespace || kind == Kind::LineComment || kind == Kind::BlockComment;
     }
+    bool is(SqlKeyword word) const { return keyword == word; }
+    // For names that are not keywords (functions, schemas).
     bool isWord(QStringView word) const
     {
         return kind == Kind::Identifier && text.compare(word, Qt::CaseInsensitive) == 0;
     }
     bool isOperator(QStringView op) const { return kind == Kind::Operator && text == op; }
+    bool isName() const
+    {
+        return (kind == Kind::Identifier && !isReservedWord(keyword)) || kind == Kind::QuotedIdentifier;
+    }
+    // The text a String token stands for, quotes removed ('' for an empty one).
+    QString stringValue() const;
+    // A name as Oracle compares it: quoted as written, otherwise upper case.
+    QString nameValue() const;
 };
 
 } // namespace db

@@ -74,6 +74,26 @@ qsizetype outerJoinMarkLength(const QString& text, qsizetype from)
     return i + 1 - from;
 }
 
+// Oracle's alternative quoting q'<text>': the delimiter after the quote
+// closes with its partner for ( [ { <, or with itself, followed by a quote.
+qsizetype alternativeQuoteLength(const QString& text, qsizetype from)
+{
+    const qsizetype open = from + 2;
+    if (open >= text.size() || text[open].isSpace())
+        return text.size() - from;
+    const QChar delimiter = text[open];
+    const QChar close = delimiter == u'(' ? u')'
+        : delimiter == u'[' ? u']'
+        : delimiter == u'{' ? u'}'
+        : delimiter == u'<' ? u'>'
+                            : delimiter;
+    for (qsizetype i = open + 1; i + 1 < text.size(); ++i) {
+        if (text[i] == close && text[i + 1] == u'\'')
+            return i + 2 - from;
+    }
+    return text.size() - from;
+}
+
 const QString twoCharOperators[] = {
     QStringLiteral("||"), QStringLiteral("<>"), QStringLiteral("!="), QStringLiteral("^="),
     QStringLiteral("<="), QStringLiteral(">="), QStringLiteral(":=")};
@@ -103,6 +123,9 @@ QVector<SqlToken> SqlTokenizer::tokenize(const QString& text)
             kind = Kind::BlockComment;
             const qsizetype end = text.indexOf(QStringLiteral("*/"), i + 2);
             length = (end < 0 ? n : end + 2) - i;
+        } else if ((c == u'q' || c == u'Q') && next == u'\'') {
+            kind = Kind::String;
+            length = alternativeQuoteLength(text, i);
         } else if (c == u'\'') {
             kind = Kind::String;
             length = quotedLength(text, i, c);
@@ -134,10 +157,27 @@ QVector<SqlToken> SqlTokenizer::tokenize(const QString& text)
             if (length == 1 && !QStringLiteral("()[],;.+-*/=<>%").contains(c))
                 kind = Kind::Other;
         }
-        tokens.append(SqlToken{kind, text.mid(i, length)});
+        SqlToken token{kind, text.mid(i, length)};
+        if (kind == Kind::Identifier)
+            token.keyword = keywordOf(token.text);
+        tokens.append(std::move(token));
         i += length;
     }
     return tokens;
+}
+
+QString SqlToken::stringValue() const
+{
+    if (text.startsWith(u'q', Qt::CaseInsensitive))
+        return text.size() >= 5 ? text.mid(3, text.size() - 5) : QString();
+    return text.mid(1, text.size() - 2).replace(QStringLiteral("''"), QStringLiteral("'"));
+}
+
+QString SqlToken::nameValue() const
+{
+    if (kind == Kind::QuotedIdentifier)
+        return text.mid(1, text.size() - 2).replace(QStringLiteral("\"\""), QStringLiteral("\""));
+    return text.toUpper();
 }
 
 QString SqlTokenizer::join(const QVector<SqlToken>& tokens)
