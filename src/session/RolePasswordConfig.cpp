@@ -1,6 +1,7 @@
 #include "session/RolePasswordConfig.h"
 
 #include "db/DbError.h"
+#include "db/SmallFile.h"
 
 #include <QDir>
 #include <QFile>
@@ -35,13 +36,11 @@ QString RolePasswordConfig::configFilePath()
 
 QString RolePasswordConfig::read(const QString& filePath)
 {
-    QFile file(filePath);
-    if (!file.open(QIODevice::ReadOnly))
-        throw db::DbError(QStringLiteral("Arquivo de configuração não encontrado: %1").arg(filePath));
+    const QByteArray text = db::SmallFile::read(filePath, QStringLiteral("a configuração"));
 
     // Plain INI reading: a value is the rest of the line, commas and quotes included.
     QString current;
-    const QStringList lines = QString::fromUtf8(file.readAll()).split(u'\n');
+    const QStringList lines = QString::fromUtf8(text).split(u'\n');
     for (QString line : lines) {
         line = line.trimmed();
         if (line.isEmpty() || line.startsWith(u';') || line.startsWith(u'#'))

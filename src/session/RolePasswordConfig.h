@@ -12,7 +12,8 @@ class RolePasswordConfig {
 public:
     static QString configFilePath();
     // Throws db::DbError naming the file or the setting (never the value)
-    // when the file or a non-empty setting is missing.
+    // when the file or a non-empty setting is missing, or the file is not a
+    // small regular file (db::SmallFile).
     static QString read(const QString& filePath);
     static QString read() { return read(configFilePath()); }
 };

@@ -44,17 +44,45 @@ protected:
                              .toLocal8Bit());
     }
 
-    Outcome run(const QString& program, const QStringList& arguments)
+    // A line the R101 request finds, for --pdf on the fixture.
+    void addLine()
+    {
+        fixture.insert(QStringLiteral("EMPRESA"), {{QStringLiteral("CODIGO_EMPRESA"), 12},
+                                                   {QStringLiteral("RAZAO_SOCIAL"), QStringLiteral("Frigorífico Teste")}});
+        fixture.insert(QStringLiteral("PARAMETROS"), {{QStringLiteral("CODIGO_EMPRESA"), 12},
+                                                      {QStringLiteral("DATA_EMISSAO_RELATORIO"), 0}});
+        fixture.insert(QStringLiteral("LINHA_PRODUCAO"),
+                       {{QStringLiteral("ID_LINHA_PRODUCAO"), 10}, {QStringLiteral("CODIGO_EMPRESA"), 12},
+                        {QStringLiteral("DESCRICAO"), QStringLiteral("Linha Bovinos")}, {QStringLiteral("ATIVA"), 1},
+                        {QStringLiteral("TIPO_PROCESSO"), QStringLiteral("M")}});
+        fixture.grant(12);
+    }
+
+    enum class Display { Offscreen, None };
+
+    Outcome run(const QString& program, const QStringList& arguments, Display display = Display::Offscreen,
+                const QString& outputFile = {})
     {
         QProcess process;
         QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
         environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+        if (display == Display::None) {
+            // As in a cron job or an SSH session: nothing names a display or
+            // Qt's platform, and no runtime folder is set.
+            for (const char* name : {"QT_QPA_PLATFORM", "DISPLAY", "WAYLAND_DISPLAY"})
+                environment.remove(QString::fromLatin1(name));
+        }
         environment.insert(QStringLiteral("ASAN_OPTIONS"), QStringLiteral("detect_leaks=1"));
         environment.insert(QStringLiteral("LSAN_OPTIONS"),
                            QStringLiteral("suppressions=" R101_SOURCE_DIR "/tests/support/lsan.supp:print_suppressions=0"));
         environment.remove(QStringLiteral("R101_CONFIG"));
-        environment.insert(QStringLiteral("XDG_RUNTIME_DIR"), runtimeDir.path());
+        if (display == Display::Offscreen)
+            environment.insert(QStringLiteral("XDG_RUNTIME_DIR"), runtimeDir.path());
+        else
+            environment.remove(QStringLiteral("XDG_RUNTIME_DIR"));
         process.setProcessEnvironment(environment);
+        if (!outputFile.isEmpty())
+            process.setStandardOutputFile(outputFile);
         process.start(program, arguments);
         EXPECT_TRUE(process.waitForFinished(120000));
         Outcome outcome;
@@ -239,6 +267,87 @@ TEST_F(HostProgramTest, UsageErrorsGiveExitTwoAndOneLine)
         EXPECT_TRUE(outcome.errLines.first().contains(QString::fromUtf8(c.messagePart))) << outcome.errLines.first().toStdString();
     }
     EXPECT_FALSE(QFile::exists(QStringLiteral("x.pdf")));
+}
+
+TEST_F(HostProgramTest, HeadlessModesNeedNoDisplayAndWindowsSayTheyNeedOne)
+{
+    addLine();
+    const QStringList common{QStringLiteral("--connection"), connection(fixture.path(), FixtureDb::password()),
+                             QStringLiteral("--config"), config(FixtureDb::rolePassword())};
+    const QString pdf = dir.filePath(QStringLiteral("r101.pdf"));
+    const struct {
+        const char* name;
+        QString program;
+        QStringList arguments;
+    } headless[] = {
+        {"host_help", hostProgram, {QStringLiteral("--help")}},
+        {"report_help", reportProgram, {QStringLiteral("--help")}},
+        {"host_check", hostProgram, common + QStringList{QStringLiteral("--check")}},
+        {"report_check", reportProgram, common + QStringList{QStringLiteral("--check")}},
+        {"report_pdf", reportProgram, common + QStringList{QStringLiteral("--pdf"), pdf}},
+    };
+    for (const auto& c : headless) {
+        SCOPED_TRACE(c.name);
+        const Outcome outcome = run(c.program, c.arguments, Display::None);
+        EXPECT_EQ(outcome.exitCode, 0) << outcome.errLines.join(u'\n').toStdString();
+        EXPECT_TRUE(outcome.errLines.isEmpty()) << outcome.errLines.join(u'\n').toStdString();
+        EXPECT_EQ(outcome.out.isEmpty(), c.arguments.contains(QStringLiteral("--pdf"))) << outcome.out.toStdString();
+    }
+    QFile written(pdf);
+    ASSERT_TRUE(written.open(QIODevice::ReadOnly));
+    EXPECT_TRUE(written.read(5) == "%PDF-");
+
+    const Outcome window = run(hostProgram, common, Display::None);
+    EXPECT_EQ(window.exitCode, 1);
+    ASSERT_EQ(window.errLines.size(), 1) << window.errLines.join(u'\n').toStdString();
+    EXPECT_TRUE(window.errLines.first().contains(QStringLiteral("nenhuma tela"))) << window.errLines.first().toStdString();
+}
+
+TEST_F(HostProgramTest, OutputThatCannotBeWrittenFailsWithOneLine)
+{
+    fixture.grant(12);
+    const QStringList check{QStringLiteral("--connection"), connection(fixture.path(), FixtureDb::password()),
+                            QStringLiteral("--config"), config(FixtureDb::rolePassword()), QStringLiteral("--check")};
+    for (const QString& program : {hostProgram, reportProgram}) {
+        SCOPED_TRACE(program.toStdString());
+        const Outcome outcome = run(program, check, Display::Offscreen, QStringLiteral("/dev/full"));
+        EXPECT_EQ(outcome.exitCode, 1);
+        ASSERT_EQ(outcome.errLines.size(), 1) << outcome.errLines.join(u'\n').toStdString();
+        EXPECT_TRUE(outcome.errLines.first().endsWith(QStringLiteral("disco cheio"))) << outcome.errLines.first().toStdString();
+    }
+}
+
+TEST_F(HostProgramTest, PdfNeverReplacesTheFilesTheRunReads)
+{
+    addLine();
+    const QString connectionFile = connection(fixture.path(), FixtureDb::password());
+    const QString configFile = config(FixtureDb::rolePassword());
+    const struct {
+        const char* name;
+        QString target;
+        const char* role;
+    } cases[] = {
+        {"database", fixture.path(), "o banco de dados"},
+        {"connection_text", connectionFile, "o texto de conexão"},
+        {"configuration", configFile, "a configuração"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        QFile target(c.target);
+        ASSERT_TRUE(target.open(QIODevice::ReadOnly));
+        const QByteArray before = target.readAll();
+        target.close();
+        const Outcome outcome = run(reportProgram, {QStringLiteral("--connection"), connectionFile,
+                                                    QStringLiteral("--config"), configFile,
+                                                    QStringLiteral("--pdf"), c.target});
+        EXPECT_EQ(outcome.exitCode, 1);
+        ASSERT_EQ(outcome.errLines.size(), 1) << outcome.errLines.join(u'\n').toStdString();
+        EXPECT_EQ(outcome.errLines.first(), QStringLiteral("r101-report: Não foi possível gravar %1: é %2")
+                                                .arg(c.target, QString::fromUtf8(c.role)));
+        ASSERT_TRUE(target.open(QIODevice::ReadOnly));
+        EXPECT_EQ(target.readAll(), before);
+        target.close();
+    }
 }
 
 TEST_F(HostProgramTest, HelpNamesEachProgramsOptions)

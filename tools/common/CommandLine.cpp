@@ -1,7 +1,11 @@
 #include "CommandLine.h"
 
+#include "db/SmallFile.h"
+#include "db/SystemErrorText.h"
+
 #include <QFile>
 #include <QFileInfo>
+#include <cerrno>
 #include <cstdio>
 #include <exception>
 #include <stdexcept>
@@ -51,15 +55,49 @@ double numberOption(const QCommandLineParser& parser, const QCommandLineOption& 
 
 QByteArray loadConnection(const ConnectionOptions& options)
 {
-    QFile file(options.connectionFile);
-    if (!file.open(QIODevice::ReadOnly)) {
-        throw std::runtime_error(
-            QStringLiteral("cannot read %1: %2").arg(options.connectionFile, file.errorString()).toStdString());
-    }
-    const QByteArray text = file.readAll(); // QByteArray keeps a terminating zero
+    // QByteArray keeps a terminating zero
+    const QByteArray text = db::SmallFile::read(options.connectionFile, QStringLiteral("o texto de conexão"));
     if (!options.configFile.isEmpty())
         qputenv("R101_CONFIG", QFile::encodeName(QFileInfo(options.configFile).absoluteFilePath()));
     return text;
+}
+
+QStringList argumentsOf(int argc, char** argv)
+{
+    QStringList arguments;
+    for (int index = 0; index < argc; ++index)
+        arguments.append(QString::fromLocal8Bit(argv[index]));
+    return arguments;
+}
+
+void useHeadlessPlatform()
+{
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    // The run's result is its one line: Qt's notes about the environment
+    // (no XDG_RUNTIME_DIR in a cron job, say) would only stand beside it.
+    static const QtMessageHandler qtDefault = qInstallMessageHandler(nullptr);
+    qInstallMessageHandler([](QtMsgType type, const QMessageLogContext& context, const QString& message) {
+        if (type == QtCriticalMsg || type == QtFatalMsg)
+            qtDefault(type, context, message);
+    });
+}
+
+void requireDisplay()
+{
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM") && qEnvironmentVariableIsEmpty("DISPLAY")
+        && qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY"))
+        throw std::runtime_error("nenhuma tela disponível para abrir a janela (DISPLAY e WAYLAND_DISPLAY vazios)");
+}
+
+void printText(const QString& text)
+{
+    const QByteArray bytes = text.toLocal8Bit();
+    errno = 0;
+    if (std::fwrite(bytes.constData(), 1, size_t(bytes.size()), stdout) != size_t(bytes.size())
+        || std::fputc('\n', stdout) == EOF || std::fflush(stdout) != 0) {
+        throw std::runtime_error(
+            QStringLiteral("não foi possível escrever a saída: %1").arg(db::systemErrorText(errno)).toStdString());
+    }
 }
 
 int runProgram(const char* program, const std::function<int()>& body)

@@ -4,6 +4,7 @@
 #include <QCommandLineOption>
 #include <QCommandLineParser>
 #include <QString>
+#include <QStringList>
 #include <functional>
 #include <optional>
 
@@ -38,9 +39,26 @@ void parseArguments(QCommandLineParser& parser, const QStringList& arguments);
 double numberOption(const QCommandLineParser& parser, const QCommandLineOption& option);
 
 // The whole connection-data text of a file, zero-terminated as the module
-// expects it; sets R101_CONFIG when a configuration file is named.
-// Throws std::runtime_error naming the file.
+// expects it (a small regular file only: db::SmallFile); sets R101_CONFIG
+// when a configuration file is named. Throws db::DbError naming the file.
 QByteArray loadConnection(const ConnectionOptions& options);
+
+// The program's arguments as Qt reads them, before any application object.
+QStringList argumentsOf(int argc, char** argv);
+
+// For a run that opens no window: Qt's offscreen platform, so no display is
+// needed, and Qt's warnings kept off the program's one line of output.
+// Call before the application object is made.
+void useHeadlessPlatform();
+
+// For a run that opens windows: throws std::runtime_error with one line when
+// no display is named (Qt would abort instead). An explicit QT_QPA_PLATFORM
+// is the caller's choice and is left to Qt.
+void requireDisplay();
+
+// Writes text and a line end to standard output; throws std::runtime_error
+// when it cannot be written (a closed pipe, a full disk).
+void printText(const QString& text);
 
 // Runs a program's body: a usage error prints "<program>: <reason> (see
 // --help)" and gives 2; any other error prints "<program>: <message>" on one

@@ -5,7 +5,6 @@
 
 #include <QApplication>
 #include <QWidget>
-#include <cstdio>
 #include <exception>
 #include <stdexcept>
 
@@ -50,7 +49,7 @@ int run(const HostOptions& options)
     module.LibExit();
     module.unload();
     if (options.check)
-        std::puts("Conexão e empresa aceitas pelo módulo.");
+        printText(QStringLiteral("Conexão e empresa aceitas pelo módulo."));
     return 0;
 }
 
@@ -58,11 +57,15 @@ int run(const HostOptions& options)
 
 int main(int argc, char** argv)
 {
-    QApplication application(argc, argv);
-    return runProgram("r101-host", [] {
-        const HostOptions options = HostOptions::parse(QApplication::arguments());
+    return runProgram("r101-host", [&] {
+        const HostOptions options = HostOptions::parse(argumentsOf(argc, argv));
+        if (options.help || options.check)
+            useHeadlessPlatform();
+        else
+            requireDisplay();
+        QApplication application(argc, argv);
         if (options.help) {
-            std::fputs(HostOptions::helpText().toLocal8Bit().constData(), stdout);
+            printText(HostOptions::helpText().trimmed());
             return 0;
         }
         return run(options);

@@ -5,9 +5,9 @@
 #include "ReportSession.h"
 #include "SessionCheck.h"
 #include "reports/r101/R101PdfExport.h"
+#include "session/RolePasswordConfig.h"
 
 #include <QApplication>
-#include <cstdio>
 
 namespace {
 
@@ -15,12 +15,16 @@ int run(const ReportOptions& options)
 {
     ReportSession session(loadConnection(options.connection), options.connection.company);
     if (options.check) {
-        std::puts(SessionCheck::describe(session.library).toUtf8().constData());
+        printText(SessionCheck::describe(session.library));
         return 0;
     }
     TGlobal_Library& library = session.library;
+    // The database file itself is protected by the export.
+    const QList<report::ProtectedFile> inputs{
+        {options.connection.connectionFile, QStringLiteral("o texto de conexão")},
+        {session::RolePasswordConfig::configFilePath(), QStringLiteral("a configuração")}};
     r101::R101PdfExport::write(library.DBXConnection, [&library] { return library.LogotipoEmpresa(); }, options.pdf,
-                               options.line, options.date);
+                               options.line, options.date, inputs);
     return 0;
 }
 
@@ -28,11 +32,13 @@ int run(const ReportOptions& options)
 
 int main(int argc, char** argv)
 {
-    QApplication application(argc, argv);
-    return runProgram("r101-report", [] {
+    // Every output of this program is a file or a line: it never needs a display.
+    useHeadlessPlatform();
+    return runProgram("r101-report", [&] {
+        QApplication application(argc, argv);
         const ReportOptions options = ReportOptions::parse(QApplication::arguments());
         if (options.help) {
-            std::fputs(ReportOptions::helpText().toLocal8Bit().constData(), stdout);
+            printText(ReportOptions::helpText().trimmed());
             return 0;
         }
         return run(options);

@@ -1,0 +1,76 @@
+#include "db/SmallFile.h"
+
+#include "db/DbError.h"
+#include "db/SystemErrorText.h"
+
+#include <QFile>
+#include <cerrno>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace db {
+
+namespace {
+
+class Descriptor {
+public:
+    explicit Descriptor(int fd) : fd_(fd) {}
+    ~Descriptor()
+    {
+        if (fd_ >= 0)
+            ::close(fd_);
+    }
+    Descriptor(const Descriptor&) = delete;
+    Descriptor& operator=(const Descriptor&) = delete;
+    int get() const { return fd_; }
+
+private:
+    int fd_;
+};
+
+} // namespace
+
+QByteArray SmallFile::read(const QString& path, const QString& what, qint64 limit)
+{
+    const auto fail = [&](const QString& cause) {
+        return DbError(QStringLiteral("Não foi possível ler %1 %2: %3").arg(what, path, cause));
+    };
+    if (path.isEmpty())
+        throw DbError(QStringLiteral("Não foi possível ler %1: nenhum arquivo indicado").arg(what));
+
+    // O_NONBLOCK: opening a FIFO without a writer must not wait for one.
+    const Descriptor file(::open(QFile::encodeName(path).constData(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC));
+    if (file.get() < 0)
+        throw fail(systemErrorText(errno));
+    struct stat status {};
+    if (::fstat(file.get(), &status) != 0)
+        throw fail(systemErrorText(errno));
+    if (S_ISDIR(status.st_mode))
+        throw fail(systemErrorText(EISDIR));
+    if (!S_ISREG(status.st_mode))
+        throw fail(QStringLiteral("não é um arquivo comum"));
+    const QString tooBig = QStringLiteral("maior que %1 KiB").arg(limit / 1024);
+    if (status.st_size > limit)
+        throw fail(tooBig);
+
+    // Read one byte past the limit: the file may have grown since fstat.
+    QByteArray bytes(limit + 1, Qt::Uninitialized);
+    qint64 size = 0;
+    while (size < bytes.size()) {
+        const ssize_t got = ::read(file.get(), bytes.data() + size, size_t(bytes.size() - size));
+        if (got < 0 && errno == EINTR)
+            continue;
+        if (got < 0)
+            throw fail(systemErrorText(errno));
+        if (got == 0)
+            break;
+        size += got;
+    }
+    if (size > limit)
+        throw fail(tooBig);
+    bytes.truncate(size);
+    return bytes;
+}
+
+} // namespace db
