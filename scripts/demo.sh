@@ -14,7 +14,7 @@ fi
 cmake --build "$build" -j "$(nproc)" --target r101 r101-host r101-report r101-demo-db
 
 demo="$build/demo"
-days=$("$build/r101-demo-db" --out "$demo")
+days=$("$build/r101-demo-db" --out "$demo" --force)
 echo "$days"
 echo "Demo database: $demo/kaldo.db"
 

@@ -14,6 +14,7 @@
 #include <filesystem>
 #include <gtest/gtest.h>
 #include <sqlite3.h>
+#include <sys/stat.h>
 
 using namespace Qt::StringLiterals;
 
@@ -22,11 +23,16 @@ namespace {
 struct GeneratorRun {
     int exitCode = -1;
     QString output;
+    QString errors;
 };
 
-GeneratorRun generate(const QString& out, const QStringList& options)
+GeneratorRun generate(const QString& out, const QStringList& options, const QString& umask = {})
 {
     QProcess process;
+    if (!umask.isEmpty()) {
+        // The generator under the caller's umask, as a login shell sets it.
+        process.setChildProcessModifier([mode = umask.toUInt(nullptr, 8)] { ::umask(mode); });
+    }
     process.setProgram(QStringLiteral(R101_BINARY_DIR "/r101-demo-db"));
     process.setArguments(QStringList{u"--out"_s, out, u"--last-day"_s, u"2024-03-08"_s, u"--days"_s, u"3"_s}
                          + options);
@@ -34,7 +40,7 @@ GeneratorRun generate(const QString& out, const QStringList& options)
     if (!process.waitForFinished(300000))
         return {};
     return {process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1,
-            QString::fromUtf8(process.readAllStandardOutput())};
+            QString::fromUtf8(process.readAllStandardOutput()), QString::fromUtf8(process.readAllStandardError())};
 }
 
 // Every row of every table but the log-in ones, whose hashes are salted anew.
@@ -103,8 +109,8 @@ TEST(DemoDb, SameSeedGivesTheSameRowsAndAnotherSeedOthers)
     EXPECT_GT(rows.filter(QRegularExpression(u"^HISTORICO_ANOMALIA\\|"_s)).size(), 0);
     EXPECT_EQ(rows, dump(second.filePath(u"kaldo.db"_s)));
 
-    // A new run replaces the database in place.
-    ASSERT_EQ(generate(first.path(), {u"--seed"_s, u"8"_s}).exitCode, 0);
+    // A new run replaces the database in place when asked to.
+    ASSERT_EQ(generate(first.path(), {u"--seed"_s, u"8"_s, u"--force"_s}).exitCode, 0);
     EXPECT_NE(dump(first.filePath(u"kaldo.db"_s)), rows);
 }
 
@@ -178,3 +184,84 @@ TEST(DemoDb, WritesPrivateFilesWhoseCredentialsOpenASession)
     EXPECT_LE(reasons.size() + habilitacoes.size(), 18);
     EXPECT_EQ(habilitacoes.last(), u"TOTAL"_s);
 }
+
+namespace {
+
+QByteArray bytesOf(const QString& path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+mode_t modeOf(const QString& path)
+{
+    struct stat status {};
+    return ::lstat(QFile::encodeName(path).constData(), &status) == 0 ? status.st_mode : 0;
+}
+
+struct PlantedCase {
+    const char* name;
+    const char* planted;  // the generator's file someone put there first
+    bool link;            // a link to a victim file, else a file of its own
+};
+
+const PlantedCase plantedCases[] = {
+    {"ConnectionTextFile", "connection.txt", false},
+    {"ConfigurationLink", "r101.conf", true},
+    {"DatabaseFile", "kaldo.db", false},
+    {"ConnectionTextLink", "connection.txt", true},
+};
+
+class DemoDbPlanted : public ::testing::TestWithParam<PlantedCase> {};
+
+// A planted file or link is refused without --force and, with it, replaced
+// by a new private file while the file it pointed at stays as it was.
+TEST_P(DemoDbPlanted, IsRefusedOrReplacedButNeverWrittenThrough)
+{
+    const PlantedCase& c = GetParam();
+    QTemporaryDir dir;
+    const QString victim = dir.filePath(u"victim.txt"_s);
+    const QByteArray victimBytes = "another program's file\n";
+    QFile file(victim);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write(victimBytes);
+    file.close();
+    const QString out = dir.filePath(u"out"_s);
+    ASSERT_TRUE(QDir().mkpath(out));
+    const QString planted = out + u'/' + QString::fromUtf8(c.planted);
+    if (c.link) {
+        ASSERT_TRUE(QFile::link(victim, planted));
+    } else {
+        ASSERT_TRUE(QFile::copy(victim, planted));
+    }
+
+    const GeneratorRun refused = generate(out, {});
+    EXPECT_EQ(refused.exitCode, 1);
+    EXPECT_EQ(refused.errors.trimmed(), u"r101-demo-db: %1 já existe; --force substitui"_s.arg(planted));
+    EXPECT_EQ(QDir(out).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot),
+              QStringList{QString::fromUtf8(c.planted)});
+    EXPECT_EQ(bytesOf(victim), victimBytes);
+
+    ASSERT_EQ(generate(out, {u"--force"_s}).exitCode, 0);
+    EXPECT_EQ(bytesOf(victim), victimBytes);
+    EXPECT_TRUE(S_ISREG(modeOf(planted)));
+    EXPECT_EQ(modeOf(planted) & 0777, 0600u);
+    EXPECT_EQ(QDir(out).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot),
+              QStringList({u"connection.txt"_s, u"kaldo.db"_s, u"r101.conf"_s}));
+}
+
+INSTANTIATE_TEST_SUITE_P(Files, DemoDbPlanted, ::testing::ValuesIn(plantedCases),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST(DemoDb, FoldersItMakesAreTheOwnersOnlyEvenUnderAnOpenUmask)
+{
+    QTemporaryDir dir;
+    const QString out = dir.filePath(u"novo/demo"_s);
+    ASSERT_EQ(generate(out, {}, u"000"_s).exitCode, 0);
+    EXPECT_EQ(modeOf(dir.filePath(u"novo"_s)) & 0777, 0700u);
+    EXPECT_EQ(modeOf(out) & 0777, 0700u);
+    for (const QString& name : {u"kaldo.db"_s, u"connection.txt"_s, u"r101.conf"_s})
+        EXPECT_EQ(modeOf(out + u'/' + name) & 0777, 0600u) << name.toStdString();
+}
+
+} // namespace

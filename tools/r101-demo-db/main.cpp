@@ -1,25 +1,24 @@
 // r101-demo-db: writes a demo suite database and the files the host and the
 // module read to reach it.
 //
-//   r101-demo-db --out DIR [--seed N] [--days N] [--lots-per-day N] [--head-per-lot N]
+//   r101-demo-db --out DIR [--force] [--seed N] [--days N] [--lots-per-day N] [--head-per-lot N]
 //
-// DIR/kaldo.db (replaced when present), DIR/connection.txt (the host's
-// connection data) and DIR/r101.conf (the role password). The passwords are
-// new random ones for every database and are never printed.
+// DIR/kaldo.db, DIR/connection.txt (the host's connection data) and
+// DIR/r101.conf (the role password), all mode 0600; existing ones are
+// replaced only with --force. The passwords are new random ones for every
+// database and are never printed.
 
+#include "CommandLine.h"
 #include "DemoDatabase.h"
-#include "PrivateFile.h"
+#include "PrivateOutput.h"
 #include "db/PasswordHash.h"
 #include "db/SuiteSchema.h"
 
 #include <QCommandLineParser>
-#include <QDir>
-#include <QFile>
 #include <QGuiApplication>
 #include <QRandomGenerator>
 #include <QTextStream>
 #include <cstdio>
-#include <filesystem>
 #include <stdexcept>
 
 namespace {
@@ -52,8 +51,7 @@ int positiveOption(const QCommandLineParser& parser, const QString& name, int fa
 int main(int argc, char** argv)
 {
     // The logo is drawn with fonts, which need a GUI application but no screen.
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
+    useHeadlessPlatform();
     QGuiApplication app(argc, argv);
     QGuiApplication::setApplicationName(QStringLiteral("r101-demo-db"));
 
@@ -61,8 +59,9 @@ int main(int argc, char** argv)
     parser.setApplicationDescription(QStringLiteral("Writes a demo database of the slaughter suite."));
     parser.addHelpOption();
     parser.addOptions({
-        {QStringLiteral("out"), QStringLiteral("Folder for kaldo.db, connection.txt and r101.conf."),
+        {QStringLiteral("out"), QStringLiteral("Folder for kaldo.db, connection.txt and r101.conf (made 0700 when missing)."),
          QStringLiteral("DIR")},
+        {QStringLiteral("force"), QStringLiteral("Replace kaldo.db, connection.txt and r101.conf when present.")},
         {QStringLiteral("seed"), QStringLiteral("Seed of the data (default 101)."), QStringLiteral("N")},
         {QStringLiteral("days"), QStringLiteral("Slaughter days (default 5)."), QStringLiteral("N")},
         {QStringLiteral("lots-per-day"), QStringLiteral("Lots of the main line on the busiest day (default 12)."),
@@ -95,19 +94,18 @@ int main(int argc, char** argv)
                 throw std::runtime_error("--last-day needs a date YYYY-MM-DD");
         }
 
-        const QDir out(parser.value(QStringLiteral("out")));
-        if (!out.mkpath(QStringLiteral(".")))
-            throw std::runtime_error(QStringLiteral("Cannot create %1").arg(out.path()).toStdString());
-        const QString databasePath = out.absoluteFilePath(QStringLiteral("kaldo.db"));
-        const QString buildPath = databasePath + QStringLiteral(".new");
-        QFile::remove(buildPath);
+        const QString database = QStringLiteral("kaldo.db");
+        const QString connectionText = QStringLiteral("connection.txt");
+        const QString config = QStringLiteral("r101.conf");
+        PrivateOutput out(parser.value(QStringLiteral("out")), {database, connectionText, config},
+                          parser.isSet(QStringLiteral("force")));
+        const QString buildPath = out.stagingPath(database);
 
         const QString userPassword = randomPassword();
         const QString rolePassword = randomPassword();
         QVector<DemoDatabase::DayLine> written;
         {
             db::SuiteSchema schema(buildPath);
-            QFile::setPermissions(buildPath, QFileDevice::ReadOwner | QFileDevice::WriteOwner);
             DemoDatabase demo(schema, options);
             written = demo.generate();
             schema.begin();
@@ -117,16 +115,15 @@ int main(int argc, char** argv)
             schema.grantCompany(demoUser, 2);
             schema.commit();
         }
-        // Swapped in whole, so a reader never sees a half-written database.
-        std::filesystem::rename(buildPath.toStdString(), databasePath.toStdString());
-
         const QString connection = QStringLiteral("SERVER NAME=%1\r\nUSER NAME=%2\r\nPASSWORD=%3\r\n"
                                                   "DEFAULT COMPANY=%4\r\n")
-                                       .arg(databasePath, demoUser, userPassword)
+                                       .arg(out.finalPath(database), demoUser, userPassword)
                                        .arg(DemoDatabase::mainCompany);
-        writePrivateFile(out.absoluteFilePath(QStringLiteral("connection.txt")), connection.toLocal8Bit());
-        writePrivateFile(out.absoluteFilePath(QStringLiteral("r101.conf")),
-                         QStringLiteral("[database]\nrolePassword=%1\n").arg(rolePassword).toUtf8());
+        out.write(connectionText, connection.toLocal8Bit());
+        out.write(config, QStringLiteral("[database]\nrolePassword=%1\n").arg(rolePassword).toUtf8());
+        // Each swapped in whole, so a reader never sees a half-written file.
+        for (const QString& name : {database, connectionText, config})
+            out.place(name);
 
         QTextStream output(stdout);
         for (const DemoDatabase::DayLine& entry : std::as_const(written))
