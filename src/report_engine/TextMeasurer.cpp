@@ -35,4 +35,16 @@ double TextMeasurer::widthMm(const ReportFont& font, const QString& text)
     return dotsToMm(metrics.horizontalAdvance(text));
 }
 
+double TextMeasurer::lineHeightMm(const ReportFont& font)
+{
+    const QFontMetricsF metrics(font.toQFont(), &referenceDevice());
+    return dotsToMm(metrics.height());
+}
+
+QString TextMeasurer::elided(const ReportFont& font, const QString& text, double widthMm)
+{
+    const QFontMetricsF metrics(font.toQFont(), &referenceDevice());
+    return metrics.elidedText(text, Qt::ElideRight, widthMm * referenceDpi / mmPerInch);
+}
+
 } // namespace report

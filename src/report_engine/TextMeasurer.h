@@ -13,6 +13,10 @@ public:
     static constexpr int referenceDpi = 1200;
 
     static double widthMm(const ReportFont& font, const QString& text);
+    // Height of one printed line: ascent plus descent.
+    static double lineHeightMm(const ReportFont& font);
+    // `text` cut with "…" to at most `widthMm`.
+    static QString elided(const ReportFont& font, const QString& text, double widthMm);
 };
 
 } // namespace report

@@ -156,12 +156,12 @@ void R101Layout::buildHeader(Band& band)
     // Boxes first: they lie beneath the texts they frame.
     box(band, "ppShape30", {0.000, 19.050, 284.300, 9.790});
     greyBox(band, "ppShape31", {272.257, 22.225, 11.113, 6.350}).setOutline(false);
-    greyBox(band, "ppShape1", {11.377, 31.750, 31.214, 5.556});
-    greyBox(band, "ppTituloDesclass", {42.065, 31.750, 130.969, 5.556});
+    const auto& ppShape1 = greyBox(band, "ppShape1", {11.377, 31.750, 31.214, 5.556});
+    const auto& ppTituloDesclass = greyBox(band, "ppTituloDesclass", {42.065, 31.750, 130.969, 5.556});
     ppTitProc = &greyBox(band, "ppTitProc", {173.038, 31.750, 111.654, 5.556});
-    box(band, "ppShape4", {0.000, 37.041, 11.642, 4.763});
-    box(band, "ppShape5", {11.377, 37.041, 14.817, 4.763});
-    box(band, "ppShape6", {25.929, 37.041, 16.662, 4.763});
+    const auto& ppShape4 = box(band, "ppShape4", {0.000, 37.041, 11.642, 4.763});
+    const auto& ppShape5 = box(band, "ppShape5", {11.377, 37.041, 14.817, 4.763});
+    const auto& ppShape6 = box(band, "ppShape6", {25.929, 37.041, 16.662, 4.763});
     for (int n = 1; n <= colunas; ++n) {
         const Coluna& c = colunasDesenhadas[n];
         if (n == 6)
@@ -175,8 +175,8 @@ void R101Layout::buildHeader(Band& band)
     }
     greyBox(band, "ppShape9", {0.000, 41.539, 42.591, 5.026});
     greyBox(band, "ppShape12", {42.330, 41.539, 42.613, 5.027});
-    greyBox(band, "ppShape8", {84.666, 41.539, 15.081, 5.028});
-    greyBox(band, "ppShape10", {120.652, 41.540, 17.727, 5.027});
+    const auto& ppShape8 = greyBox(band, "ppShape8", {84.666, 41.539, 15.081, 5.028});
+    const auto& ppShape10 = greyBox(band, "ppShape10", {120.652, 41.540, 17.727, 5.027});
     greyBox(band, "ppShape11", {138.377, 41.540, 34.675, 5.027});
     ppTipoCondenacoes = &greyBox(band, "ppTipoCondenacoes", {173.038, 41.540, 111.654, 5.027});
 
@@ -197,19 +197,27 @@ void R101Layout::buildHeader(Band& band)
     dataText<report::DBText>(band, "ppDBText10", "P_DATA_ABATE", {35.983, 24.342, 34.660, 3.440}, arial(8),
                              TextAlignment::Left, QStringLiteral("dd/mm/yyyy"));
 
+    // Every caption heading a column or group is fitted to the box it heads.
     label(band, "ppLabel6", QStringLiteral("Animais"), {22.222, 33.073, 9.525, 2.910}, arial(7, true),
-          TextAlignment::Center);
+          TextAlignment::Center)
+        .setFitBox(&ppShape1);
     label(band, "ppLblDesclassificacoes", QStringLiteral("Desclassificações"), {84.137, 33.073, 29.104, 2.910},
-          arial(7, true), TextAlignment::Center, Sizing::Fixed);
+          arial(7, true), TextAlignment::Center, Sizing::Fixed)
+        .setFitBox(&ppTituloDesclass);
     ppLblProcedencia = &label(band, "ppLblProcedencia", QStringLiteral("Total por Habilitação"),
                               {196.586, 33.073, 25.658, 2.910}, arial(7, true), TextAlignment::Center,
                               Sizing::Fixed);
+    ppLblProcedencia->setFitBox(ppTitProc);
     label(band, "ppLabel10", QStringLiteral("Lote"), {1.323, 37.835, 7.673, 2.921}, arial(7, true),
-          TextAlignment::Center);
-    label(band, "ppLabel11", QStringLiteral("Recebidos"), {12.435, 37.835, 12.319, 2.921}, arial(7, true));
-    label(band, "ppLabel13", QStringLiteral("Habilitação"), {27.513, 37.835, 12.965, 2.910}, arial(7, true));
+          TextAlignment::Center)
+        .setFitBox(&ppShape4);
+    label(band, "ppLabel11", QStringLiteral("Recebidos"), {12.435, 37.835, 12.319, 2.921}, arial(7, true))
+        .setFitBox(&ppShape5);
+    label(band, "ppLabel13", QStringLiteral("Habilitação"), {27.513, 37.835, 12.965, 2.910}, arial(7, true))
+        .setFitBox(&ppShape6);
     label(band, "ppLabel8", QStringLiteral("Sequestro"), {86.258, 42.332, 12.431, 3.175}, arial(7, true),
-          TextAlignment::Center, Sizing::Fixed);
+          TextAlignment::Center, Sizing::Fixed)
+        .setFitBox(&ppShape8);
 
     for (int n = 1; n <= colunas; ++n) {
         const Coluna& c = colunasDesenhadas[n];
@@ -220,6 +228,8 @@ void R101Layout::buildHeader(Band& band)
                                        : QStringLiteral("lblMtv1");
         lblMtv[n] = &label(band, nome("lblMtv", n), caption, {c.lblLeft, top, c.lblWidth, height}, arial(7, true),
                            TextAlignment::Center, n <= 7 ? Sizing::Fixed : Sizing::Auto);
+        // Column 4's caption heads the group of columns 4 to 6; column 6 has its box on the line below.
+        lblMtv[n]->setFitBox(n == 6 ? static_cast<const report::Component*>(&ppShape10) : rtlbl[n]);
     }
 }
 

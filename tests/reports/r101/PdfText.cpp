@@ -26,6 +26,20 @@ bool PdfPage::contains(const QString& text) const
     return find(text).has_value();
 }
 
+QStringList PdfPage::wordsOutside(const QString& phrase, const QRectF& rectMm) const
+{
+    const QRectF slack = rectMm.adjusted(-0.1, -0.1, 0.1, 0.1);
+    QStringList outside;
+    for (const QString& part : phrase.split(QLatin1Char(' '), Qt::SkipEmptyParts)) {
+        const bool inside = std::any_of(words.begin(), words.end(), [&](const PdfWord& word) {
+            return word.text == part && slack.contains(word.rectMm);
+        });
+        if (!inside)
+            outside << part;
+    }
+    return outside;
+}
+
 QVector<PdfWord> PdfPage::row(const PdfWord& word) const
 {
     QVector<PdfWord> result;

@@ -6,6 +6,7 @@
 #include <QStringList>
 #include <QVector>
 #include <optional>
+#include <ostream>
 
 namespace r101test {
 
@@ -27,6 +28,9 @@ struct PdfPage {
     std::optional<PdfWord> find(const QString& text) const;
     // The consecutive words (same line) that spell `phrase` with single blanks.
     std::optional<QRectF> findPhrase(const QString& phrase) const;
+    // The words of `phrase` (on one line or more) not found wholly inside
+    // `rectMm`, with 0.1 mm of slack; empty when every word is there.
+    QStringList wordsOutside(const QString& phrase, const QRectF& rectMm) const;
 };
 
 // Runs `pdftotext -bbox` on the file; an unreadable file fails the test.
@@ -44,3 +48,9 @@ QString artifactPath(const QString& fileName);
 void guardaImagem(const QImage& image, QSize size, const QString& fileName);
 
 } // namespace r101test
+
+// Lists of words print as text in test messages.
+inline void PrintTo(const QStringList& list, std::ostream* os)
+{
+    *os << '"' << list.join(QStringLiteral("\", \"")).toStdString() << '"';
+}

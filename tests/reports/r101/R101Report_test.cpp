@@ -130,8 +130,15 @@ TEST_F(R101Report, PdfShowsCaptionsLotsTotalsAndLegend)
                                   QStringLiteral("Usuário:"), QStringLiteral("TESTE"), QStringLiteral("Pag.:"),
                                   QStringLiteral("MORVELAN Software")})
         EXPECT_TRUE(page.findPhrase(phrase)) << phrase.toStdString();
-    for (const QString& caption : cabecalhosEsperados())
-        EXPECT_TRUE(page.findPhrase(caption)) << caption.toStdString();
+    // Each caption inside the box it heads (column 4's heads the group, column 6's is on the line below).
+    const QStringList captions = cabecalhosEsperados();
+    const r101::R101Layout& layout = relatorio->layout;
+    for (int n = 1; n <= captions.size(); ++n) {
+        const report::Component* box = layout.lblMtv[n]->fitBox();
+        ASSERT_TRUE(box);
+        EXPECT_EQ(page.wordsOutside(captions.at(n - 1), box->rectMm().translated(margem, margem)), QStringList())
+            << captions.at(n - 1).toStdString();
+    }
     EXPECT_FALSE(page.contains("lblMtv1")) << "no column is left with its design caption";
     EXPECT_FALSE(page.contains("Emissão:")) << "company 1 asks for no emission date";
 
