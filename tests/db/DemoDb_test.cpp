@@ -174,15 +174,29 @@ TEST(DemoDb, WritesPrivateFilesWhoseCredentialsOpenASession)
     query.open();
     QStringList reasons;
     QStringList habilitacoes;
-    for (query.first(); !query.eof(); query.next())
+    QStringList captions;
+    for (query.first(); !query.eof(); query.next()) {
         (query.fieldByName(u"TIPO_GRUPO"_s).asString() == u"M"_s ? reasons : habilitacoes)
             << query.fieldByName(u"SIGLA"_s).asString();
+        captions << query.fieldByName(u"CABECALHO"_s).asString();
+    }
     EXPECT_EQ(reasons.size(), 8);
     EXPECT_FALSE(reasons.contains(u"PH"_s));
     EXPECT_EQ(reasons.mid(3, 3), QStringList({u"DIF"_s, u"DIF"_s, u"DIF"_s}));
     EXPECT_GE(habilitacoes.size(), 2);
     EXPECT_LE(reasons.size() + habilitacoes.size(), 18);
     EXPECT_EQ(habilitacoes.last(), u"TOTAL"_s);
+
+    // Control points carry a plant's own names, none cut by the column list.
+    query.setSqlText(u"SELECT DESCRICAO FROM KALDO_PEC.V_DESCRICAO_PONTO_CONTROLE WHERE PONTO_CONTROLE <> 'PH'"_s);
+    query.open();
+    int longNames = 0;
+    for (query.first(); !query.eof(); query.next()) {
+        const QString name = query.fieldByName(u"DESCRICAO"_s).asString();
+        EXPECT_TRUE(captions.contains(name)) << name.toStdString();
+        longNames += name.size() > 15 ? 1 : 0;
+    }
+    EXPECT_GE(longNames, 3) << "names long enough to need fitting in their columns";
 }
 
 namespace {

@@ -32,7 +32,8 @@ const DestinationRow destinations[] = {
 };
 
 // Six points where a side can lose its habilitação, "DIF" fourth, and the pH
-// reading, which the report leaves out.
+// reading, which the report leaves out. The names a plant uses, each within the
+// 20 characters the report's column list keeps.
 struct ControlPointRow {
     const char* code;
     const char* descricao;
@@ -40,12 +41,12 @@ struct ControlPointRow {
 };
 
 const ControlPointRow controlPoints[] = {
-    {"CUR", "Curral", 1},
-    {"INS", "Inspeção", 2},
-    {"TOA", "Toalete", 3},
-    {"DIF", "Inspeção Final", 4},
+    {"CAB", "Inspeção de Cabeça", 1},
+    {"VIS", "Inspeção de Vísceras", 2},
+    {"INS", "Linhas de Inspeção", 3},
+    {"DIF", "Dep. Inspeção Final", 4},
     {"CAM", "Câmara Fria", 5},
-    {"DES", "Desossa", 6},
+    {"EXP", "Expedição", 6},
     {"PH", "Medição de pH", 7},
 };
 
@@ -345,9 +346,9 @@ void DemoDatabase::writeCarcass(const QDate& day, const Line& line, int lotId, i
             if (chance(0.7))
                 chamber[side] = after;
         }
-        if (after < MI && ordem(point) < ordem(QStringLiteral("DES")) && chance(0.3)) {
+        if (after < MI && ordem(point) < ordem(QStringLiteral("EXP")) && chance(0.3)) {
             const int further = lowerDestination(after);
-            addHistory(QStringLiteral("A"), QStringLiteral("DES"), after, further, reason(1, 10),
+            addHistory(QStringLiteral("A"), QStringLiteral("EXP"), after, further, reason(1, 10),
                        slaughtered);
             chamber[QStringLiteral("A")] = further;
         }
