@@ -1,5 +1,6 @@
 #!/usr/bin/env bash
 # Installs the Debian packages the build, the tests and the demo need; quiet when all is there.
+# --fuzz adds what scripts/fuzz.sh needs: clang and its libFuzzer runtime.
 set -euo pipefail
 packages=(
   build-essential cmake pkg-config
@@ -7,6 +8,9 @@ packages=(
   libsqlite3-dev googletest libgtest-dev libgmock-dev libbenchmark-dev
   fonts-liberation fonts-dejavu-core poppler-utils xvfb xauth binutils
 )
+if [ "${1:-}" = "--fuzz" ]; then
+  packages+=(clang libclang-rt-dev)
+fi
 missing=()
 for p in "${packages[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed' || missing+=("$p")
