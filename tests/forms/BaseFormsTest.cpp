@@ -1,11 +1,11 @@
 #include "db/Dataset.h"
 #include "db/DbError.h"
+#include "forms/MaskedDateEdit.h"
 #include "forms/TCF_Print_Form7.h"
 #include "MessageBoxCloser.h"
 
 #include <QApplication>
 #include <QDir>
-#include <QDateEdit>
 #include <QLabel>
 #include <QComboBox>
 #include <QLineEdit>
@@ -336,11 +336,20 @@ TEST(PrintForm, Screenshot)
     form.resize(513, 233);
     auto* caption = new QLabel(QStringLiteral("Data Abate:"), &form);
     caption->setGeometry(20, 58, 75, 22);
-    auto* date = new QDateEdit(QDate(2026, 12, 15), &form);
+    auto* date = new forms::MaskedDateEdit(&form);
+    date->setDate(QDate(2026, 12, 15));
     date->setGeometry(100, 58, 110, 22);
     showActive(form);
     QTest::mouseMove(form.parameter);
+    const QImage shot = form.grab().toImage();
+    EXPECT_EQ(shot.size(), form.size());
+    const QImage button = shot.copy(QRect(form.B_Visualiza->mapTo(&form, QPoint()), form.B_Visualiza->size()));
+    bool navyInk = false;
+    for (int y = 0; y < button.height(); ++y)
+        for (int x = 0; x < button.width(); ++x)
+            navyInk |= qBlue(button.pixel(x, y)) > qRed(button.pixel(x, y)) + 60;
+    EXPECT_TRUE(navyInk) << "the button's caption is printed in navy";
     const QString dir = QStringLiteral(R101_ARTIFACT_DIR);
     ASSERT_TRUE(QDir().mkpath(dir));
-    EXPECT_TRUE(form.grab().save(dir + QStringLiteral("/print-form.png")));
+    EXPECT_TRUE(shot.save(dir + QStringLiteral("/print-form.png")));
 }

@@ -276,7 +276,7 @@ TEST_F(R101Window, VisualizaPreviewsInAWindowReleasedAfterwards)
             preview->resize(1280, 800);
             janela.Relatorio.ppRelatorio.PrintToDevices();
             QTest::qWait(50);
-            preview->grab().save(artifactPath("r101-previsualizacao.png"));
+            guardaImagem(preview->grab().toImage(), preview->size(), "r101-previsualizacao.png");
             preview->close();
         },
         [](QWidget* modal) { return qobject_cast<forms::TCF_Preview7*>(modal) != nullptr; });
