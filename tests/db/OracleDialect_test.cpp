@@ -513,8 +513,9 @@ TEST(OracleDialect, RefusesWhatItCannotTranslate)
     const Case cases[] = {
         {"SELECT LEVEL FROM DUAL CONNECT BY LEVEL <= 3", "CONNECT"},
         {"MERGE INTO A USING B ON (A.X = B.X) WHEN MATCHED THEN UPDATE SET A.Y = 1", "MERGE"},
-        {"SELECT TO_CHAR(SYSDATE, 'DD') FROM DUAL", "TO_CHAR"},
-        {"SELECT TRIM(LEADING '0' FROM '001') FROM DUAL", "TRIM"},
+        {"SELECT TO_NUMBER('12') FROM DUAL", "TO_NUMBER"},
+        {"SELECT NVL2(1, 2, 3) FROM DUAL", "NVL2"},
+        {"SELECT 'x' FROM DUAL WHERE 'unterminated = 1", "aspas"},
         {"SELECT 1 FROM DUAL WHERE ROWNUM = 1", "ROWNUM"},
         {"SELECT ROWNUM FROM DUAL", "ROWNUM"},
         {"SELECT 1 FROM DUAL WHERE ROWNUM <= 2 OR DUMMY = 'X'", "ROWNUM"},

@@ -1,7 +1,8 @@
 #include "db/dialect/OracleDialect.h"
 
 #include "db/DbError.h"
-#include "db/dialect/OracleConcatRewrite.h"
+#include "db/dialect/OracleColumnNameRewrite.h"
+#include "db/dialect/OracleExpressionRewrite.h"
 #include "db/dialect/OracleNullOrderRewrite.h"
 #include "db/dialect/OracleOuterJoinRewrite.h"
 #include "db/dialect/OracleRownumRewrite.h"
@@ -60,10 +61,11 @@ TranslatedStatement translateText(const QString& oracleSql)
     if (std::optional<TranslatedStatement> session = OracleSessionStatement::recognize(oracleSql, tokens))
         return *session;
     QVector<SqlNode> tree = SqlNode::parse(tokens);
+    OracleColumnNameRewrite::apply(tree);
     OracleTokenRewrite::apply(tree);
     OracleOuterJoinRewrite::apply(tree);
     OracleRownumRewrite::apply(tree);
-    OracleConcatRewrite::apply(tree);
+    OracleExpressionRewrite::apply(tree);
     OracleNullOrderRewrite::apply(tree);
     TranslatedStatement result;
     print(tree, result);

@@ -2,7 +2,9 @@
 
 #include "db/DbError.h"
 
+#include <QDate>
 #include <QStringList>
+#include <algorithm>
 
 namespace db {
 
@@ -28,16 +30,16 @@ bool isAnyWord(const SqlNode& node, std::initializer_list<QStringView> words)
 // Functions whose Oracle results the embedded engine gives through ORA_<name>.
 bool hasOracleVersion(const SqlNode& node)
 {
-    return isAnyWord(node, {u"NVL", u"DECODE", u"LPAD", u"SUBSTR", u"TRIM", u"UPPER", u"LOWER"});
+    return isAnyWord(node, {u"NVL", u"DECODE", u"LPAD", u"RPAD", u"SUBSTR", u"TRIM", u"LTRIM", u"RTRIM", u"UPPER",
+                            u"LOWER", u"REPLACE", u"CONCAT", u"TO_CHAR", u"TO_DATE", u"TRUNC"});
 }
 
 // Oracle functions the embedded engine does not have.
 bool isMissingFunction(const SqlNode& node)
 {
-    return isAnyWord(node, {u"TO_CHAR", u"TO_DATE", u"TO_NUMBER", u"TO_TIMESTAMP", u"TRUNC", u"ADD_MONTHS",
-                            u"MONTHS_BETWEEN", u"LAST_DAY", u"NEXT_DAY", u"NVL2", u"INSTR", u"LISTAGG",
-                            u"REGEXP_LIKE", u"REGEXP_SUBSTR", u"REGEXP_REPLACE", u"REGEXP_INSTR", u"GREATEST",
-                            u"LEAST", u"CHR", u"RPAD", u"LTRIM", u"RTRIM"});
+    return isAnyWord(node, {u"TO_NUMBER", u"TO_TIMESTAMP", u"ADD_MONTHS", u"MONTHS_BETWEEN", u"LAST_DAY",
+                            u"NEXT_DAY", u"NVL2", u"INSTR", u"LISTAGG", u"REGEXP_LIKE", u"REGEXP_SUBSTR",
+                            u"REGEXP_REPLACE", u"REGEXP_INSTR", u"GREATEST", u"LEAST", u"CHR", u"ROUND"});
 }
 
 void checkStatementKind(const QVector<SqlNode>& tree)
@@ -51,12 +53,6 @@ void checkStatementKind(const QVector<SqlNode>& tree)
     if (node.is(K::Select) || node.is(K::With) || node.is(K::Insert) || node.is(K::Update) || node.is(K::Delete))
         return;
     unsupported(node.isKind(Kind::Identifier) ? node.token.text.toUpper() : QStringLiteral("comando vazio"));
-}
-
-// A standard SQL literal for the text a String token stands for.
-QString literal(const QString& value)
-{
-    return u'\'' + QString(value).replace(u'\'', QStringLiteral("''")) + u'\'';
 }
 
 class LevelRewriter {
@@ -95,13 +91,31 @@ private:
         level_[pos_].token.keyword = K::None;
     }
 
-    // A parenthesised argument list must not hold Oracle-only TRIM syntax.
-    void checkTrimArguments() const
+    // TRIM([LEADING|TRAILING|BOTH] [char] FROM text) -> ORA_TRIM_FROM('L'|'T'|'B', char, text).
+    bool rewriteTrimFrom()
     {
-        for (const SqlNode& argument : at(next(pos_ + 1)).children) {
-            if (argument.is(K::From) || isAnyWord(argument, {u"LEADING", u"TRAILING", u"BOTH"}))
-                unsupported(QStringLiteral("TRIM(... FROM ...)"));
+        SqlNode& arguments = level_[next(pos_ + 1)];
+        QVector<SqlNode>& inside = arguments.children;
+        const auto from = std::find_if(inside.begin(), inside.end(), [](const SqlNode& n) { return n.is(K::From); });
+        if (from == inside.end())
+            return false;
+        qsizetype begin = SqlNode::nextSignificant(inside, 0);
+        QString mode = QStringLiteral("'B'");
+        if (begin < inside.size() && isAnyWord(inside[begin], {u"LEADING", u"TRAILING", u"BOTH"})) {
+            mode = u'\'' + inside[begin].token.text.left(1).toUpper() + u'\'';
+            begin = SqlNode::nextSignificant(inside, begin + 1);
         }
+        const qsizetype fromAt = from - inside.begin();
+        QVector<SqlNode> character = SqlNode::slice(inside, begin, fromAt);
+        if (SqlNode::nextSignificant(character, 0) == character.size())
+            character = SqlNode::fragment(QStringLiteral("' '"));
+        QVector<SqlNode> rewritten = SqlNode::fragment(mode + QStringLiteral(", "));
+        rewritten.append(character);
+        rewritten.append(SqlNode::fragment(QStringLiteral(", ")));
+        rewritten.append(SqlNode::slice(inside, fromAt + 1, inside.size()));
+        inside = rewritten;
+        rename(QStringLiteral("ORA_TRIM_FROM"));
+        return true;
     }
 
     // KALDO.PKG_KALDO.GET_EMPRESA [()] and KALDO.PERMISSAO_EMPRESA.
@@ -135,7 +149,10 @@ private:
         SqlNode& node = level_[pos_];
         if (node.isKind(Kind::String)) {
             const QString value = node.token.stringValue();
-            node.token.text = value.isEmpty() ? QStringLiteral("NULL") : literal(value);
+            if (value.isEmpty())
+                node.token = SqlToken{Kind::Identifier, QStringLiteral("NULL"), K::Null};
+            else
+                node.token.text = SqlToken::literal(value);
             return;
         }
         if (!node.isKind(Kind::Identifier) || dotBefore())
@@ -160,10 +177,16 @@ private:
                    || node.is(K::Currval) || node.is(K::Systimestamp)
                    || (node.is(K::Start) && at(next(pos_ + 1)).is(K::With))) {
             unsupported(node.token.text.toUpper());
+        } else if (node.isWord(u"DATE") && at(next(pos_ + 1)).isKind(Kind::String)) {
+            // DATE 'YYYY-MM-DD' is the stored form at midnight.
+            const qsizetype literalAt = next(pos_ + 1);
+            const QString day = at(literalAt).token.stringValue();
+            if (!QDate::fromString(day, Qt::ISODate).isValid() || day.size() != 10)
+                throw DbError(QStringLiteral("ORA-01861: literal does not match format string (DATE '%1')").arg(day));
+            replace(pos_, literalAt + 1, SqlToken::literal(day + QStringLiteral(" 00:00:00")));
         } else if (callFollows() && hasOracleVersion(node)) {
-            if (node.isWord(u"TRIM"))
-                checkTrimArguments();
-            rename(QStringLiteral("ORA_") + node.token.text.toUpper());
+            if (!(node.isWord(u"TRIM") && rewriteTrimFrom()))
+                rename(QStringLiteral("ORA_") + node.token.text.toUpper());
         } else if (callFollows() && isMissingFunction(node)) {
             unsupported(node.token.text.toUpper());
         }

@@ -44,6 +44,8 @@ struct SqlToken {
     }
     // The text a String token stands for, quotes removed ('' for an empty one).
     QString stringValue() const;
+    // A standard SQL literal for a text: quoted, inner quotes doubled.
+    static QString literal(const QString& value);
     // A name as Oracle compares it: quoted as written, otherwise upper case.
     QString nameValue() const;
 };

@@ -173,6 +173,11 @@ QString SqlToken::stringValue() const
     return text.mid(1, text.size() - 2).replace(QStringLiteral("''"), QStringLiteral("'"));
 }
 
+QString SqlToken::literal(const QString& value)
+{
+    return u'\'' + QString(value).replace(u'\'', QStringLiteral("''")) + u'\'';
+}
+
 QString SqlToken::nameValue() const
 {
     if (kind == Kind::QuotedIdentifier)

@@ -143,6 +143,13 @@ SqliteBackend::SqliteBackend(QString path, QString user, QString password)
 {
 }
 
+std::unique_ptr<SqliteBackend> SqliteBackend::withoutLogOn(QString path)
+{
+    auto backend = std::make_unique<SqliteBackend>(std::move(path), QString(), QString());
+    backend->logOn_ = false;
+    return backend;
+}
+
 SqliteBackend::~SqliteBackend()
 {
     close();
@@ -154,7 +161,10 @@ void SqliteBackend::open()
         return;
     try {
         connectFile();
-        logIn();
+        if (logOn_)
+            logIn();
+        else
+            session_.roleEnabled = true;
     } catch (...) {
         close();
         throw;

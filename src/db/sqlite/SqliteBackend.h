@@ -21,6 +21,10 @@ struct TranslatedStatement;
 class SqliteBackend : public SqlBackend {
 public:
     SqliteBackend(QString path, QString user, QString password);
+    // Any SQLite file, read-only, through the dialect and its functions but
+    // without the suite's log-on: a scratch file for trying statements. The
+    // account tables stay closed; USER is null.
+    static std::unique_ptr<SqliteBackend> withoutLogOn(QString path);
     ~SqliteBackend() override;
 
     void open() override;
@@ -47,6 +51,7 @@ private:
     QString path_;
     QString user_;
     QString password_; // held only until the login check
+    bool logOn_ = true;
     QString connectionName_;
     QSqlDatabase database_;
     sqlite3* handle_ = nullptr;

@@ -1,6 +1,7 @@
 #include "db/sqlite/SqliteOracleFunctions.h"
 
 #include "db/DbError.h"
+#include "db/sqlite/OracleDateText.h"
 #include "db/sqlite/SessionState.h"
 
 #include <QDateTime>
@@ -91,19 +92,166 @@ SessionState& session(sqlite3_context* context)
     return *static_cast<SessionState*>(sqlite3_user_data(context));
 }
 
-// DECODE's comparison: NULL matches NULL; a text compared with a number is read as a number.
-bool decodeMatches(sqlite3_value* a, sqlite3_value* b)
+void resultError(sqlite3_context* context, const QString& message)
 {
-    if (isNull(a) || isNull(b))
-        return isNull(a) && isNull(b);
-    if (isNumber(a) || isNumber(b)) {
-        bool okA = true;
-        bool okB = true;
-        const double x = isNumber(a) ? sqlite3_value_double(a) : text(a).trimmed().toDouble(&okA);
-        const double y = isNumber(b) ? sqlite3_value_double(b) : text(b).trimmed().toDouble(&okB);
-        return okA && okB && x == y;
+    const QByteArray utf8 = message.toUtf8();
+    sqlite3_result_error(context, utf8.constData(), static_cast<int>(utf8.size()));
+}
+
+// A number in Oracle's implicit conversion of text: the whole text, blanks
+// around it allowed; anything else is ORA-01722.
+std::optional<double> numberOf(sqlite3_value* value)
+{
+    if (isNumber(value))
+        return sqlite3_value_double(value);
+    bool ok = false;
+    const double number = text(value).trimmed().toDouble(&ok);
+    return ok ? std::optional<double>(number) : std::nullopt;
+}
+
+const QString invalidNumber = QStringLiteral("ORA-01722: invalid number");
+
+// An operand of + - /: null, a number, or a date in the stored form.
+struct Operand {
+    enum class Kind { Null, Integer, Real, Date } kind = Kind::Null;
+    qint64 integer = 0;
+    double real = 0;
+    QDateTime date;
+};
+
+Operand operandOf(sqlite3_value* value)
+{
+    Operand operand;
+    if (isNull(value))
+        return operand;
+    switch (sqlite3_value_type(value)) {
+    case SQLITE_INTEGER:
+        operand.kind = Operand::Kind::Integer;
+        operand.integer = sqlite3_value_int64(value);
+        operand.real = static_cast<double>(operand.integer);
+        return operand;
+    case SQLITE_FLOAT:
+        operand.kind = Operand::Kind::Real;
+        operand.real = sqlite3_value_double(value);
+        return operand;
+    default:
+        break;
     }
-    return text(a) == text(b);
+    const QString content = text(value);
+    if (const std::optional<QDateTime> date = OracleDateText::read(content)) {
+        operand.kind = Operand::Kind::Date;
+        operand.date = *date;
+        return operand;
+    }
+    const std::optional<double> number = numberOf(value);
+    if (!number)
+        throw DbError(invalidNumber);
+    operand.kind = Operand::Kind::Real;
+    operand.real = *number;
+    return operand;
+}
+
+void resultDate(sqlite3_context* context, const QDateTime& date)
+{
+    resultText(context, OracleDateText::write(date));
+}
+
+QDateTime plusDays(const QDateTime& date, double days)
+{
+    return date.addSecs(static_cast<qint64>(std::llround(days * 86400)));
+}
+
+// Oracle's "+" and "-": a date and a number of days, the days between two
+// dates, or numbers; text is read as a number or a date.
+void arithmetic(sqlite3_context* context, sqlite3_value** argv, bool subtract)
+{
+    using Kind = Operand::Kind;
+    try {
+        const Operand a = operandOf(argv[0]);
+        const Operand b = operandOf(argv[1]);
+        if (a.kind == Kind::Null || b.kind == Kind::Null) {
+            sqlite3_result_null(context);
+        } else if (a.kind == Kind::Date && b.kind == Kind::Date) {
+            if (!subtract)
+                throw DbError(QStringLiteral("ORA-00975: date + date not allowed"));
+            resultNumber(context, static_cast<double>(b.date.secsTo(a.date)) / 86400);
+        } else if (a.kind == Kind::Date) {
+            resultDate(context, plusDays(a.date, subtract ? -b.real : b.real));
+        } else if (b.kind == Kind::Date) {
+            if (subtract)
+                throw DbError(QStringLiteral("ORA-00932: inconsistent datatypes: expected NUMBER got DATE"));
+            resultDate(context, plusDays(b.date, a.real));
+        } else if (a.kind == Kind::Integer && b.kind == Kind::Integer) {
+            qint64 result = 0;
+            const bool overflow = subtract ? __builtin_sub_overflow(a.integer, b.integer, &result)
+                                           : __builtin_add_overflow(a.integer, b.integer, &result);
+            if (overflow)
+                sqlite3_result_double(context, subtract ? a.real - b.real : a.real + b.real);
+            else
+                sqlite3_result_int64(context, result);
+        } else {
+            sqlite3_result_double(context, subtract ? a.real - b.real : a.real + b.real);
+        }
+    } catch (const DbError& error) {
+        resultError(context, error.message());
+    }
+}
+
+void oraAdd(sqlite3_context* context, int, sqlite3_value** argv)
+{
+    arithmetic(context, argv, false);
+}
+
+void oraSub(sqlite3_context* context, int, sqlite3_value** argv)
+{
+    arithmetic(context, argv, true);
+}
+
+// Oracle divides numbers exactly (SQLite divides integers as integers) and
+// refuses a zero divisor.
+void oraDiv(sqlite3_context* context, int, sqlite3_value** argv)
+{
+    if (isNull(argv[0]) || isNull(argv[1])) {
+        sqlite3_result_null(context);
+        return;
+    }
+    const std::optional<double> dividend = numberOf(argv[0]);
+    const std::optional<double> divisor = numberOf(argv[1]);
+    if (!dividend || !divisor)
+        resultError(context, invalidNumber);
+    else if (*divisor == 0)
+        resultError(context, QStringLiteral("ORA-01476: divisor is equal to zero"));
+    else
+        resultNumber(context, *dividend / *divisor);
+}
+
+// DECODE compares in the type of the first search value and answers in the
+// type of the first result (text when that result is null); NULL matches NULL.
+bool decodeMatches(sqlite3_value* expression, sqlite3_value* search, bool numeric)
+{
+    if (isNull(expression) || isNull(search))
+        return isNull(expression) && isNull(search);
+    if (!numeric)
+        return text(expression) == text(search);
+    const std::optional<double> x = numberOf(expression);
+    const std::optional<double> y = numberOf(search);
+    if (!x || !y)
+        throw DbError(invalidNumber);
+    return *x == *y;
+}
+
+void decodeResult(sqlite3_context* context, sqlite3_value* value, bool numeric)
+{
+    if (isNull(value)) {
+        sqlite3_result_null(context);
+    } else if (!numeric) {
+        resultText(context, text(value));
+    } else {
+        const std::optional<double> number = numberOf(value);
+        if (!number)
+            throw DbError(invalidNumber);
+        resultNumber(context, *number);
+    }
 }
 
 void oraNvl(sqlite3_context* context, int, sqlite3_value** argv)
@@ -117,20 +265,26 @@ void oraDecode(sqlite3_context* context, int argc, sqlite3_value** argv)
         sqlite3_result_error(context, "DECODE: número de argumentos inválido", -1);
         return;
     }
-    int i = 1;
-    for (; i + 1 < argc; i += 2) {
-        if (decodeMatches(argv[0], argv[i])) {
-            resultValue(context, argv[i + 1]);
-            return;
+    const bool numericSearch = isNumber(argv[1]);
+    const bool numericResult = isNumber(argv[2]);
+    try {
+        int i = 1;
+        for (; i + 1 < argc; i += 2) {
+            if (decodeMatches(argv[0], argv[i], numericSearch)) {
+                decodeResult(context, argv[i + 1], numericResult);
+                return;
+            }
         }
+        if (i < argc)
+            decodeResult(context, argv[i], numericResult);
+        else
+            sqlite3_result_null(context);
+    } catch (const DbError& error) {
+        resultError(context, error.message());
     }
-    if (i < argc)
-        resultValue(context, argv[i]);
-    else
-        sqlite3_result_null(context);
 }
 
-void oraLpad(sqlite3_context* context, int argc, sqlite3_value** argv)
+void pad(sqlite3_context* context, int argc, sqlite3_value** argv, bool left)
 {
     const std::optional<qint64> length = wholeNumber(argv[1]);
     const QString pad = argc > 2 ? text(argv[2]) : QStringLiteral(" ");
@@ -146,7 +300,18 @@ void oraLpad(sqlite3_context* context, int argc, sqlite3_value** argv)
     QString padding;
     while (padding.size() < *length - value.size())
         padding += pad;
-    resultText(context, padding.left(*length - value.size()) + value);
+    padding.truncate(*length - value.size());
+    resultText(context, left ? padding + value : value + padding);
+}
+
+void oraLpad(sqlite3_context* context, int argc, sqlite3_value** argv)
+{
+    pad(context, argc, argv, true);
+}
+
+void oraRpad(sqlite3_context* context, int argc, sqlite3_value** argv)
+{
+    pad(context, argc, argv, false);
 }
 
 void oraSubstr(sqlite3_context* context, int argc, sqlite3_value** argv)
@@ -169,16 +334,136 @@ void oraSubstr(sqlite3_context* context, int argc, sqlite3_value** argv)
     resultText(context, value.mid(*start - 1, argc > 2 ? *count : -1));
 }
 
+// Removes the characters of `set` from one or both ends; null when nothing is left.
+void trimSet(sqlite3_context* context, sqlite3_value* value, const QString& set, bool leading, bool trailing)
+{
+    const QString content = text(value);
+    qsizetype begin = 0;
+    qsizetype end = content.size();
+    while (leading && begin < end && set.contains(content[begin]))
+        ++begin;
+    while (trailing && end > begin && set.contains(content[end - 1]))
+        --end;
+    resultText(context, content.mid(begin, end - begin));
+}
+
 void oraTrim(sqlite3_context* context, int, sqlite3_value** argv)
 {
-    QString value = text(argv[0]);
-    qsizetype begin = 0;
-    qsizetype end = value.size();
-    while (begin < end && value[begin] == u' ')
-        ++begin;
-    while (end > begin && value[end - 1] == u' ')
-        --end;
-    resultText(context, value.mid(begin, end - begin));
+    trimSet(context, argv[0], QStringLiteral(" "), true, true);
+}
+
+// LTRIM/RTRIM(text [, set]): a null set gives null, as on Oracle.
+void oraLtrim(sqlite3_context* context, int argc, sqlite3_value** argv)
+{
+    if (argc > 1 && isNull(argv[1]))
+        sqlite3_result_null(context);
+    else
+        trimSet(context, argv[0], argc > 1 ? text(argv[1]) : QStringLiteral(" "), true, false);
+}
+
+void oraRtrim(sqlite3_context* context, int argc, sqlite3_value** argv)
+{
+    if (argc > 1 && isNull(argv[1]))
+        sqlite3_result_null(context);
+    else
+        trimSet(context, argv[0], argc > 1 ? text(argv[1]) : QStringLiteral(" "), false, true);
+}
+
+// TRIM([LEADING|TRAILING|BOTH] char FROM text), written ORA_TRIM_FROM('L'|'T'|'B', char, text).
+void oraTrimFrom(sqlite3_context* context, int, sqlite3_value** argv)
+{
+    if (isNull(argv[1]) || isNull(argv[2])) {
+        sqlite3_result_null(context);
+        return;
+    }
+    const QString character = text(argv[1]);
+    if (character.size() != 1) {
+        resultError(context, QStringLiteral("ORA-30001: trim set should have only one character"));
+        return;
+    }
+    const QString mode = text(argv[0]);
+    trimSet(context, argv[2], character, mode != u"T", mode != u"L");
+}
+
+// REPLACE(text, search [, replacement]): a null search leaves the text, a
+// null or absent replacement removes every occurrence.
+void oraReplace(sqlite3_context* context, int argc, sqlite3_value** argv)
+{
+    if (isNull(argv[0]) || isNull(argv[1])) {
+        resultValue(context, argv[0]);
+        return;
+    }
+    const QString replacement = argc > 2 ? text(argv[2]) : QString();
+    resultText(context, text(argv[0]).replace(text(argv[1]), replacement));
+}
+
+// A date argument, or nothing when the value is not one.
+std::optional<QDateTime> dateOf(sqlite3_value* value)
+{
+    return sqlite3_value_type(value) == SQLITE_TEXT ? OracleDateText::read(text(value)) : std::nullopt;
+}
+
+// TRUNC(date [, format]) and TRUNC(number [, places]).
+void oraTrunc(sqlite3_context* context, int argc, sqlite3_value** argv)
+{
+    if (isNull(argv[0]) || (argc > 1 && isNull(argv[1]))) {
+        sqlite3_result_null(context);
+        return;
+    }
+    try {
+        if (const std::optional<QDateTime> date = dateOf(argv[0])) {
+            resultDate(context, OracleDateText::truncate(*date, argc > 1 ? text(argv[1]) : QStringLiteral("DD")));
+            return;
+        }
+        const std::optional<double> number = numberOf(argv[0]);
+        const std::optional<double> places = argc > 1 ? numberOf(argv[1]) : std::optional<double>(0);
+        if (!number || !places)
+            throw DbError(invalidNumber);
+        const double scale = std::pow(10.0, std::trunc(*places));
+        resultNumber(context, std::trunc(*number * scale) / scale);
+    } catch (const DbError& error) {
+        resultError(context, error.message());
+    }
+}
+
+// TO_CHAR(date, format), TO_CHAR(number), TO_CHAR(text).
+void oraToChar(sqlite3_context* context, int argc, sqlite3_value** argv)
+{
+    if (isNull(argv[0]) || (argc > 1 && isNull(argv[1]))) {
+        sqlite3_result_null(context);
+        return;
+    }
+    try {
+        if (const std::optional<QDateTime> date = dateOf(argv[0])) {
+            if (argc < 2)
+                throw DbError(QStringLiteral("TO_CHAR de data sem formato não suportado no banco embutido: "
+                                             "o resultado depende do formato de data da sessão"));
+            resultText(context, OracleDateText::format(*date, text(argv[1])));
+            return;
+        }
+        if (argc > 1 && isNumber(argv[0]))
+            throw DbError(QStringLiteral("TO_CHAR com formato numérico não suportado no banco embutido"));
+        resultText(context, text(argv[0]));
+    } catch (const DbError& error) {
+        resultError(context, error.message());
+    }
+}
+
+// TO_DATE(text, format).
+void oraToDate(sqlite3_context* context, int argc, sqlite3_value** argv)
+{
+    if (isNull(argv[0]) || (argc > 1 && isNull(argv[1]))) {
+        sqlite3_result_null(context);
+        return;
+    }
+    try {
+        if (argc < 2)
+            throw DbError(QStringLiteral("TO_DATE sem formato não suportado no banco embutido: "
+                                         "a leitura depende do formato de data da sessão"));
+        resultDate(context, OracleDateText::parse(text(argv[0]), text(argv[1])));
+    } catch (const DbError& error) {
+        resultError(context, error.message());
+    }
 }
 
 void oraConcat(sqlite3_context* context, int argc, sqlite3_value** argv)
@@ -240,6 +525,24 @@ const Registration registrations[] = {
     {"ORA_SUBSTR", 2, true, oraSubstr},
     {"ORA_SUBSTR", 3, true, oraSubstr},
     {"ORA_TRIM", 1, true, oraTrim},
+    {"ORA_RPAD", 2, true, oraRpad},
+    {"ORA_RPAD", 3, true, oraRpad},
+    {"ORA_LTRIM", 1, true, oraLtrim},
+    {"ORA_LTRIM", 2, true, oraLtrim},
+    {"ORA_RTRIM", 1, true, oraRtrim},
+    {"ORA_RTRIM", 2, true, oraRtrim},
+    {"ORA_TRIM_FROM", 3, true, oraTrimFrom},
+    {"ORA_REPLACE", 2, true, oraReplace},
+    {"ORA_REPLACE", 3, true, oraReplace},
+    {"ORA_ADD", 2, true, oraAdd},
+    {"ORA_SUB", 2, true, oraSub},
+    {"ORA_DIV", 2, true, oraDiv},
+    {"ORA_TRUNC", 1, true, oraTrunc},
+    {"ORA_TRUNC", 2, true, oraTrunc},
+    {"ORA_TO_CHAR", 1, true, oraToChar},
+    {"ORA_TO_CHAR", 2, true, oraToChar},
+    {"ORA_TO_DATE", 2, true, oraToDate},
+    {"ORA_TO_DATE", 1, true, oraToDate},
     {"ORA_CONCAT", -1, true, oraConcat},
     {"ORA_UPPER", 1, true, oraUpper},
     {"ORA_LOWER", 1, true, oraLower},

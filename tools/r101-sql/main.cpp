@@ -1,0 +1,134 @@
+// r101-sql: Oracle-dialect SQL from the command line, through the module's own
+// database layer: the suite's log-on (user password, role, session set-up) on
+// a connection-data file, or any SQLite file read-only. Rows come out as
+// tab-separated text; nothing is ever written to the database.
+#include "ReportSession.h"
+#include "ResultText.h"
+#include "SqlShellOptions.h"
+#include "StatementScript.h"
+#include "db/dialect/OracleDialect.h"
+#include "db/dialect/SqlTokenizer.h"
+#include "db/sqlite/SqliteBackend.h"
+
+#include <QCoreApplication>
+#include <QFile>
+#include <cstdio>
+#include <memory>
+#include <stdexcept>
+
+namespace {
+
+// Standard input is a script typed or piped by a person: far below this.
+constexpr qint64 maxScriptBytes = 16 * 1024 * 1024;
+
+QString readStandardInput()
+{
+    QFile input;
+    if (!input.open(stdin, QIODevice::ReadOnly))
+        throw std::runtime_error("cannot read standard input");
+    const QByteArray script = input.read(maxScriptBytes + 1);
+    if (script.size() > maxScriptBytes)
+        throw std::runtime_error("standard input is larger than 16 MiB");
+    return QString::fromUtf8(script);
+}
+
+void print(const QString& text)
+{
+    const QByteArray bytes = text.toUtf8();
+    std::fwrite(bytes.constData(), 1, static_cast<size_t>(bytes.size()), stdout);
+    std::fflush(stdout);
+}
+
+QString translation(const QString& statement)
+{
+    using Kind = db::TranslatedStatement::Kind;
+    const db::TranslatedStatement& translated = db::OracleDialect::translate(statement);
+    switch (translated.kind) {
+    case Kind::Sql:
+        return translated.sql.trimmed();
+    case Kind::SetRole:
+        return QStringLiteral("-- SET ROLE %1: checked and kept by the session, not sent to SQLite").arg(translated.roleName);
+    case Kind::SetNlsParameters:
+        return QStringLiteral("-- language settings: nothing to do on SQLite");
+    case Kind::SetEmpresa:
+        return QStringLiteral("-- company :%1 kept by the session").arg(translated.empresaParameter);
+    }
+    return {};
+}
+
+bool returnsRows(const QString& statement)
+{
+    for (const db::SqlToken& token : db::SqlTokenizer::tokenize(statement)) {
+        if (token.isTrivia())
+            continue;
+        return token.is(db::SqlKeyword::Select) || token.is(db::SqlKeyword::With) || token.isOperator(u"(");
+    }
+    return false;
+}
+
+// Where the statements run: the session's connection or a scratch file.
+class Target {
+public:
+    explicit Target(const SqlShellOptions& options)
+    {
+        if (options.connection) {
+            session_ = std::make_unique<ReportSession>(loadConnection(*options.connection), options.connection->company);
+            backend_ = &session_->library.DBXConnection.backend();
+        } else {
+            scratch_ = db::SqliteBackend::withoutLogOn(options.database);
+            scratch_->open();
+            backend_ = scratch_.get();
+        }
+    }
+
+    // The rows of `statement` as text; nothing for a statement without rows.
+    QString run(const QString& statement)
+    {
+        if (!returnsRows(statement)) {
+            backend_->execute(statement, {});
+            return {};
+        }
+        return resultText(backend_->select(statement, {}));
+    }
+
+private:
+    std::unique_ptr<ReportSession> session_;
+    std::unique_ptr<db::SqliteBackend> scratch_;
+    db::SqlBackend* backend_ = nullptr;
+};
+
+int run(const SqlShellOptions& options)
+{
+    const QStringList statements = options.statement ? QStringList{*options.statement}
+                                                     : splitStatements(readStandardInput());
+    if (options.translate) {
+        for (const QString& statement : statements)
+            print(translation(statement) + u'\n');
+        return 0;
+    }
+    Target target(options);
+    bool first = true;
+    for (const QString& statement : statements) {
+        const QString rows = target.run(statement);
+        if (rows.isEmpty())
+            continue;
+        print(first ? rows : u'\n' + rows); // a blank line between results
+        first = false;
+    }
+    return 0;
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    QCoreApplication application(argc, argv);
+    return runProgram("r101-sql", [] {
+        const SqlShellOptions options = SqlShellOptions::parse(QCoreApplication::arguments());
+        if (options.help) {
+            std::fputs(SqlShellOptions::helpText().toLocal8Bit().constData(), stdout);
+            return 0;
+        }
+        return run(options);
+    });
+}
