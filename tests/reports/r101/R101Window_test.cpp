@@ -7,6 +7,8 @@
 #include "reports/r101/TDBLookupComboBox.h"
 #include "reports/r101/TF_RResumoDesclassificacoesRastreabilidade.h"
 
+#include <QCalendarWidget>
+#include <QClipboard>
 #include <QLabel>
 #include <QMessageBox>
 #include <QPrinter>
@@ -143,6 +145,31 @@ TEST_F(R101DateField, ArrowsStepTheSectionUnderTheCaret)
     QTest::keyClick(campo(), Qt::Key_Down);
     QTest::keyClick(campo(), Qt::Key_Tab);
     EXPECT_EQ(campo()->date(), QDate(2027, 2, 14));
+}
+
+TEST_F(R101DateField, PasteTypesTheDigitsOfTheClipboard)
+{
+    clicaNaPosicao(0);
+    QApplication::clipboard()->setText("05/03/2024");
+    QTest::keyClick(campo(), Qt::Key_A, Qt::ControlModifier);
+    QTest::keyClick(campo(), Qt::Key_V, Qt::ControlModifier);
+    EXPECT_EQ(campo()->text(), "05/03/2024");
+    QTest::keyClick(campo(), Qt::Key_Z, Qt::ControlModifier);
+    EXPECT_EQ(campo()->text(), "05/03/2024") << "nothing but the mask changes the text";
+}
+
+TEST_F(R101DateField, CalendarPicksADate)
+{
+    clicaNaPosicao(0);
+    QTest::keyClick(campo(), Qt::Key_Down, Qt::AltModifier);
+    auto* calendario = qobject_cast<QCalendarWidget*>(QApplication::activePopupWidget());
+    ASSERT_TRUE(calendario);
+    EXPECT_EQ(calendario->selectedDate(), QDate(2026, 12, 15));
+    calendario->setSelectedDate(QDate(2026, 12, 16));
+    emit calendario->activated(calendario->selectedDate());
+    EXPECT_FALSE(calendario->isVisible());
+    EXPECT_EQ(campo()->text(), "16/12/2026");
+    EXPECT_EQ(campo()->date(), QDate(2026, 12, 16));
 }
 
 TEST_F(R101DateField, OneTabLeavesTheField)
