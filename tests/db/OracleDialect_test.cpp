@@ -1,9 +1,10 @@
-#include "support/FixtureDb.h"
+#include "SessionFixture.h"
 #include "db/DbError.h"
+#include "db/Query.h"
+#include "db/SqlBackend.h"
 #include "db/dialect/OracleDialect.h"
 #include "db/dialect/SqlNode.h"
-#include "db/sqlite/SessionState.h"
-#include "db/sqlite/SqliteOracleFunctions.h"
+#include "db/dialect/SqlTokenizer.h"
 #include "reports/r101/R101Sql.h"
 #include "session/SessionSql.h"
 
@@ -11,7 +12,6 @@
 #include <QDateTime>
 #include <QVariant>
 #include <gtest/gtest.h>
-#include <sqlite3.h>
 
 using db::OracleDialect;
 using db::TranslatedStatement;
@@ -21,14 +21,16 @@ namespace {
 using Row = QVariantList;
 using Params = QVariantHash;
 
-// The suite's schema with a small plant, read through the dialect the way
-// the embedded backend does: translate, bind "?" in parameterOrder, run.
-class OracleDialectTest : public ::testing::Test {
+// The suite's schema with a small plant, read through the module's own
+// connection: logged on as the fixture's user, role on, company 2.
+class OracleDialectTest : public test::SessionFixture {
 protected:
     static QDate day() { return QDate(2024, 3, 5); }
 
-    OracleDialectTest()
+    void SetUp() override
     {
+        SessionFixture::SetUp();
+        test::FixtureDb& fixture = db;
         fixture.exec(QStringLiteral(
             "INSERT INTO EMPRESA (CODIGO_EMPRESA, RAZAO_SOCIAL, SIF, CIDADE, UF) VALUES"
             " (1, 'São Paulo Carnes', '101', 'Cuiabá', 'MT'), (2, 'D''Ávila Alimentos', '202', 'Goiânia', 'GO'),"
@@ -61,76 +63,39 @@ protected:
             " PROCEDENCIA_CAMARA, PROCEDENCIA_CAMARA_B) VALUES (1, 1000, 1, '2024-03-05 00:00:00', 2, NULL),"
             " (2, 1000, 1, '2024-03-05 00:00:00', NULL, 4), (3, 1001, 1, '2024-03-05 00:00:00', NULL, NULL)"));
 
-        session.user = QStringLiteral("OPERADOR");
-        session.empresa = 2;
-        session.permittedCompanies = {1, 2};
-        EXPECT_EQ(sqlite3_open_v2(fixture.path().toUtf8().constData(), &handle, SQLITE_OPEN_READONLY, nullptr), SQLITE_OK);
-        db::registerOracleFunctions(handle, &session);
-        sqlite3_exec(handle, "PRAGMA case_sensitive_like=ON", nullptr, nullptr, nullptr);
+        fixture.grant(1);
+        fixture.grant(2);
+        enableRoleAfterConnect();
+        connection.open();
+        setEmpresa(2);
     }
-    ~OracleDialectTest() override { sqlite3_close(handle); }
+
+    void setEmpresa(double empresa)
+    {
+        db::Query query(&connection);
+        query.setSqlText(session::sql::setEmpresa());
+        query.setParamFloat(QStringLiteral("empresa"), empresa);
+        query.execute();
+    }
 
     static QString text(const QStringList& lines) { return lines.join(u'\n'); }
 
-    // Prepares the translation of `oracleSql`; the caller finalizes.
-    sqlite3_stmt* prepare(const TranslatedStatement& translated)
-    {
-        sqlite3_stmt* statement = nullptr;
-        const QByteArray sql = translated.sql.toUtf8();
-        if (sqlite3_prepare_v2(handle, sql.constData(), -1, &statement, nullptr) != SQLITE_OK)
-            throw db::DbError(QString::fromUtf8(sqlite3_errmsg(handle)) + QStringLiteral(" in:\n") + translated.sql);
-        return statement;
-    }
-
     QVector<Row> run(const QString& oracleSql, const Params& params = {}, QStringList* columns = nullptr)
     {
-        const TranslatedStatement& translated = OracleDialect::translate(oracleSql);
-        EXPECT_EQ(translated.kind, TranslatedStatement::Kind::Sql);
-        sqlite3_stmt* statement = prepare(translated);
-        for (int i = 0; i < translated.parameterOrder.size(); ++i) {
-            const QString& name = translated.parameterOrder[i];
-            EXPECT_TRUE(params.contains(name)) << name.toStdString();
-            const QVariant value = params.value(name);
-            if (value.isNull()) {
-                sqlite3_bind_null(statement, i + 1);
-            } else if (value.typeId() == QMetaType::Double) {
-                sqlite3_bind_double(statement, i + 1, value.toDouble());
-            } else {
-                const QString text = value.typeId() == QMetaType::QDate
-                    ? value.toDate().toString(QStringLiteral("yyyy-MM-dd 00:00:00"))
-                    : value.toString();
-                sqlite3_bind_text(statement, i + 1, text.toUtf8().constData(), -1, SQLITE_TRANSIENT);
-            }
-        }
-        if (columns) {
-            columns->clear();
-            for (int c = 0; c < sqlite3_column_count(statement); ++c)
-                columns->append(QString::fromUtf8(sqlite3_column_name(statement, c)));
-        }
-        QVector<Row> rows;
-        int rc = SQLITE_ROW;
-        while ((rc = sqlite3_step(statement)) == SQLITE_ROW) {
-            Row row;
-            for (int c = 0; c < sqlite3_column_count(statement); ++c) {
-                switch (sqlite3_column_type(statement, c)) {
-                case SQLITE_NULL:
-                    row.append(QVariant());
-                    break;
-                case SQLITE_INTEGER:
-                    row.append(qint64(sqlite3_column_int64(statement, c)));
-                    break;
-                case SQLITE_FLOAT:
-                    row.append(sqlite3_column_double(statement, c));
-                    break;
-                default:
-                    row.append(QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(statement, c))));
-                }
-            }
-            rows.append(row);
-        }
-        EXPECT_EQ(rc, SQLITE_DONE) << sqlite3_errmsg(handle);
-        sqlite3_finalize(statement);
-        return rows;
+        const db::ResultSet result = connection.backend().select(oracleSql, params);
+        if (columns)
+            *columns = result.columnNames;
+        return result.rows;
+    }
+
+    // A value as text: "NULL" for null, dates in the stored form.
+    static QString valueText(const QVariant& value)
+    {
+        if (value.isNull())
+            return QStringLiteral("NULL");
+        if (value.typeId() == QMetaType::QDateTime)
+            return value.toDateTime().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"));
+        return value.toString();
     }
 
     // Column `c` of every row, as text ("NULL" for null).
@@ -138,12 +103,13 @@ protected:
     {
         QStringList values;
         for (const Row& row : rows)
-            values.append(row.value(c).isNull() ? QStringLiteral("NULL") : row.value(c).toString());
+            values.append(valueText(row.value(c)));
         return values;
     }
 
     void addHabilitacoes(int count)
     {
+        test::FixtureDb& fixture = db;
         for (int i = 0; i < count; ++i) {
             const int id = 50 + i;
             fixture.exec(QStringLiteral("INSERT INTO DESTINO_ABATE (ID_DESTINO_ABATE, SIGLA, DESCRICAO, PRIORIDADE) VALUES (?, ?, ?, ?)"),
@@ -155,9 +121,6 @@ protected:
         }
     }
 
-    test::FixtureDb fixture;
-    db::SessionState session;
-    sqlite3* handle = nullptr;
 };
 
 } // namespace
@@ -172,11 +135,15 @@ TEST_F(OracleDialectTest, EveryModuleStatementTranslatesAndPrepares)
     for (const QStringList& lines : lists) {
         const TranslatedStatement& translated = OracleDialect::translate(text(lines));
         ASSERT_EQ(translated.kind, TranslatedStatement::Kind::Sql) << lines.first().toStdString();
-        sqlite3_stmt* statement = nullptr;
-        EXPECT_NO_THROW(statement = prepare(translated));
-        if (statement)
-            EXPECT_EQ(sqlite3_bind_parameter_count(statement), translated.parameterOrder.size());
-        sqlite3_finalize(statement);
+        // Every "?" of the text is one name of parameterOrder, and the text runs.
+        qsizetype placeholders = 0;
+        for (const db::SqlToken& token : db::SqlTokenizer::tokenize(translated.sql))
+            placeholders += token.kind == db::SqlToken::Kind::Other && token.text == u"?";
+        EXPECT_EQ(placeholders, translated.parameterOrder.size());
+        Params nulls;
+        for (const QString& name : translated.parameterOrder)
+            nulls.insert(name, QVariant());
+        EXPECT_NO_THROW(run(text(lines), nulls)) << lines.first().toStdString();
     }
     const QStringList order = OracleDialect::translate(text(r101::sql::relatorio())).parameterOrder;
     EXPECT_EQ(order, (QStringList{"DATA_ABATE", "ID_LINHA_PRODUCAO", "DATA_ABATE"}));
@@ -194,8 +161,10 @@ TEST_F(OracleDialectTest, LinhaProducaoListsPermittedCompaniesCurrentFirst)
     EXPECT_EQ(column(rows, 0), (QStringList{"20", "11", "10"}));
     EXPECT_EQ(column(rows, 3), (QStringList{"1", "2", "2"}));
 
-    session.empresa = 1;
-    session.permittedCompanies = {1, 2, 3};
+    db.grant(3); // companies are read at log-on
+    connection.close();
+    connection.open();
+    setEmpresa(1);
     EXPECT_EQ(column(run(text(r101::sql::linhaProducao())), 0), (QStringList{"11", "10", "20", "30"}));
 }
 
@@ -213,9 +182,9 @@ TEST_F(OracleDialectTest, RelatorioBuildsOneRowPerLot)
     EXPECT_EQ(field(0, "SIF").toString(), QStringLiteral("Serviço de Inspeção Federal - 101 - Cuiabá-MT"));
     EXPECT_EQ(field(0, "DESTINO").toString(), QStringLiteral("UE"));
     EXPECT_EQ(field(1, "DESTINO").toString(), QStringLiteral("MI"));
-    EXPECT_EQ(field(0, "P_DATA_ABATE").toString(), QStringLiteral("2024-03-05 00:00:00"));
+    EXPECT_EQ(valueText(field(0, "P_DATA_ABATE")), QStringLiteral("2024-03-05 00:00:00"));
     EXPECT_EQ(field(0, "LINHA_PRODUCAO").toString(), QStringLiteral("10 - Linha B"));
-    EXPECT_EQ(field(0, "USUARIO").toString(), QStringLiteral("OPERADOR"));
+    EXPECT_EQ(field(0, "USUARIO").toString(), QStringLiteral("TESTE"));
     EXPECT_EQ(field(0, "TOTAL_RECEBIDO").toInt(), 17);
     EXPECT_TRUE(field(1, "TOTAL_RECEBIDO").isNull());
     EXPECT_EQ(field(1, "COLUNA19").toInt(), 0);
@@ -376,8 +345,8 @@ TEST_F(OracleDialectTest, ExpressionsGiveOracleResults)
         {"UPPER('são') || LOWER('X')", "SÃOx"},
         {"(SELECT 'q' || DUMMY FROM DUAL) || '!'", "qX!"},
         {"'it''s' || 'x'", "it'sx"},
-        {"USER", "OPERADOR"},
-        {"TRIM(USER)", "OPERADOR"},
+        {"USER", "TESTE"},
+        {"TRIM(USER)", "TESTE"},
         {"kaldo.pkg_kaldo.get_empresa", "2"},
         {"KALDO.PKG_KALDO.Get_Empresa()", "2"},
         {"Kaldo.Permissao_Empresa( 2)", "1"},
@@ -403,7 +372,7 @@ TEST_F(OracleDialectTest, ExpressionsGiveOracleResults)
         if (!c.expected)
             EXPECT_TRUE(rows[0][0].isNull()) << c.expression << " gave " << rows[0][0].toString().toStdString();
         else
-            EXPECT_EQ(rows[0][0].toString(), QString::fromUtf8(c.expected)) << c.expression;
+            EXPECT_EQ(valueText(rows[0][0]), QString::fromUtf8(c.expected)) << c.expression;
     }
 }
 
@@ -427,13 +396,13 @@ TEST_F(OracleDialectTest, ServerClockAndLogo)
     const QVector<Row> rows = run(text(session::sql::dataHoraServidor()), {}, &columns);
     EXPECT_EQ(columns, QStringList{"Data"});
     ASSERT_EQ(rows.size(), 1);
-    const QDateTime value = QDateTime::fromString(rows[0][0].toString(), QStringLiteral("yyyy-MM-dd HH:mm:ss"));
+    const QDateTime value = rows[0][0].toDateTime();
     EXPECT_GE(value, before);
     EXPECT_LE(value, QDateTime::currentDateTime());
 
-    fixture.exec(QStringLiteral("UPDATE EMPRESA SET LOGOTIPO = X'424D' WHERE CODIGO_EMPRESA = 2"));
+    db.exec(QStringLiteral("UPDATE EMPRESA SET LOGOTIPO = X'424D' WHERE CODIGO_EMPRESA = 2"));
     EXPECT_EQ(run(text(session::sql::logotipoEmpresa())).size(), 1);
-    session.empresa = 9;
+    setEmpresa(9);
     EXPECT_EQ(run(text(session::sql::logotipoEmpresa())).size(), 0);
 }
 

@@ -3,6 +3,7 @@
 #include "db/DbError.h"
 #include "db/dialect/OracleDialect.h"
 #include "db/PasswordHash.h"
+#include "db/sqlite/OracleDateText.h"
 #include "db/sqlite/SqliteOracleFunctions.h"
 
 #include <QAtomicInt>
@@ -45,22 +46,6 @@ bool readableWithoutRole(const QString& table)
         || table.startsWith(QLatin1String("sqlite_"), Qt::CaseInsensitive);
 }
 
-bool looksLikeDateTime(const QString& text)
-{
-    if (text.size() != 19)
-        return false;
-    for (int i = 0; i < 19; ++i) {
-        const QChar c = text.at(i);
-        const bool ok = (i == 4 || i == 7) ? c == '-'
-                      : i == 10            ? c == ' '
-                      : (i == 13 || i == 16) ? c == ':'
-                                             : c.isDigit();
-        if (!ok)
-            return false;
-    }
-    return true;
-}
-
 // The typing rule: whole numbers as 32-bit integers when they fit, other
 // numbers as double, Oracle dates (stored as 'YYYY-MM-DD HH:MM:SS') as local
 // date-times.
@@ -85,10 +70,10 @@ QVariant typed(const QVariant& value)
         return value.toByteArray();
     case QMetaType::QString: {
         const QString text = value.toString();
-        if (looksLikeDateTime(text)) {
-            const QDateTime parsed = QDateTime::fromString(text, dateTimeFormat);
-            if (parsed.isValid())
-                return parsed;
+        if (const std::optional<QDateTime> date = OracleDateText::read(text)) {
+            const QDateTime local(date->date(), date->time());
+            if (local.isValid())
+                return local;
         }
         return text;
     }
