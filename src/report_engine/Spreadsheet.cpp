@@ -1,0 +1,203 @@
+#include "report_engine/Spreadsheet.h"
+
+#include <QFile>
+#include <QLocale>
+#include <QRegularExpression>
+#include <QTemporaryDir>
+#include <map>
+#include <stdexcept>
+#include <xlsxwriter.h>
+
+namespace report {
+
+namespace {
+
+const QLatin1Char separator(';');
+
+// Texts a spreadsheet would take for a formula are kept as texts.
+QString inert(const QString& text)
+{
+    static const QString formulaStarts = QStringLiteral("=+-@");
+    if (!text.isEmpty() && formulaStarts.contains(text.front()))
+        return QLatin1Char('\'') + text;
+    return text;
+}
+
+QString csvField(const QString& text)
+{
+    const QString safe = inert(text);
+    if (!safe.contains(separator) && !safe.contains(QLatin1Char('"')) && !safe.contains(QLatin1Char('\n'))
+        && !safe.contains(QLatin1Char('\r')))
+        return safe;
+    QString quoted = safe;
+    quoted.replace(QLatin1Char('"'), QLatin1String("\"\""));
+    return QLatin1Char('"') + quoted + QLatin1Char('"');
+}
+
+QString csvCell(const SpreadsheetCell& cell, const QLocale& locale)
+{
+    switch (cell.kind) {
+    case SpreadsheetCell::Kind::Text:
+        return csvField(cell.text);
+    case SpreadsheetCell::Kind::Number:
+        return locale.toString(cell.number, 'f', Spreadsheet::decimals(cell.format));
+    case SpreadsheetCell::Kind::Empty:
+        break;
+    }
+    return QString();
+}
+
+// libxlsxwriter's workbook with its formats, closed exactly once.
+class Workbook {
+public:
+    explicit Workbook(const QString& path) : book_(workbook_new(QFile::encodeName(path).constData()))
+    {
+        if (!book_)
+            throw std::runtime_error("Não foi possível criar a planilha.");
+    }
+    ~Workbook()
+    {
+        if (book_)
+            workbook_close(book_);
+    }
+    Workbook(const Workbook&) = delete;
+    Workbook& operator=(const Workbook&) = delete;
+
+    lxw_workbook* get() { return book_; }
+
+    lxw_format* format(const QString& numberFormat, bool bold)
+    {
+        auto& slot = formats_[{numberFormat, bold}];
+        if (!slot) {
+            slot = workbook_add_format(book_);
+            if (!numberFormat.isEmpty())
+                format_set_num_format(slot, numberFormat.toUtf8().constData());
+            if (bold)
+                format_set_bold(slot);
+        }
+        return slot;
+    }
+
+    void close()
+    {
+        const lxw_error error = workbook_close(book_);
+        book_ = nullptr;
+        if (error != LXW_NO_ERROR)
+            throw std::runtime_error(
+                QStringLiteral("Não foi possível gravar a planilha: %1.").arg(QString::fromUtf8(lxw_strerror(error)))
+                    .toStdString());
+    }
+
+private:
+    lxw_workbook* book_;
+    std::map<std::pair<QString, bool>, lxw_format*> formats_;
+};
+
+void check(lxw_error error)
+{
+    if (error != LXW_NO_ERROR)
+        throw std::runtime_error(
+            QStringLiteral("Não foi possível montar a planilha: %1.").arg(QString::fromUtf8(lxw_strerror(error)))
+                .toStdString());
+}
+
+void addSheet(Workbook& book, const SpreadsheetSheet& sheet)
+{
+    lxw_worksheet* ws = workbook_add_worksheet(book.get(), sheet.name.left(31).toUtf8().constData());
+    if (!ws)
+        throw std::runtime_error("Não foi possível criar uma folha da planilha.");
+    lxw_format* bold = book.format(QString(), true);
+    QVector<int> widths(sheet.header.size(), 8);
+    for (int c = 0; c < sheet.header.size(); ++c) {
+        check(worksheet_write_string(ws, 0, lxw_col_t(c), sheet.header.at(c).toUtf8().constData(), bold));
+        widths[c] = std::max(widths[c], int(sheet.header.at(c).size()) + 2);
+    }
+    worksheet_freeze_panes(ws, 1, 0);
+    for (int r = 0; r < sheet.rows.size(); ++r) {
+        const bool total = sheet.totalsRow && r == sheet.rows.size() - 1;
+        const QVector<SpreadsheetCell>& row = sheet.rows.at(r);
+        for (int c = 0; c < row.size(); ++c) {
+            const SpreadsheetCell& cell = row.at(c);
+            const lxw_row_t at = lxw_row_t(r + 1);
+            switch (cell.kind) {
+            case SpreadsheetCell::Kind::Text:
+                check(worksheet_write_string(ws, at, lxw_col_t(c), cell.text.toUtf8().constData(),
+                                             total ? bold : nullptr));
+                if (c < widths.size())
+                    widths[c] = std::max(widths[c], int(cell.text.size()) + 2);
+                break;
+            case SpreadsheetCell::Kind::Number:
+                check(worksheet_write_number(ws, at, lxw_col_t(c), cell.number,
+                                             book.format(Spreadsheet::numberFormat(cell.format), total)));
+                break;
+            case SpreadsheetCell::Kind::Empty:
+                break;
+            }
+        }
+    }
+    for (int c = 0; c < widths.size(); ++c)
+        check(worksheet_set_column(ws, lxw_col_t(c), lxw_col_t(c), std::min(widths[c], 60), nullptr));
+}
+
+} // namespace
+
+QString Spreadsheet::numberFormat(const QString& reportFormat)
+{
+    QString format = reportFormat;
+    // The report writes grouping as "#,0"; a spreadsheet as "#,##0".
+    static const QRegularExpression grouping(QStringLiteral("#,0"));
+    format.replace(grouping, QStringLiteral("#,##0"));
+    return format.isEmpty() ? QStringLiteral("General") : format;
+}
+
+int Spreadsheet::decimals(const QString& reportFormat)
+{
+    const QString first = reportFormat.section(QLatin1Char(';'), 0, 0);
+    const int point = int(first.indexOf(QLatin1Char('.')));
+    if (point < 0)
+        return 0;
+    int count = 0;
+    for (int i = point + 1; i < first.size() && (first.at(i) == QLatin1Char('0') || first.at(i) == QLatin1Char('#'));
+         ++i)
+        ++count;
+    return count;
+}
+
+QByteArray Spreadsheet::csv(const SpreadsheetSheet& sheet)
+{
+    QLocale locale(QLocale::Portuguese, QLocale::Brazil);
+    locale.setNumberOptions(QLocale::OmitGroupSeparator);
+    QStringList lines;
+    QStringList header;
+    for (const QString& caption : sheet.header)
+        header.append(csvField(caption));
+    lines.append(header.join(separator));
+    for (const QVector<SpreadsheetCell>& row : sheet.rows) {
+        QStringList fields;
+        for (const SpreadsheetCell& cell : row)
+            fields.append(csvCell(cell, locale));
+        lines.append(fields.join(separator));
+    }
+    return QByteArray("\xEF\xBB\xBF") + lines.join(QLatin1String("\r\n")).toUtf8() + QByteArray("\r\n");
+}
+
+QByteArray Spreadsheet::xlsx(const QVector<SpreadsheetSheet>& sheets)
+{
+    // The library writes to a file of its own: a private folder, removed after.
+    QTemporaryDir folder;
+    if (!folder.isValid())
+        throw std::runtime_error("Não foi possível criar uma pasta temporária para a planilha.");
+    const QString path = folder.filePath(QStringLiteral("planilha.xlsx"));
+    {
+        Workbook book(path);
+        for (const SpreadsheetSheet& sheet : sheets)
+            addSheet(book, sheet);
+        book.close();
+    }
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        throw std::runtime_error("Não foi possível ler a planilha montada.");
+    return file.readAll();
+}
+
+} // namespace report
