@@ -1,16 +1,21 @@
 #include "forms/TCF_Preview7.h"
 
 #include "forms/ErrorDisplay.h"
+#include "forms/MailHandOff.h"
 #include "forms/NumEdit.h"
 #include "forms/NumberText.h"
 #include "forms/SuiteStyle.h"
 #include "forms/ToolIcons.h"
+#include "report_engine/PdfDevice.h"
 #include "report_engine/Report.h"
 #include "report_engine/ThumbnailView.h"
 #include "report_engine/Viewer.h"
 
 #include <QAction>
 #include <QComboBox>
+#include <QDir>
+#include <QFileDialog>
+#include <QStandardPaths>
 #include <QEvent>
 #include <QFrame>
 #include <QHBoxLayout>
@@ -104,6 +109,7 @@ TCF_Preview7::TCF_Preview7(QWidget* parent)
     layout->addWidget(Panel1);
 
     buildPopupMenu();
+    buildExtras();
 
     setTabOrder(NumEdit1, AdrockComboBox1);
     setTabOrder(AdrockComboBox1, ppViewer1);
@@ -205,6 +211,74 @@ void TCF_Preview7::buildPopupMenu()
     setContextMenuPolicy(Qt::CustomContextMenu);
     connect(this, &QWidget::customContextMenuRequested, this,
             [this](const QPoint& at) { PopupMenu1->popup(mapToGlobal(at)); });
+}
+
+void TCF_Preview7::buildExtras()
+{
+    extrasDivider = panel(ToolBar1, "extrasDivider", QRect(684, 6, 2, 44), QFrame::VLine);
+    auto bigButton = [this](const char* name, const QString& text, const QString& hint, const QIcon& icon, int left) {
+        QToolButton* button = SuiteStyle::speedButton(ToolBar1, name, text, hint, icon, QRect(left, 2, 65, 50),
+                                                      Qt::ToolButtonTextUnderIcon);
+        button->setIconSize(QSize(24, 24));
+        return button;
+    };
+    mailButton = bigButton("mailButton", QStringLiteral("E-&mail"), QStringLiteral("Enviar por e-mail"),
+                           ToolIcons::mail(), 689);
+    spreadsheetButton = bigButton("spreadsheetButton", QStringLiteral("P&lanilha"),
+                                  QStringLiteral("Exportar planilha…"), ToolIcons::spreadsheet(), 754);
+    connect(mailButton, &QToolButton::clicked, this, [this] { handle([this] { sendByMail(); }); });
+    connect(spreadsheetButton, &QToolButton::clicked, this, [this] { handle([this] { exportSpreadsheet(); }); });
+
+    // After the existing items' group, so none of them moves.
+    extrasSeparator = new QAction(this);
+    extrasSeparator->setSeparator(true);
+    mailItem = new QAction(QStringLiteral("Enviar por e-mail"), this);
+    mailItem->setObjectName(QStringLiteral("mailItem"));
+    spreadsheetItem = new QAction(QStringLiteral("Exportar planilha…"), this);
+    spreadsheetItem->setObjectName(QStringLiteral("spreadsheetItem"));
+    PopupMenu1->insertActions(N3, {extrasSeparator, mailItem, spreadsheetItem});
+    connect(mailItem, &QAction::triggered, mailButton, &QToolButton::click);
+    connect(spreadsheetItem, &QAction::triggered, spreadsheetButton, &QToolButton::click);
+
+    chooseSaveFile = [this](const QString& suggested, const QString& filters) {
+        return QFileDialog::getSaveFileName(this, QStringLiteral("Exportar planilha"), suggested, filters);
+    };
+    setSpreadsheetExport({});
+}
+
+void TCF_Preview7::setSpreadsheetExport(std::function<void(const QString& path)> exportTo)
+{
+    spreadsheetExport_ = std::move(exportTo);
+    spreadsheetButton->setVisible(bool(spreadsheetExport_));
+    spreadsheetItem->setVisible(bool(spreadsheetExport_));
+}
+
+void TCF_Preview7::sendByMail()
+{
+    report::Report* report = ppViewer1->report();
+    if (!report || report->pages().isEmpty())
+        throw std::runtime_error("Não há páginas geradas para enviar.");
+    const QString subject = mailSubject.isEmpty() ? report->documentName() : mailSubject;
+    // The mail client reads the file after xdg-email returns: it stays.
+    const QString path = QDir(MailHandOff::attachmentFolder()).filePath(QStringLiteral("R101.pdf"));
+    report::PdfDevice::write(report->pages(), path, 1, 0, subject);
+    MailHandOff::send(subject, path);
+    L_Status->setText(QStringLiteral("Relatório entregue ao programa de e-mail."));
+    L_Status->adjustSize();
+}
+
+void TCF_Preview7::exportSpreadsheet()
+{
+    if (!spreadsheetExport_)
+        return;
+    const QString suggested = QDir(QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation))
+                                  .filePath(QStringLiteral("R101.xlsx"));
+    const QString path = chooseSaveFile(suggested, QStringLiteral("Planilha XLSX (*.xlsx);;Texto CSV (*.csv)"));
+    if (path.isEmpty())
+        return;
+    spreadsheetExport_(path);
+    L_Status->setText(QStringLiteral("Planilha gravada em %1.").arg(QDir::toNativeSeparators(path)));
+    L_Status->adjustSize();
 }
 
 void TCF_Preview7::handle(const std::function<void()>& handler)

@@ -50,8 +50,29 @@ public:
     QLabel* Label3;
     QComboBox* AdrockComboBox1;
     report::Viewer* ppViewer1;
-    // Our own: a picture of every page beside the viewer.
+    // Our own: a picture of every page beside the viewer; e-mail and
+    // spreadsheet buttons after the zoom group, and their menu items.
     report::ThumbnailView* thumbnails;
+    QFrame* extrasDivider;
+    QToolButton* mailButton;
+    QToolButton* spreadsheetButton;
+    QAction* extrasSeparator;
+    QAction* mailItem;
+    QAction* spreadsheetItem;
+
+    // Set by the report window: the subject of the e-mail (the report's
+    // document name when empty) and the spreadsheet export, which writes the
+    // chosen .xlsx or .csv file; without it the spreadsheet controls are hidden.
+    QString mailSubject;
+    void setSpreadsheetExport(std::function<void(const QString& path)> exportTo);
+    // Asks for the file of an export; tests replace it. Empty: cancelled.
+    std::function<QString(const QString& suggested, const QString& filters)> chooseSaveFile;
+
+    // "Enviar por e-mail": the pages as PDF in a new private folder, handed
+    // to the mail client with that file attached.
+    void sendByMail();
+    // "Exportar planilha…": the file dialog, then the export.
+    void exportSpreadsheet();
     QFrame* Panel1;
     QLabel* L_Status;
 
@@ -90,9 +111,12 @@ protected:
 private:
     void buildToolBar();
     void buildPopupMenu();
+    void buildExtras();
     // Runs an event handler; its failure is shown in the error box and the
     // window stays usable.
     void handle(const std::function<void()>& handler);
+
+    std::function<void(const QString& path)> spreadsheetExport_;
 };
 
 // The preview window being shown, if any; cleared when it is destroyed.

@@ -100,6 +100,35 @@ QIcon ToolIcons::exit()
     });
 }
 
+QIcon ToolIcons::mail()
+{
+    return drawn([](QPainter& p) {
+        p.setPen(QPen(kInk, 1.6));
+        p.setBrush(kPaper);
+        p.drawRect(QRectF(3, 8, 26, 17));
+        p.setBrush(Qt::NoBrush);
+        p.drawPolyline(QPolygonF{QPointF(3, 8), QPointF(16, 18), QPointF(29, 8)});
+        p.setPen(Qt::NoPen);
+        p.setBrush(QColor(0xc0, 0x39, 0x2b));
+        p.drawEllipse(QPointF(25, 22), 3.2, 3.2);
+    });
+}
+
+QIcon ToolIcons::spreadsheet()
+{
+    return drawn([](QPainter& p) {
+        p.setPen(QPen(kInk, 1.6));
+        p.setBrush(kPaper);
+        p.drawRect(QRectF(4, 4, 24, 24));
+        p.fillRect(QRectF(4.8, 4.8, 22.4, 5.2), QColor(0x3c, 0xb0, 0x4a));
+        p.setPen(QPen(kInk.lighter(180), 1.2));
+        for (double y : {10.0, 16.0, 22.0})
+            p.drawLine(QPointF(4, y), QPointF(28, y));
+        for (double x : {12.0, 20.0})
+            p.drawLine(QPointF(x, 4), QPointF(x, 28));
+    });
+}
+
 QIcon ToolIcons::firstPage()
 {
     return drawn([](QPainter& p) {

@@ -9,6 +9,8 @@ class ToolIcons {
 public:
     static QIcon printer();
     static QIcon exit();
+    static QIcon mail();
+    static QIcon spreadsheet();
     static QIcon firstPage();
     static QIcon priorPage();
     static QIcon nextPage();

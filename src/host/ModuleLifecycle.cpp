@@ -1,6 +1,7 @@
 #include "host/ModuleLifecycle.h"
 
 #include "db/DbError.h"
+#include "forms/DialogTranslations.h"
 #include "lookup/TF_PesquisaGlobal7.h"
 #include "lookup/TF_PesquisaGlobal7Report.h"
 #include "mapping/MapeamentoDadosParaJSON.h"
@@ -48,6 +49,8 @@ void ModuleLifecycle::load()
 
     if (!QCoreApplication::instance())
         ownApplication = new QApplication(applicationArgc, applicationArgv);
+    // Qt's dialogs (print, files, calendar) speak the user's language.
+    forms::DialogTranslations::install();
     Global_Library = new TGlobal_Library;
     F_PesquisaGlobal7 = new TF_PesquisaGlobal7;
     F_PesquisaGlobal7Report = new TF_PesquisaGlobal7Report;
@@ -56,6 +59,8 @@ void ModuleLifecycle::load()
 
 void ModuleLifecycle::libExit()
 {
+    // The host's application keeps running without the module's translations.
+    forms::DialogTranslations::remove();
     release(F_PesquisaGlobal7);
     release(F_PesquisaGlobal7Report);
     release(Global_Library);

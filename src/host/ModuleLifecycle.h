@@ -1,9 +1,9 @@
 #pragma once
 
 // What happens at load, at LibExit and at unload. Load: the module-level
-// objects (field maps), then the start routine (application object,
-// Global_Library, the two lookup dialogs hidden, the default short date
-// format). Unload: windows still open, field maps, and the application object
+// objects (field maps), then the start routine (application object, Qt's
+// translations for the dialogs, Global_Library, the two lookup dialogs
+// hidden, the default short date format); LibExit removes the translations. Unload: windows still open, field maps, and the application object
 // when the module made it.
 class ModuleLifecycle {
 public:

@@ -3,6 +3,8 @@
 #include <QBuffer>
 #include <QCryptographicHash>
 #include <QDataStream>
+#include <QFile>
+#include <QFileInfo>
 #include <QIODevice>
 #include <QImageReader>
 #include <cmath>
@@ -331,8 +333,44 @@ PageArchive::Contents PageArchive::read(QIODevice& device)
     // One byte past the limit tells a too-large file from one at the limit.
     const QByteArray bytes = device.read(maxFileSize + 1);
     if (bytes.size() > maxFileSize)
-        throw Error(tr("O arquivo de relatório é grande demais para ser aberto."));
+        throw Error(tr("O arquivo é grande demais."));
     return decode(bytes);
+}
+
+OutputKind PageArchive::outputKind()
+{
+    return {QStringLiteral("arquivo de relatório"), magic};
+}
+
+void PageArchive::writeFile(const QString& path, const PreparedPages& pages, const QString& title,
+                            const QList<ProtectedFile>& protectedFiles)
+{
+    const QByteArray bytes = encode(pages, title);
+    OutputFile file(path, outputKind(), protectedFiles);
+    file.write(bytes);
+    file.commit();
+}
+
+PageArchive::Contents PageArchive::readFile(const QString& path)
+{
+    const QFileInfo info(path);
+    const auto failure = [&](const QString& cause) {
+        return Error(QStringLiteral("Não foi possível abrir %1. %2").arg(path, cause));
+    };
+    if (!info.exists())
+        throw failure(tr("O arquivo não existe."));
+    if (!info.isFile())
+        throw failure(tr("Não é um arquivo comum."));
+    if (info.size() > maxFileSize)
+        throw failure(tr("O arquivo é grande demais."));
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        throw failure(file.errorString());
+    try {
+        return read(file);
+    } catch (const Error& error) {
+        throw failure(QString::fromStdString(error.what()));
+    }
 }
 
 } // namespace report

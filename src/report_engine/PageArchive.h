@@ -1,5 +1,6 @@
 #pragma once
 
+#include "report_engine/OutputFile.h"
 #include "report_engine/PreparedPage.h"
 
 #include <QString>
@@ -37,6 +38,15 @@ public:
     static Contents decode(const QByteArray& bytes);
     // Reads at most maxFileSize bytes from the device, then decodes them.
     static Contents read(QIODevice& device);
+
+    // What an archive file starts with, for OutputFile.
+    static OutputKind outputKind();
+    // Writes the archive whole or not at all (OutputFile and its errors).
+    static void writeFile(const QString& path, const PreparedPages& pages, const QString& title,
+                          const QList<ProtectedFile>& protectedFiles = {});
+    // Reads an archive file: a regular file of at most maxFileSize bytes.
+    // Throws Error naming the file.
+    static Contents readFile(const QString& path);
 };
 
 } // namespace report

@@ -1,6 +1,8 @@
 #include "report_engine/PrinterDevice.h"
 
+#include "report_engine/PageArchive.h"
 #include "report_engine/PagePainter.h"
+#include "report_engine/PdfDevice.h"
 #include "report_engine/Units.h"
 
 #include <QPainter>
@@ -19,16 +21,46 @@ QPageLayout PrinterDevice::pageLayoutFor(QSizeF paperMm)
                        QPageLayout::Millimeter);
 }
 
-void PrinterDevice::print(const PreparedPages& pages, QPrinter& printer)
+namespace {
+
+// The pages the printer's range asks for, from 1; first > last when none.
+std::pair<int, int> chosenRange(const PreparedPages& pages, const QPrinter& printer)
 {
-    if (pages.isEmpty())
-        return;
     int first = 1;
     int last = int(pages.size());
     if (printer.printRange() == QPrinter::PageRange && printer.fromPage() > 0) {
         first = std::max(first, printer.fromPage());
         last = std::min(last, printer.toPage() > 0 ? printer.toPage() : last);
     }
+    return {first, last};
+}
+
+} // namespace
+
+void PrinterDevice::output(const PreparedPages& pages, QPrinter& printer, const QString& title,
+                           const QList<ProtectedFile>& protectedFiles)
+{
+    const QString file = printer.outputFileName();
+    if (file.isEmpty())
+        return print(pages, printer);
+    const auto [first, last] = chosenRange(pages, printer);
+    if (pages.isEmpty() || first > last)
+        return;
+    // A file holds every copy asked for, one after the other.
+    PreparedPages chosen;
+    for (int copy = 0; copy < std::max(1, printer.copyCount()); ++copy)
+        chosen += pages.mid(first - 1, last - first + 1);
+    if (file.endsWith(QLatin1String(".raf"), Qt::CaseInsensitive))
+        PageArchive::writeFile(file, chosen, title, protectedFiles);
+    else
+        PdfDevice::write(chosen, file, 1, 0, title, protectedFiles);
+}
+
+void PrinterDevice::print(const PreparedPages& pages, QPrinter& printer)
+{
+    if (pages.isEmpty())
+        return;
+    const auto [first, last] = chosenRange(pages, printer);
     if (first > last)
         return;
     // Where the print system makes the copies itself, one pass is enough.
@@ -68,16 +100,20 @@ bool PrinterDevice::runDialog(QPrinter& printer, int pageCount, const PrintDialo
 }
 
 bool PrinterDevice::printWithDialog(const PreparedPages& pages, const QString& documentName,
-                                    const PrintDialogRunner& runner, QWidget* parent)
+                                    const PrintDialogRunner& runner, QWidget* parent, const QString& defaultFile,
+                                    const QList<ProtectedFile>& protectedFiles)
 {
     if (pages.isEmpty())
         return false;
     QPrinter printer(QPrinter::HighResolution);
     printer.setDocName(documentName);
     printer.setPageLayout(pageLayoutFor(pages.first().paperMm));
+    // The file the dialog offers for printing to a file; choosing a printer
+    // there clears it.
+    printer.setOutputFileName(defaultFile);
     if (!runDialog(printer, int(pages.size()), runner, parent))
         return false;
-    print(pages, printer);
+    output(pages, printer, documentName, protectedFiles);
     return true;
 }
 

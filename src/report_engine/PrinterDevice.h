@@ -1,5 +1,6 @@
 #pragma once
 
+#include "report_engine/OutputFile.h"
 #include "report_engine/PreparedPage.h"
 
 #include <QPageLayout>
@@ -25,13 +26,21 @@ public:
 
     static void print(const PreparedPages& pages, QPrinter& printer);
 
+    // What the dialog chose: a printer, or a file ("print to file"), which we
+    // write ourselves, whole or not at all: a name ending in .raf gives a
+    // report archive, any other a PDF. The printer's page range applies.
+    static void output(const PreparedPages& pages, QPrinter& printer, const QString& title,
+                       const QList<ProtectedFile>& protectedFiles);
+
     // The standard dialog, or the runner when one is given. False: cancelled.
     static bool runDialog(QPrinter& printer, int pageCount, const PrintDialogRunner& runner,
                           QWidget* parent = nullptr);
 
-    // The dialog, then printing; nothing is printed on cancel.
+    // The dialog, then output; nothing is printed on cancel. The dialog
+    // offers defaultFile when the user prints to a file.
     static bool printWithDialog(const PreparedPages& pages, const QString& documentName,
-                                const PrintDialogRunner& runner, QWidget* parent = nullptr);
+                                const PrintDialogRunner& runner, QWidget* parent = nullptr,
+                                const QString& defaultFile = {}, const QList<ProtectedFile>& protectedFiles = {});
 };
 
 } // namespace report

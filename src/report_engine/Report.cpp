@@ -121,10 +121,11 @@ bool Report::Print()
     printer.setDocName(documentName_);
     printer.setPageLayout(PrinterDevice::pageLayoutFor(paperSizeMm()));
     // The page count is not known before generation; the dialog offers all.
+    printer.setOutputFileName(outputFileName_);
     if (!PrinterDevice::runDialog(printer, 0, printDialogRunner_))
         return false;
     generate();
-    PrinterDevice::print(pages_, printer);
+    PrinterDevice::output(pages_, printer, documentName_, protectedFiles_);
     return true;
 }
 

@@ -75,11 +75,13 @@ public:
     // Output.
     DeviceType deviceType() const { return deviceType_; }
     void setDeviceType(DeviceType type) { deviceType_ = type; }
-    // PdfFile output; Report.pdf in the user's documents folder unless set.
+    // PdfFile output, and the file the print dialog offers; Report.pdf in
+    // the user's documents folder unless set.
     QString outputFileName() const { return outputFileName_; }
     void setOutputFileName(const QString& path) { outputFileName_ = path; }
     // Files the PdfFile output must never replace (OutputFile).
     void setProtectedFiles(const QList<ProtectedFile>& files) { protectedFiles_ = files; }
+    const QList<ProtectedFile>& protectedFiles() const { return protectedFiles_; }
     // Replaces the print dialog (tests, unattended printing).
     void setPrintDialogRunner(PrintDialogRunner runner) { printDialogRunner_ = std::move(runner); }
     const PrintDialogRunner& printDialogRunner() const { return printDialogRunner_; }

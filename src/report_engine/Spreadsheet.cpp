@@ -13,6 +13,7 @@ namespace report {
 namespace {
 
 const QLatin1Char separator(';');
+const QByteArray byteOrderMark("\xEF\xBB\xBF");
 
 // Texts a spreadsheet would take for a formula are kept as texts.
 QString inert(const QString& text)
@@ -178,7 +179,7 @@ QByteArray Spreadsheet::csv(const SpreadsheetSheet& sheet)
             fields.append(csvCell(cell, locale));
         lines.append(fields.join(separator));
     }
-    return QByteArray("\xEF\xBB\xBF") + lines.join(QLatin1String("\r\n")).toUtf8() + QByteArray("\r\n");
+    return byteOrderMark + lines.join(QLatin1String("\r\n")).toUtf8() + QByteArray("\r\n");
 }
 
 QByteArray Spreadsheet::xlsx(const QVector<SpreadsheetSheet>& sheets)
@@ -198,6 +199,24 @@ QByteArray Spreadsheet::xlsx(const QVector<SpreadsheetSheet>& sheets)
     if (!file.open(QIODevice::ReadOnly))
         throw std::runtime_error("Não foi possível ler a planilha montada.");
     return file.readAll();
+}
+
+void Spreadsheet::writeCsv(const QString& path, const SpreadsheetSheet& sheet,
+                           const QList<ProtectedFile>& protectedFiles)
+{
+    const QByteArray bytes = csv(sheet);
+    OutputFile file(path, {QStringLiteral("arquivo CSV"), byteOrderMark}, protectedFiles);
+    file.write(bytes);
+    file.commit();
+}
+
+void Spreadsheet::writeXlsx(const QString& path, const QVector<SpreadsheetSheet>& sheets,
+                            const QList<ProtectedFile>& protectedFiles)
+{
+    const QByteArray bytes = xlsx(sheets);
+    OutputFile file(path, {QStringLiteral("arquivo XLSX"), QByteArrayLiteral("PK\x03\x04")}, protectedFiles);
+    file.write(bytes);
+    file.commit();
 }
 
 } // namespace report

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "report_engine/OutputFile.h"
+
 #include <QByteArray>
 #include <QString>
 #include <QStringList>
@@ -42,6 +44,12 @@ public:
     // numbers with the report's formats, the header row bold and frozen.
     // Throws std::runtime_error when the workbook cannot be made.
     static QByteArray xlsx(const QVector<SpreadsheetSheet>& sheets);
+
+    // The same, written whole or not at all (OutputFile and its errors).
+    static void writeCsv(const QString& path, const SpreadsheetSheet& sheet,
+                         const QList<ProtectedFile>& protectedFiles = {});
+    static void writeXlsx(const QString& path, const QVector<SpreadsheetSheet>& sheets,
+                          const QList<ProtectedFile>& protectedFiles = {});
 
     // "#,0.0;-#,0.0" as a spreadsheet number format ("#,##0.0;-#,##0.0").
     static QString numberFormat(const QString& reportFormat);

@@ -208,7 +208,7 @@ bool Viewer::Print()
     if (!report_)
         return false;
     return PrinterDevice::printWithDialog(report_->pages(), report_->documentName(), report_->printDialogRunner(),
-                                          this);
+                                          this, report_->outputFileName(), report_->protectedFiles());
 }
 
 } // namespace report

@@ -9,6 +9,11 @@
 #include "report_engine/Viewer.h"
 
 #include <QComboBox>
+#include <QFile>
+#include <QFileInfo>
+#include <QMenu>
+#include <QTemporaryDir>
+#include <optional>
 #include <algorithm>
 #include <QDir>
 #include <QLabel>
@@ -427,5 +432,123 @@ TEST_F(PreviewTest, ScreenshotWithThumbnails)
         const QString dir = QStringLiteral(R101_ARTIFACT_DIR);
         ASSERT_TRUE(QDir().mkpath(dir));
         EXPECT_TRUE(shot.save(dir + QStringLiteral("/preview-thumbnails.png")));
+    });
+}
+
+namespace {
+
+// A stand-in xdg-email first on the PATH: records its arguments, one a line,
+// and ends with the given exit code.
+class FakeMailClient {
+public:
+    explicit FakeMailClient(int exitCode) : savedPath_(qgetenv("PATH"))
+    {
+        const QString script = dir_.filePath(QStringLiteral("xdg-email"));
+        QFile file(script);
+        EXPECT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(QStringLiteral("#!/bin/sh\nfor a in \"$@\"; do printf '%s\\n' \"$a\"; done > '%1'\nexit %2\n")
+                       .arg(log(), QString::number(exitCode))
+                       .toUtf8());
+        file.close();
+        file.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+        qputenv("PATH", QFile::encodeName(dir_.path()) + ":" + savedPath_);
+    }
+    ~FakeMailClient() { qputenv("PATH", savedPath_); }
+
+    QString log() const { return dir_.filePath(QStringLiteral("arguments.txt")); }
+    QStringList arguments() const
+    {
+        QFile file(log());
+        if (!file.open(QIODevice::ReadOnly))
+            return {};
+        return QString::fromUtf8(file.readAll()).split(u'\n', Qt::SkipEmptyParts);
+    }
+
+private:
+    QTemporaryDir dir_;
+    QByteArray savedPath_;
+};
+
+} // namespace
+
+TEST_F(PreviewTest, MailHandsThePdfToTheMailClient)
+{
+    FakeMailClient client(0);
+    runPreview(lots.report, [&](TCF_Preview7& preview) {
+        preview.mailSubject = QStringLiteral("R101 - Resumo Desclassificações Rastreabilidade - 05/03/2024");
+        EXPECT_EQ(preview.mailButton->toolTip(), QStringLiteral("Enviar por e-mail"));
+        QTest::mouseClick(preview.mailButton, Qt::LeftButton);
+        const QStringList arguments = client.arguments();
+        ASSERT_EQ(arguments.size(), 4) << arguments.join(u'|').toStdString();
+        EXPECT_EQ(arguments[0], QStringLiteral("--subject"));
+        EXPECT_EQ(arguments[1], preview.mailSubject);
+        EXPECT_EQ(arguments[2], QStringLiteral("--attach"));
+        QFile attached(arguments[3]);
+        ASSERT_TRUE(attached.open(QIODevice::ReadOnly)) << arguments[3].toStdString();
+        EXPECT_TRUE(attached.read(5) == "%PDF-");
+        EXPECT_TRUE(preview.isVisible());
+        QDir(QFileInfo(arguments[3]).path()).removeRecursively();
+    });
+}
+
+TEST_F(PreviewTest, MailWithoutAClientSaysWhatIsMissing)
+{
+    const struct {
+        const char* name;
+        std::optional<int> exitCode; // none: no xdg-email at all
+        const char* says;
+    } cases[] = {
+        {"no xdg-email", std::nullopt, "xdg-email"},
+        {"no mail client", 3, "nenhum programa de e-mail"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::optional<FakeMailClient> client;
+        const QByteArray savedPath = qgetenv("PATH");
+        if (c.exitCode)
+            client.emplace(*c.exitCode);
+        else
+            qputenv("PATH", "/nonexistent");
+        MessageBoxCloser closer;
+        runPreview(lots.report, [&](TCF_Preview7& preview) {
+            QTest::mouseClick(preview.mailButton, Qt::LeftButton);
+            EXPECT_TRUE(QTest::qWaitFor([&] { return closer.shown > 0; }, 5000));
+            EXPECT_TRUE(closer.text.contains(QString::fromUtf8(c.says))) << closer.text.toStdString();
+            EXPECT_TRUE(preview.isVisible());
+        });
+        qputenv("PATH", savedPath);
+    }
+}
+
+TEST_F(PreviewTest, SpreadsheetExportOnlyWhenTheReportOffersIt)
+{
+    runPreview(lots.report, [](TCF_Preview7& preview) {
+        EXPECT_FALSE(preview.spreadsheetButton->isVisible());
+        EXPECT_FALSE(preview.spreadsheetItem->isVisible());
+        // The new buttons sit after the existing controls, which keep their places.
+        EXPECT_EQ(preview.B_Imprime->geometry(), QRect(65, 2, 65, 50));
+        EXPECT_EQ(preview.Panel4->geometry(), QRect(138, 3, 543, 50));
+        EXPECT_GE(preview.mailButton->x(), preview.Panel4->geometry().right());
+        const QList<QAction*> items = preview.PopupMenu1->actions();
+        EXPECT_LT(items.indexOf(preview.Zoom1), items.indexOf(preview.mailItem));
+        EXPECT_EQ(items.last(), preview.Sair1);
+
+        QString exported;
+        QString suggested;
+        preview.setSpreadsheetExport([&](const QString& path) { exported = path; });
+        EXPECT_TRUE(preview.spreadsheetButton->isVisible());
+        EXPECT_EQ(preview.spreadsheetButton->toolTip(), QStringLiteral("Exportar planilha…"));
+        preview.chooseSaveFile = [&](const QString& offered, const QString&) {
+            suggested = offered;
+            return QStringLiteral("/tmp/chosen.csv");
+        };
+        QTest::mouseClick(preview.spreadsheetButton, Qt::LeftButton);
+        EXPECT_EQ(exported, QStringLiteral("/tmp/chosen.csv"));
+        EXPECT_TRUE(suggested.endsWith(QStringLiteral("/R101.xlsx")));
+
+        exported.clear();
+        preview.chooseSaveFile = [](const QString&, const QString&) { return QString(); };
+        preview.spreadsheetItem->trigger();
+        EXPECT_TRUE(exported.isEmpty()) << "cancelled";
     });
 }

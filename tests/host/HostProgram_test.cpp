@@ -1,8 +1,10 @@
 #include "support/FixtureDb.h"
+#include "support/XlsxProbe.h"
 
 #include <QDate>
 #include <QFile>
 #include <QProcess>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
@@ -180,6 +182,67 @@ TEST_F(HostProgramTest, PdfOfTheBusiestDayWithoutAWindow)
 }
 #endif
 
+#ifdef R101_DEMO_DB_PATH
+TEST_F(HostProgramTest, OneRequestToEveryFileAndTheArchiveViewedAsPdf)
+{
+    QProcess generator;
+    generator.start(QStringLiteral(R101_DEMO_DB_PATH), {QStringLiteral("--out"), dir.path()});
+    ASSERT_TRUE(generator.waitForFinished(300000));
+    ASSERT_EQ(generator.exitCode(), 0) << generator.readAllStandardError().toStdString();
+    const QStringList busiest = QString::fromUtf8(generator.readAllStandardOutput()).section(u'\n', 0, 0).split(u' ');
+    ASSERT_EQ(busiest.size(), 6);
+
+    const QString pdf = dir.filePath(QStringLiteral("r101.pdf"));
+    const QString archive = dir.filePath(QStringLiteral("r101.raf"));
+    const QString xlsx = dir.filePath(QStringLiteral("r101.xlsx"));
+    const QString csv = dir.filePath(QStringLiteral("r101.csv"));
+    const Outcome written = run(reportProgram, {QStringLiteral("--connection"), dir.filePath(QStringLiteral("connection.txt")),
+                                                QStringLiteral("--config"), dir.filePath(QStringLiteral("r101.conf")),
+                                                QStringLiteral("--pdf"), pdf, QStringLiteral("--archive"), archive,
+                                                QStringLiteral("--xlsx"), xlsx, QStringLiteral("--csv"), csv,
+                                                QStringLiteral("--line"), busiest[3], QStringLiteral("--date"), busiest[1]});
+    ASSERT_EQ(written.exitCode, 0) << written.errLines.join(u'\n').toStdString();
+
+    // The archive, read back without any connection, prints what the report printed.
+    const QString fromArchive = dir.filePath(QStringLiteral("from-archive.pdf"));
+    const Outcome viewed = run(reportProgram, {QStringLiteral("--view"), archive, QStringLiteral("--pdf"), fromArchive});
+    ASSERT_EQ(viewed.exitCode, 0) << viewed.errLines.join(u'\n').toStdString();
+    const auto text = [](const QString& path) {
+        QProcess pdftotext;
+        pdftotext.start(QStringLiteral("pdftotext"), {QStringLiteral("-layout"), path, QStringLiteral("-")});
+        pdftotext.waitForFinished(60000);
+        // The emission time is stamped by each generation.
+        return QString::fromUtf8(pdftotext.readAllStandardOutput())
+            .replace(QRegularExpression(QStringLiteral("\\d\\d:\\d\\d(:\\d\\d)?")), QStringLiteral("hh:mm"));
+    };
+    const QString printed = text(pdf);
+    EXPECT_TRUE(printed.contains(QStringLiteral("Legenda")));
+    EXPECT_EQ(text(fromArchive), printed);
+
+    const XlsxProbe workbook(xlsx);
+    EXPECT_EQ(workbook.sheetNames(), (QStringList{QStringLiteral("Lotes"), QStringLiteral("Legenda")}));
+    const auto cells = workbook.cells(1);
+    EXPECT_EQ(cells.value(QStringLiteral("A1")).value, QStringLiteral("Lote"));
+    const int lots = busiest[5].toInt();
+    EXPECT_EQ(cells.value(QStringLiteral("A%1").arg(lots + 2)).value, QStringLiteral("TOTAL"));
+
+    QFile csvFile(csv);
+    ASSERT_TRUE(csvFile.open(QIODevice::ReadOnly));
+    const QByteArray csvBytes = csvFile.readAll();
+    EXPECT_TRUE(csvBytes.startsWith("\xEF\xBB\xBFLote;Recebidos;Habilitação"));
+    EXPECT_EQ(csvBytes.count('\n'), lots + 2);
+
+    // Anything but an archive is one clear line, and nothing is written.
+    const QString notWritten = dir.filePath(QStringLiteral("never.pdf"));
+    const Outcome foreign = run(reportProgram, {QStringLiteral("--view"), csv, QStringLiteral("--pdf"), notWritten});
+    EXPECT_EQ(foreign.exitCode, 1);
+    ASSERT_EQ(foreign.errLines.size(), 1) << foreign.errLines.join(u'\n').toStdString();
+    EXPECT_TRUE(foreign.errLines.first().contains(QStringLiteral("não é um arquivo de relatório")))
+        << foreign.errLines.first().toStdString();
+    EXPECT_FALSE(QFile::exists(notWritten));
+}
+#endif
+
 struct FailureCase {
     const char* name;
     bool wrongPassword;
@@ -257,6 +320,10 @@ TEST_F(HostProgramTest, UsageErrorsGiveExitTwoAndOneLine)
         {"report_check_and_pdf", true, {QStringLiteral("--connection"), file, QStringLiteral("--check"), QStringLiteral("--pdf"), QStringLiteral("x.pdf")}, "--check or --pdf"},
         {"report_line_without_pdf", true, {QStringLiteral("--connection"), file, QStringLiteral("--check"), QStringLiteral("--line"), QStringLiteral("3")}, "--line"},
         {"report_bad_date", true, {QStringLiteral("--connection"), file, QStringLiteral("--pdf"), QStringLiteral("x.pdf"), QStringLiteral("--date"), QStringLiteral("15/12/2026")}, "--date"},
+        {"report_view_without_file", true, {QStringLiteral("--view")}, "--view"},
+        {"report_view_with_line", true, {QStringLiteral("--view"), QStringLiteral("a.raf"), QStringLiteral("--line"), QStringLiteral("3")}, "--view FILE takes only --pdf"},
+        {"report_view_with_xlsx", true, {QStringLiteral("--view"), QStringLiteral("a.raf"), QStringLiteral("--xlsx"), QStringLiteral("x.xlsx")}, "--view FILE takes only --pdf"},
+        {"report_line_without_output", true, {QStringLiteral("--connection"), file, QStringLiteral("--check"), QStringLiteral("--date"), QStringLiteral("2024-01-02")}, "--archive"},
         {"host_bad_company", false, {QStringLiteral("--connection"), file, QStringLiteral("--company"), QStringLiteral("sete")}, "--company"},
     };
     for (const UsageCase& c : cases) {
@@ -360,7 +427,8 @@ TEST_F(HostProgramTest, HelpNamesEachProgramsOptions)
 
     const Outcome report = run(reportProgram, {QStringLiteral("--help")});
     EXPECT_EQ(report.exitCode, 0);
-    EXPECT_TRUE(report.out.contains(QStringLiteral("--pdf")));
+    for (const char* option : {"--pdf", "--archive", "--xlsx", "--csv", "--view"})
+        EXPECT_TRUE(report.out.contains(QString::fromLatin1(option))) << option;
     EXPECT_TRUE(report.out.contains(QStringLiteral("without loading libr101.so")));
     EXPECT_FALSE(report.out.contains(QStringLiteral("--modeless")));
 }

@@ -1,3 +1,4 @@
+#include "PdfProbe.h"
 #include "SampleReport.h"
 
 #include "report_engine/PageArchive.h"
@@ -6,6 +7,9 @@
 
 #include <QBuffer>
 #include <QCryptographicHash>
+#include <QFile>
+#include <QFileInfo>
+#include <QPrinter>
 #include <QPainter>
 #include <QtEndian>
 #include <gtest/gtest.h>
@@ -147,4 +151,54 @@ TEST(PageArchive, BadFilesGiveOneClearError)
     }
     // The table's damage is real: the untouched archive reads.
     EXPECT_EQ(PageArchive::decode(good).pages.size(), 3);
+}
+
+TEST(PrintDialogFile, OffersTheDefaultFileAndWritesPdfOrArchiveByItsName)
+{
+    SampleReport sample(75);
+    sample.report.PrintToDevices();
+    Viewer viewer;
+    viewer.setReport(&sample.report);
+    const QString folder = QFileInfo(PdfProbe::artifact(QStringLiteral("dialog-file.pdf"))).path();
+    const struct {
+        const char* name;
+        bool archive;
+    } cases[] = {{"dialog-file.pdf", false}, {"dialog-file.RAF", true}};
+    for (const auto& c : cases) {
+        const QString path = folder + QLatin1Char('/') + QLatin1String(c.name);
+        QFile::remove(path);
+        QString offered;
+        sample.report.setPrintDialogRunner([&](QPrinter& printer, int) {
+            offered = printer.outputFileName();
+            printer.setOutputFileName(path);
+            return true;
+        });
+        ASSERT_TRUE(viewer.Print()) << c.name;
+        EXPECT_EQ(offered, sample.report.outputFileName());
+        if (c.archive) {
+            const PageArchive::Contents back = PageArchive::readFile(path);
+            ASSERT_EQ(back.pages.size(), 3);
+            EXPECT_TRUE(render(back.pages[2]) == render(sample.report.pages()[2]));
+        } else {
+            EXPECT_EQ(PdfProbe::pageCount(path), 3);
+            EXPECT_EQ(PdfProbe::find(PdfProbe::words(path), QStringLiteral("TOTAL")).size(), 1);
+        }
+    }
+    EXPECT_TRUE(sample.report.outputFileName().endsWith(QStringLiteral("/Report.pdf")));
+
+    // A file that is not the kind written is never replaced.
+    const QString foreign = folder + QStringLiteral("/dialog-foreign.raf");
+    {
+        QFile file(foreign);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        file.write("planilha de outra pessoa");
+    }
+    sample.report.setPrintDialogRunner([&](QPrinter& printer, int) {
+        printer.setOutputFileName(foreign);
+        return true;
+    });
+    EXPECT_THROW(viewer.Print(), OutputFileError);
+    QFile kept(foreign);
+    ASSERT_TRUE(kept.open(QIODevice::ReadOnly));
+    EXPECT_EQ(kept.readAll(), QByteArray("planilha de outra pessoa"));
 }

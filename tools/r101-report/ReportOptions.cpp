@@ -14,11 +14,29 @@ struct Parser {
     QCommandLineOption pdf{QStringLiteral("pdf"),
                            QStringLiteral("Write report R101 to this PDF file (the report window's own request)."),
                            QStringLiteral("OUT")};
+    QCommandLineOption archive{QStringLiteral("archive"),
+                               QStringLiteral("Write report R101's pages to this report archive (.raf), which "
+                                              "--view reopens without the database."),
+                               QStringLiteral("OUT")};
+    QCommandLineOption xlsx{QStringLiteral("xlsx"),
+                            QStringLiteral("Write R101's lot table, totals and legend to this XLSX workbook."),
+                            QStringLiteral("OUT")};
+    QCommandLineOption csv{QStringLiteral("csv"),
+                           QStringLiteral("Write R101's lot table and totals to this CSV file (UTF-8, ';', "
+                                          "decimal comma)."),
+                           QStringLiteral("OUT")};
+    QCommandLineOption view{QStringLiteral("view"),
+                            QStringLiteral("Open this report archive in the preview window (page, print, save as "
+                                           "PDF); with --pdf OUT write its pages to OUT instead, without a window. "
+                                           "Needs no connection."),
+                            QStringLiteral("FILE")};
     QCommandLineOption line{QStringLiteral("line"),
-                            QStringLiteral("With --pdf: the production line; default: the first line of the "
-                                           "report window's list."),
+                            QStringLiteral("With --pdf, --archive, --xlsx or --csv: the production line; default: "
+                                           "the first line of the report window's list."),
                             QStringLiteral("ID")};
-    QCommandLineOption date{QStringLiteral("date"), QStringLiteral("With --pdf: the slaughter date; default: today."),
+    QCommandLineOption date{QStringLiteral("date"),
+                            QStringLiteral("With --pdf, --archive, --xlsx or --csv: the slaughter date; default: "
+                                           "today."),
                             QStringLiteral("YYYY-MM-DD")};
     QCommandLineOption help{{QStringLiteral("h"), QStringLiteral("help")}, QStringLiteral("Show this help.")};
 
@@ -27,8 +45,9 @@ struct Parser {
         parser.setApplicationDescription(QStringLiteral(
             "Runs the report module's session and report R101 in this program's own process, without a\n"
             "window and without loading libr101.so: the administrator's connection check (SELECT SYSDATE,\n"
-            "USER, KALDO.PKG_KALDO.GET_EMPRESA FROM DUAL) and R101 written to a PDF file."));
-        parser.addOptions({check, pdf, line, date, help});
+            "USER, KALDO.PKG_KALDO.GET_EMPRESA FROM DUAL) and R101 written to PDF, a report archive, XLSX\n"
+            "or CSV files. --view shows or converts a report archive without any connection."));
+        parser.addOptions({check, pdf, archive, xlsx, csv, view, line, date, help});
     }
 };
 
@@ -43,13 +62,25 @@ ReportOptions ReportOptions::parse(const QStringList& arguments)
         options.help = true;
         return options;
     }
+    options.outputs = {p.parser.value(p.pdf), p.parser.value(p.archive), p.parser.value(p.xlsx),
+                       p.parser.value(p.csv)};
+    options.view = p.parser.value(p.view);
+    const bool reportOutput = !options.outputs.archive.isEmpty() || !options.outputs.xlsx.isEmpty()
+                              || !options.outputs.csv.isEmpty();
+    if (p.parser.isSet(p.view)) {
+        if (options.view.isEmpty())
+            throw std::invalid_argument("--view needs a report archive FILE");
+        if (p.parser.isSet(p.check) || reportOutput || p.parser.isSet(p.line) || p.parser.isSet(p.date))
+            throw std::invalid_argument("--view FILE takes only --pdf OUT");
+        return options;
+    }
     options.connection = p.connection.read(p.parser);
     options.check = p.parser.isSet(p.check);
-    options.pdf = p.parser.value(p.pdf);
-    if (options.check == !options.pdf.isEmpty())
-        throw std::invalid_argument("give one of --check or --pdf OUT");
-    if ((p.parser.isSet(p.line) || p.parser.isSet(p.date)) && options.pdf.isEmpty())
-        throw std::invalid_argument("--line and --date go with --pdf OUT");
+    const bool anyOutput = reportOutput || !options.outputs.pdf.isEmpty();
+    if (options.check == anyOutput)
+        throw std::invalid_argument("give one of --check or --pdf OUT (or --archive, --xlsx, --csv OUT)");
+    if ((p.parser.isSet(p.line) || p.parser.isSet(p.date)) && !anyOutput)
+        throw std::invalid_argument("--line and --date go with --pdf, --archive, --xlsx or --csv OUT");
     if (p.parser.isSet(p.line))
         options.line = numberOption(p.parser, p.line);
     if (p.parser.isSet(p.date)) {

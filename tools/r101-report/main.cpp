@@ -4,15 +4,47 @@
 #include "ReportOptions.h"
 #include "ReportSession.h"
 #include "SessionCheck.h"
-#include "reports/r101/R101PdfExport.h"
+#include "forms/DialogTranslations.h"
+#include "forms/TCF_Preview7.h"
+#include "report_engine/PageArchive.h"
+#include "report_engine/PdfDevice.h"
+#include "report_engine/Report.h"
+#include "reports/r101/R101FileExport.h"
 #include "session/RolePasswordConfig.h"
 
 #include <QApplication>
+#include <QFileInfo>
+#include <cstdio>
+#include <stdexcept>
 
 namespace {
 
+// The archive viewer: the pages of a report archive in the preview window,
+// or written to a PDF file without a window. No database is involved.
+int viewArchive(const ReportOptions& options)
+{
+    const report::PageArchive::Contents archive = report::PageArchive::readFile(options.view);
+    if (archive.pages.isEmpty())
+        throw std::runtime_error("o arquivo de relatório não tem páginas");
+    if (!options.outputs.pdf.isEmpty()) {
+        report::PdfDevice::write(archive.pages, options.outputs.pdf, 1, 0, archive.title);
+        return 0;
+    }
+    forms::DialogTranslations::install();
+    report::Report report;
+    report.setDocumentName(archive.title);
+    report.setArchivedPages(archive.pages);
+    forms::TCF_Preview7 preview;
+    preview.setWindowTitle(QStringLiteral("Visualização - %1").arg(QFileInfo(options.view).fileName()));
+    preview.Execute(report);
+    forms::DialogTranslations::remove();
+    return 0;
+}
+
 int run(const ReportOptions& options)
 {
+    if (!options.view.isEmpty())
+        return viewArchive(options);
     ReportSession session(loadConnection(options.connection), options.connection.company);
     if (options.check) {
         printText(SessionCheck::describe(session.library));
@@ -23,8 +55,8 @@ int run(const ReportOptions& options)
     const QList<report::ProtectedFile> inputs{
         {options.connection.connectionFile, QStringLiteral("o texto de conexão")},
         {session::RolePasswordConfig::configFilePath(), QStringLiteral("a configuração")}};
-    r101::R101PdfExport::write(library.DBXConnection, [&library] { return library.LogotipoEmpresa(); }, options.pdf,
-                               options.line, options.date, inputs);
+    r101::R101FileExport::write(library.DBXConnection, [&library] { return library.LogotipoEmpresa(); },
+                                options.outputs, options.line, options.date, inputs);
     return 0;
 }
 
@@ -32,11 +64,18 @@ int run(const ReportOptions& options)
 
 int main(int argc, char** argv)
 {
-    // Every output of this program is a file or a line: it never needs a display.
-    useHeadlessPlatform();
     return runProgram("r101-report", [&] {
+        QStringList arguments;
+        for (int i = 0; i < argc; ++i)
+            arguments.append(QString::fromLocal8Bit(argv[i]));
+        const ReportOptions options = ReportOptions::parse(arguments);
+        // Only the archive viewer's window needs a display; every other
+        // output is a file or a line.
+        if (options.opensWindow())
+            requireDisplay();
+        else
+            useHeadlessPlatform();
         QApplication application(argc, argv);
-        const ReportOptions options = ReportOptions::parse(QApplication::arguments());
         if (options.help) {
             printText(ReportOptions::helpText().trimmed());
             return 0;

@@ -1,6 +1,8 @@
 #include "reports/r101/R101Relatorio.h"
 
 #include "db/Connection.h"
+#include "report_engine/PageArchive.h"
+#include "reports/r101/R101Spreadsheet.h"
 #include "reports/r101/R101Sql.h"
 #include "report_engine/Image.h"
 #include "report_engine/Label.h"
@@ -58,14 +60,35 @@ void R101Relatorio::readEmissionParameter(double codigoEmpresa)
     ImprimiDataEmissao = valor == 1.0;
 }
 
+QList<report::ProtectedFile> R101Relatorio::untouchable(const QList<report::ProtectedFile>& protectedFiles) const
+{
+    QList<report::ProtectedFile> files = protectedFiles;
+    files.append({connection_.localDatabaseFile(), QStringLiteral("o banco de dados")});
+    return files;
+}
+
 void R101Relatorio::GravaPdf(const QString& path, const QList<report::ProtectedFile>& protectedFiles)
 {
-    QList<report::ProtectedFile> untouchable = protectedFiles;
-    untouchable.append({connection_.localDatabaseFile(), QStringLiteral("o banco de dados")});
     ppRelatorio.setDeviceType(report::DeviceType::PdfFile);
     ppRelatorio.setOutputFileName(path);
-    ppRelatorio.setProtectedFiles(untouchable);
+    ppRelatorio.setProtectedFiles(untouchable(protectedFiles));
     ppRelatorio.Print();
+}
+
+void R101Relatorio::GravaArquivo(const QString& path, const QList<report::ProtectedFile>& protectedFiles)
+{
+    report::PageArchive::writeFile(path, ppRelatorio.generate(), ppRelatorio.documentName(),
+                                   untouchable(protectedFiles));
+}
+
+void R101Relatorio::GravaPlanilha(const QString& path, const QList<report::ProtectedFile>& protectedFiles)
+{
+    report::Spreadsheet::writeXlsx(path, R101Spreadsheet::sheets(*this), untouchable(protectedFiles));
+}
+
+void R101Relatorio::GravaCsv(const QString& path, const QList<report::ProtectedFile>& protectedFiles)
+{
+    report::Spreadsheet::writeCsv(path, R101Spreadsheet::sheets(*this).first(), untouchable(protectedFiles));
 }
 
 void R101Relatorio::ppRelatorioBeforePrint()

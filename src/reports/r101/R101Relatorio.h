@@ -59,6 +59,11 @@ public:
     // Renders the last request straight to a PDF file, whole or not at all;
     // the connection's database file and protectedFiles are never replaced.
     void GravaPdf(const QString& path, const QList<report::ProtectedFile>& protectedFiles = {});
+    // The same for a report archive (the generated pages), the lot table as
+    // XLSX (with the legend sheet) and as CSV.
+    void GravaArquivo(const QString& path, const QList<report::ProtectedFile>& protectedFiles = {});
+    void GravaPlanilha(const QString& path, const QList<report::ProtectedFile>& protectedFiles = {});
+    void GravaCsv(const QString& path, const QList<report::ProtectedFile>& protectedFiles = {});
 
     void ppRelatorioBeforePrint();
     void ppHeaderBand1BeforePrint();
@@ -66,6 +71,7 @@ public:
 
 private:
     void readEmissionParameter(double codigoEmpresa);
+    QList<report::ProtectedFile> untouchable(const QList<report::ProtectedFile>& protectedFiles) const;
 
     db::Connection& connection_;
     LogoSource logoSource_;

@@ -1,4 +1,4 @@
-#include "reports/r101/R101PdfExport.h"
+#include "reports/r101/R101FileExport.h"
 
 #include "db/DbError.h"
 #include "db/Query.h"
@@ -6,9 +6,9 @@
 
 namespace r101 {
 
-void R101PdfExport::write(db::Connection& connection, const R101Relatorio::LogoSource& logoSource,
-                          const QString& path, std::optional<double> idLinhaProducao, const QDate& dataAbate,
-                          const QList<report::ProtectedFile>& protectedFiles)
+void R101FileExport::write(db::Connection& connection, const R101Relatorio::LogoSource& logoSource,
+                           const R101Outputs& outputs, std::optional<double> idLinhaProducao,
+                           const QDate& dataAbate, const QList<report::ProtectedFile>& protectedFiles)
 {
     // The line list of the parameter window decides the default line and the
     // company whose parameters apply.
@@ -22,7 +22,14 @@ void R101PdfExport::write(db::Connection& connection, const R101Relatorio::LogoS
         const double empresa = linhas.fieldByName(QStringLiteral("CODIGO_EMPRESA")).asFloat();
         R101Relatorio relatorio(connection, logoSource);
         relatorio.Executa(id, dataAbate, empresa);
-        relatorio.GravaPdf(path, protectedFiles);
+        if (!outputs.pdf.isEmpty())
+            relatorio.GravaPdf(outputs.pdf, protectedFiles);
+        if (!outputs.archive.isEmpty())
+            relatorio.GravaArquivo(outputs.archive, protectedFiles);
+        if (!outputs.xlsx.isEmpty())
+            relatorio.GravaPlanilha(outputs.xlsx, protectedFiles);
+        if (!outputs.csv.isEmpty())
+            relatorio.GravaCsv(outputs.csv, protectedFiles);
         return;
     }
     throw db::DbError(idLinhaProducao

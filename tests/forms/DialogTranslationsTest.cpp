@@ -1,0 +1,84 @@
+#include "forms/DialogTranslations.h"
+
+#include <QApplication>
+#include <QDialogButtonBox>
+#include <QDir>
+#include <QPrintDialog>
+#include <QPrinter>
+#include <QPushButton>
+#include <QTest>
+#include <gtest/gtest.h>
+
+using forms::DialogTranslations;
+
+namespace {
+
+QString printCaption()
+{
+    return QCoreApplication::translate("QPrintDialog", "Print");
+}
+
+class DialogTranslationsTest : public ::testing::Test {
+protected:
+    void TearDown() override { DialogTranslations::remove(); }
+};
+
+} // namespace
+
+TEST_F(DialogTranslationsTest, SystemLanguageOrBrazilianPortugueseWhenNoneIsNamed)
+{
+    const struct {
+        QLocale system;
+        QLocale chosen;
+    } cases[] = {
+        {QLocale::c(), QLocale(QLocale::Portuguese, QLocale::Brazil)},
+        {QLocale(QLocale::Portuguese, QLocale::Brazil), QLocale(QLocale::Portuguese, QLocale::Brazil)},
+        {QLocale(QLocale::Portuguese, QLocale::Portugal), QLocale(QLocale::Portuguese, QLocale::Portugal)},
+        {QLocale(QLocale::German, QLocale::Germany), QLocale(QLocale::German, QLocale::Germany)},
+        {QLocale(QLocale::English, QLocale::UnitedStates), QLocale(QLocale::English, QLocale::UnitedStates)},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(DialogTranslations::chosenLocale(c.system), c.chosen) << c.system.name().toStdString();
+}
+
+TEST_F(DialogTranslationsTest, InstalledForTheModuleAndRemovedAfter)
+{
+    ASSERT_EQ(printCaption(), QStringLiteral("Print"));
+    ASSERT_TRUE(DialogTranslations::install(QLocale::c()));
+    EXPECT_EQ(printCaption(), QStringLiteral("Imprimir"));
+    ASSERT_TRUE(DialogTranslations::install(QLocale(QLocale::Portuguese, QLocale::Portugal)));
+    EXPECT_NE(printCaption(), QStringLiteral("Print"));
+    DialogTranslations::remove();
+    EXPECT_EQ(printCaption(), QStringLiteral("Print"));
+    DialogTranslations::remove(); // twice is harmless
+    EXPECT_FALSE(DialogTranslations::install(QLocale(QLocale::English, QLocale::UnitedStates)));
+    EXPECT_EQ(printCaption(), QStringLiteral("Print"));
+}
+
+TEST_F(DialogTranslationsTest, PrintDialogSpeaksPortuguese)
+{
+    ASSERT_TRUE(DialogTranslations::install(QLocale(QLocale::Portuguese, QLocale::Brazil)));
+    QPrinter printer(QPrinter::HighResolution);
+    QPrintDialog dialog(&printer);
+    dialog.setOption(QAbstractPrintDialog::PrintToFile, true);
+    dialog.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&dialog));
+    EXPECT_EQ(dialog.windowTitle(), QStringLiteral("Imprimir"));
+    QStringList buttons;
+    for (const QPushButton* button : dialog.findChildren<QPushButton*>())
+        buttons << button->text().remove(u'&');
+    EXPECT_TRUE(buttons.contains(QStringLiteral("Cancelar"))) << buttons.join(u',').toStdString();
+
+    const QImage shot = dialog.grab().toImage();
+    EXPECT_GT(shot.width(), 300);
+    EXPECT_GT(shot.height(), 150);
+    QSet<QRgb> colours;
+    for (int y = 0; y < shot.height(); y += 4)
+        for (int x = 0; x < shot.width(); x += 4)
+            colours.insert(shot.pixel(x, y));
+    EXPECT_GT(colours.size(), 3) << "not a blank picture";
+    const QString dir = QStringLiteral(R101_ARTIFACT_DIR);
+    ASSERT_TRUE(QDir().mkpath(dir));
+    EXPECT_TRUE(shot.save(dir + QStringLiteral("/print-dialog-pt_BR.png")));
+    dialog.reject();
+}
