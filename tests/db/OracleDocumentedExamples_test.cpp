@@ -54,6 +54,11 @@ const Example examples[] = {
     // https://docs.oracle.com/database/122/SQLRF/TRUNC-number.htm
     {"SELECT TRUNC(15.79,1) FROM DUAL", "15.7"},
     {"SELECT TRUNC(15.79,-1) FROM DUAL", "10"},
+    // https://docs.oracle.com/database/122/SQLRF/ROUND-number.htm
+    {"SELECT ROUND(15.193,1) FROM DUAL", "15.2"},
+    {"SELECT ROUND(15.193,-1) FROM DUAL", "20"},
+    {"SELECT ROUND(-2.5), ROUND(2.5) FROM DUAL", "-3,3"},
+    {"SELECT ROUND(DATE '1992-10-27', 'YEAR') FROM DUAL", nullptr, "ROUND"},
     // https://docs.oracle.com/database/122/SQLRF/TRUNC-date.htm (TRUNC of
     // 27-OCT-92 to YEAR is 01-JAN-92; dates print here in the stored form)
     {"SELECT TRUNC(DATE '1992-10-27', 'YEAR') FROM DUAL", "1992-01-01 00:00:00"},

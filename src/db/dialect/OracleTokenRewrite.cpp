@@ -31,7 +31,7 @@ bool isAnyWord(const SqlNode& node, std::initializer_list<QStringView> words)
 bool hasOracleVersion(const SqlNode& node)
 {
     return isAnyWord(node, {u"NVL", u"DECODE", u"LPAD", u"RPAD", u"SUBSTR", u"TRIM", u"LTRIM", u"RTRIM", u"UPPER",
-                            u"LOWER", u"REPLACE", u"CONCAT", u"TO_CHAR", u"TO_DATE", u"TRUNC"});
+                            u"LOWER", u"REPLACE", u"CONCAT", u"TO_CHAR", u"TO_DATE", u"TRUNC", u"ROUND"});
 }
 
 // Oracle functions the embedded engine does not have.
@@ -39,7 +39,7 @@ bool isMissingFunction(const SqlNode& node)
 {
     return isAnyWord(node, {u"TO_NUMBER", u"TO_TIMESTAMP", u"ADD_MONTHS", u"MONTHS_BETWEEN", u"LAST_DAY",
                             u"NEXT_DAY", u"NVL2", u"INSTR", u"LISTAGG", u"REGEXP_LIKE", u"REGEXP_SUBSTR",
-                            u"REGEXP_REPLACE", u"REGEXP_INSTR", u"GREATEST", u"LEAST", u"CHR", u"ROUND"});
+                            u"REGEXP_REPLACE", u"REGEXP_INSTR", u"GREATEST", u"LEAST", u"CHR"});
 }
 
 void checkStatementKind(const QVector<SqlNode>& tree)

@@ -426,6 +426,28 @@ void oraTrunc(sqlite3_context* context, int argc, sqlite3_value** argv)
     }
 }
 
+// ROUND(number [, places]): halves away from zero, as Oracle rounds. ROUND of
+// a date is refused by name rather than read as a number.
+void oraRound(sqlite3_context* context, int argc, sqlite3_value** argv)
+{
+    if (isNull(argv[0]) || (argc > 1 && isNull(argv[1]))) {
+        sqlite3_result_null(context);
+        return;
+    }
+    if (dateOf(argv[0])) {
+        resultError(context, QStringLiteral("ROUND de data não suportado no banco embutido"));
+        return;
+    }
+    const std::optional<double> number = numberOf(argv[0]);
+    const std::optional<double> places = argc > 1 ? numberOf(argv[1]) : std::optional<double>(0);
+    if (!number || !places) {
+        resultError(context, invalidNumber);
+        return;
+    }
+    const double scale = std::pow(10.0, std::trunc(*places));
+    resultNumber(context, std::round(*number * scale) / scale);
+}
+
 // TO_CHAR(date, format), TO_CHAR(number), TO_CHAR(text).
 void oraToChar(sqlite3_context* context, int argc, sqlite3_value** argv)
 {
@@ -537,6 +559,8 @@ const Registration registrations[] = {
     {"ORA_ADD", 2, true, oraAdd},
     {"ORA_SUB", 2, true, oraSub},
     {"ORA_DIV", 2, true, oraDiv},
+    {"ORA_ROUND", 1, true, oraRound},
+    {"ORA_ROUND", 2, true, oraRound},
     {"ORA_TRUNC", 1, true, oraTrunc},
     {"ORA_TRUNC", 2, true, oraTrunc},
     {"ORA_TO_CHAR", 1, true, oraToChar},
