@@ -1,4 +1,4 @@
-#include "SessionFixture.h"
+#include "StatementsFixture.h"
 #include "db/DbError.h"
 #include "db/Query.h"
 #include "db/SqlBackend.h"
@@ -21,68 +21,44 @@ namespace {
 using Row = QVariantList;
 using Params = QVariantHash;
 
-// The suite's schema with a small plant, read through the module's own
-// connection: logged on as the fixture's user, role on, company 2.
-class OracleDialectTest : public test::SessionFixture {
+// The statement tests' plant, with more lines, companies, lots and carcasses,
+// read through the module's own connection: role on, company 2.
+class OracleDialectTest : public StatementsTest {
 protected:
-    static QDate day() { return QDate(2024, 3, 5); }
-
-    void SetUp() override
+    OracleDialectTest()
     {
-        SessionFixture::SetUp();
-        test::FixtureDb& fixture = db;
-        fixture.exec(QStringLiteral(
-            "INSERT INTO EMPRESA (CODIGO_EMPRESA, RAZAO_SOCIAL, SIF, CIDADE, UF) VALUES"
-            " (1, 'São Paulo Carnes', '101', 'Cuiabá', 'MT'), (2, 'D''Ávila Alimentos', '202', 'Goiânia', 'GO'),"
-            " (3, 'Sul Bovinos', '303', 'Bagé', 'RS')"));
-        fixture.exec(QStringLiteral("INSERT INTO PARAMETROS (CODIGO_EMPRESA, DATA_EMISSAO_RELATORIO) VALUES (1, 1), (2, 0)"));
-        fixture.exec(QStringLiteral(
-            "INSERT INTO LINHA_PRODUCAO (ID_LINHA_PRODUCAO, CODIGO_EMPRESA, DESCRICAO, ATIVA, TIPO_PROCESSO, SIF,"
-            " LOCAL_PRODUCAO) VALUES (10, 1, 'Linha B', 1, 'M', NULL, NULL), (11, 1, 'Linha A', 1, 'M', 'SIF-L', 'Frigorífico'),"
-            " (20, 2, 'Abate 2', 1, 'M', NULL, NULL), (21, 2, 'Inativa', 0, 'M', NULL, NULL),"
-            " (22, 2, 'Desossa', 1, 'D', NULL, NULL), (30, 3, 'Outra', 1, 'M', NULL, NULL)"));
-        fixture.exec(QStringLiteral(
-            "INSERT INTO DESTINO_ABATE (ID_DESTINO_ABATE, SIGLA, DESCRICAO, PRIORIDADE) VALUES"
-            " (1, 'UE', 'União Europeia', 1), (2, 'CHN', 'China', 2), (3, 'MI', 'Mercado Interno', 9), (4, 'HK', 'Hong Kong', NULL)"));
-        fixture.exec(QStringLiteral(
-            "INSERT INTO PONTO_CONTROLE (PONTO_CONTROLE, DESCRICAO, ORDEM) VALUES ('PH', 'pH', 0),"
-            " ('P1', 'Ponto 1', 1), ('P2', 'Ponto 2', 2), ('P3', 'Ponto 3', 3), ('DIF', 'DIF', 4), ('P5', 'Ponto 5', 5),"
-            " ('P6', 'Ponto 6', 6)"));
-        fixture.exec(QStringLiteral(
-            "INSERT INTO ORDEM_COMPRA_GADO (ID_ORDEM_COMPRA_GADO, CODIGO_EMPRESA, ID_LINHA_PRODUCAO) VALUES (100, 1, 10), (110, 1, 11)"));
-        fixture.exec(QStringLiteral(
-            "INSERT INTO LOTE_ABATE (ID_LOTE_ABATE, ID_ORDEM_COMPRA_GADO, ID_DESTINO_ABATE, DATA, SEQUENCIA) VALUES"
-            " (1000, 100, 1, '2024-03-05 00:00:00', 5), (1001, 100, 3, '2024-03-05 00:00:00', 123),"
-            " (1002, 100, 1, '2024-03-06 00:00:00', 7), (1003, 110, 2, '2024-03-05 00:00:00', 1)"));
-        fixture.exec(QStringLiteral(
-            "INSERT INTO LOTE_ABATE_CURRAL (ID_LOTE_ABATE_CURRAL, ID_LOTE_ABATE, CURRAL, QUANTIDADE) VALUES"
-            " (1, 1000, 'C1', 10), (2, 1000, 'C2', 7), (3, 1003, 'C1', 4)"));
+        fixture_.insert(QStringLiteral("EMPRESA"), {{"CODIGO_EMPRESA", 3},
+                                                   {"RAZAO_SOCIAL", QStringLiteral("D'Ávila Alimentos")},
+                                                   {"SIF", QStringLiteral("303")},
+                                                   {"CIDADE", QStringLiteral("Bagé")},
+                                                   {"UF", QStringLiteral("RS")}});
+        fixture_.insert(QStringLiteral("PARAMETROS"), {{"CODIGO_EMPRESA", 3}, {"DATA_EMISSAO_RELATORIO", 0}});
+        // Line 10 (company 1, "Abate 1") has its own SIF; line 11 takes its company's.
+        addLine(11, 1, QStringLiteral("Linha A"), {}, {});
+        addLine(20, 2, QStringLiteral("Abate 2"), {}, {});
+        addLine(21, 2, QStringLiteral("Inativa"), {}, {}, 0);
+        addLine(22, 2, QStringLiteral("Desossa"), {}, {}, 1, QStringLiteral("D"));
+        addLine(30, 3, QStringLiteral("Outra"), {}, {});
+        addOrder(110, 1, 11);
+        addLot(1000, UE, 5);
+        addLot(1001, MI, 123);
+        addLot(1002, UE, 7, day().addDays(1));
+        addLot(1003, CHN, 1, day(), 110);
+        addPen(1000, 10);
+        addPen(1000, 7);
+        addPen(1003, 4);
         // Carcass 1: first side to CHN, second side unset; carcass 2: first side unset, second side to HK.
-        fixture.exec(QStringLiteral(
-            "INSERT INTO REGISTRO_ABATE (ID_REGISTRO_ABATE, ID_LOTE_ABATE, CODIGO_EMPRESA, DATA_ABATE,"
-            " PROCEDENCIA_CAMARA, PROCEDENCIA_CAMARA_B) VALUES (1, 1000, 1, '2024-03-05 00:00:00', 2, NULL),"
-            " (2, 1000, 1, '2024-03-05 00:00:00', NULL, 4), (3, 1001, 1, '2024-03-05 00:00:00', NULL, NULL)"));
-
-        fixture.grant(1);
-        fixture.grant(2);
-        enableRoleAfterConnect();
-        connection.open();
-        setEmpresa(2);
-    }
-
-    void setEmpresa(double empresa)
-    {
-        db::Query query(&connection);
-        query.setSqlText(session::sql::setEmpresa());
-        query.setParamFloat(QStringLiteral("empresa"), empresa);
-        query.execute();
+        addCarcass({.lot = 1000, .camara = CHN});
+        addCarcass({.lot = 1000, .camaraB = HK});
+        addCarcass({.lot = 1001});
+        openSession(2);
     }
 
     static QString text(const QStringList& lines) { return lines.join(u'\n'); }
 
     QVector<Row> run(const QString& oracleSql, const Params& params = {}, QStringList* columns = nullptr)
     {
-        const db::ResultSet result = connection.backend().select(oracleSql, params);
+        const db::ResultSet result = connection_.backend().select(oracleSql, params);
         if (columns)
             *columns = result.columnNames;
         return result.rows;
@@ -109,12 +85,11 @@ protected:
 
     void addHabilitacoes(int count)
     {
-        test::FixtureDb& fixture = db;
         for (int i = 0; i < count; ++i) {
             const int id = 50 + i;
-            fixture.exec(QStringLiteral("INSERT INTO DESTINO_ABATE (ID_DESTINO_ABATE, SIGLA, DESCRICAO, PRIORIDADE) VALUES (?, ?, ?, ?)"),
+            fixture_.exec(QStringLiteral("INSERT INTO DESTINO_ABATE (ID_DESTINO_ABATE, SIGLA, DESCRICAO, PRIORIDADE) VALUES (?, ?, ?, ?)"),
                          {id, QStringLiteral("H%1").arg(10 + i), QStringLiteral("Habilitação %1").arg(i), 10 + i});
-            fixture.exec(QStringLiteral(
+            fixture_.exec(QStringLiteral(
                              "INSERT INTO REGISTRO_ABATE (ID_REGISTRO_ABATE, ID_LOTE_ABATE, CODIGO_EMPRESA, DATA_ABATE,"
                              " PROCEDENCIA_CAMARA) VALUES (?, 1000, 1, '2024-03-05 00:00:00', ?)"),
                          {100 + i, id});
@@ -158,14 +133,13 @@ TEST_F(OracleDialectTest, LinhaProducaoListsPermittedCompaniesCurrentFirst)
     QStringList columns;
     const QVector<Row> rows = run(text(r101::sql::linhaProducao()), {}, &columns);
     EXPECT_EQ(columns.join(u',').toUpper(), QStringLiteral("ID_LINHA_PRODUCAO,CODIGO_EMPRESA,DESCRICAO,CAMPO_ORDEM"));
-    EXPECT_EQ(column(rows, 0), (QStringList{"20", "11", "10"}));
+    EXPECT_EQ(column(rows, 0), (QStringList{"20", "10", "11"}));
     EXPECT_EQ(column(rows, 3), (QStringList{"1", "2", "2"}));
 
-    db.grant(3); // companies are read at log-on
-    connection.close();
-    connection.open();
-    setEmpresa(1);
-    EXPECT_EQ(column(run(text(r101::sql::linhaProducao())), 0), (QStringList{"11", "10", "20", "30"}));
+    fixture_.grant(3); // companies are read at log-on
+    connection_.close();
+    openSession(1);
+    EXPECT_EQ(column(run(text(r101::sql::linhaProducao())), 0), (QStringList{"10", "11", "20", "30"}));
 }
 
 TEST_F(OracleDialectTest, RelatorioBuildsOneRowPerLot)
@@ -179,11 +153,11 @@ TEST_F(OracleDialectTest, RelatorioBuildsOneRowPerLot)
     // Sequence 123 is cut to "12", and lots sort as two-character texts.
     EXPECT_EQ(field(0, "LOTE").toString(), QStringLiteral("05"));
     EXPECT_EQ(field(1, "LOTE").toString(), QStringLiteral("12"));
-    EXPECT_EQ(field(0, "SIF").toString(), QStringLiteral("Serviço de Inspeção Federal - 101 - Cuiabá-MT"));
+    EXPECT_EQ(field(0, "SIF").toString(), QStringLiteral("Serviço de Inspeção Federal - 3333 - Unidade Norte"));
     EXPECT_EQ(field(0, "DESTINO").toString(), QStringLiteral("UE"));
     EXPECT_EQ(field(1, "DESTINO").toString(), QStringLiteral("MI"));
     EXPECT_EQ(valueText(field(0, "P_DATA_ABATE")), QStringLiteral("2024-03-05 00:00:00"));
-    EXPECT_EQ(field(0, "LINHA_PRODUCAO").toString(), QStringLiteral("10 - Linha B"));
+    EXPECT_EQ(field(0, "LINHA_PRODUCAO").toString(), QStringLiteral("10 - Abate 1"));
     EXPECT_EQ(field(0, "USUARIO").toString(), QStringLiteral("TESTE"));
     EXPECT_EQ(field(0, "TOTAL_RECEBIDO").toInt(), 17);
     EXPECT_TRUE(field(1, "TOTAL_RECEBIDO").isNull());
@@ -191,15 +165,15 @@ TEST_F(OracleDialectTest, RelatorioBuildsOneRowPerLot)
 
     const QVector<Row> other = run(text(r101::sql::relatorio()), {{"DATA_ABATE", day()}, {"ID_LINHA_PRODUCAO", 11.0}});
     ASSERT_EQ(other.size(), 1);
-    EXPECT_EQ(other[0].value(names.indexOf("SIF")).toString(), QStringLiteral("Serviço de Inspeção Federal - SIF-L - Frigorífico"));
+    EXPECT_EQ(other[0].value(names.indexOf("SIF")).toString(), QStringLiteral("Serviço de Inspeção Federal - 1111 - Cuiabá-MT"));
 }
 
 TEST_F(OracleDialectTest, ParametrosEmissaoReadsTheCompanyRow)
 {
     const QString sql = text(r101::sql::parametrosEmissao());
     EXPECT_EQ(column(run(sql, {{"CODIGO_EMPRESA", 1.0}}), 0), QStringList{"1"});
-    EXPECT_EQ(column(run(sql, {{"CODIGO_EMPRESA", 2.0}}), 0), QStringList{"0"});
-    EXPECT_EQ(run(sql, {{"CODIGO_EMPRESA", 3.0}}).size(), 0);
+    EXPECT_EQ(column(run(sql, {{"CODIGO_EMPRESA", 3.0}}), 0), QStringList{"0"});
+    EXPECT_EQ(run(sql, {{"CODIGO_EMPRESA", 2.0}}).size(), 0);
 }
 
 TEST_F(OracleDialectTest, OuterJoinKeepsRowsWithoutAMatch)
@@ -246,9 +220,9 @@ TEST_F(OracleDialectTest, SiglasCabecalhoListsReasonsThenHabilitacoesThenTotal)
     const QVector<Row> rows = run(text(r101::sql::siglasCabecalho()), params);
     ASSERT_EQ(rows.size(), 12);
     // Of the priority-4 rows, Condenações (CONDENACAO 1) comes after the other two.
-    EXPECT_EQ(column(rows, 0).mid(0, 3), (QStringList{"Ponto 1", "Ponto 2", "Ponto 3"}));
-    EXPECT_EQ(QSet<QString>({rows[3][0].toString(), rows[4][0].toString()}), QSet<QString>({"DIF", "Não Apreendidas"}));
-    EXPECT_EQ(column(rows, 0).mid(5), (QStringList{"Condenações", "Ponto 5", "Ponto 6", "UE", "CHN", "MI", "TOTAL"}));
+    EXPECT_EQ(column(rows, 0).mid(0, 3), (QStringList{"Linhas de Inspeção O", "Toalete", "Serra de Carcaça"})); // cut to 20 characters
+    EXPECT_EQ(QSet<QString>({rows[3][0].toString(), rows[4][0].toString()}), QSet<QString>({"Inspeção Final", "Não Apreendidas"}));
+    EXPECT_EQ(column(rows, 0).mid(5), (QStringList{"Condenações", "Câmara Fria", "Desossa", "UE", "CHN", "MI", "TOTAL"}));
     EXPECT_EQ(column(rows, 2), QStringList(8, "M") + QStringList(4, "P"));
     EXPECT_EQ(column(rows, 5), QStringList(12, "4"));
     EXPECT_EQ(column(rows, 6), QStringList(12, "8"));
@@ -400,9 +374,9 @@ TEST_F(OracleDialectTest, ServerClockAndLogo)
     EXPECT_GE(value, before);
     EXPECT_LE(value, QDateTime::currentDateTime());
 
-    db.exec(QStringLiteral("UPDATE EMPRESA SET LOGOTIPO = X'424D' WHERE CODIGO_EMPRESA = 2"));
+    fixture_.exec(QStringLiteral("UPDATE EMPRESA SET LOGOTIPO = X'424D' WHERE CODIGO_EMPRESA = 2"));
     EXPECT_EQ(run(text(session::sql::logotipoEmpresa())).size(), 1);
-    setEmpresa(9);
+    openSession(9);
     EXPECT_EQ(run(text(session::sql::logotipoEmpresa())).size(), 0);
 }
 
@@ -418,12 +392,12 @@ TEST_F(OracleDialectTest, LookupStatementsFilterAndSort)
         QStringList codes;
     };
     const Case cases[] = {
-        {"WHERE Upper(\"RAZAO_SOCIAL\") LIKE 'S%' ", {"1", "3"}},
-        {"WHERE Upper(\"RAZAO_SOCIAL\") LIKE 'SãO%' ", {}},
-        {"WHERE Upper(\"RAZAO_SOCIAL\") LIKE 'SÃO%' ", {"1"}},
-        {"WHERE Upper(\"RAZAO_SOCIAL\") LIKE '%D''ÁVILA%' ", {"2"}},
-        {"WHERE \"RAZAO_SOCIAL\" LIKE 's%' ", {}},
-        {"WHERE Lower(\"RAZAO_SOCIAL\") LIKE '%bovinos' ", {"3"}},
+        {"WHERE Upper(\"RAZAO_SOCIAL\") LIKE 'F%' ", {"1", "2"}},
+        {"WHERE Upper(\"RAZAO_SOCIAL\") LIKE 'FRIGORíFICO%' ", {}},
+        {"WHERE Upper(\"RAZAO_SOCIAL\") LIKE 'FRIGORÍFICO%' ", {"1", "2"}},
+        {"WHERE Upper(\"RAZAO_SOCIAL\") LIKE '%D''ÁVILA%' ", {"3"}},
+        {"WHERE \"RAZAO_SOCIAL\" LIKE 'f%' ", {}},
+        {"WHERE Lower(\"RAZAO_SOCIAL\") LIKE '%alimentos' ", {"3"}},
         {"WHERE Upper(\"CODIGO_EMPRESA\") = '2' ", {"2"}},
         {"WHERE \"CODIGO_EMPRESA\" >= '2' ", {"2", "3"}},
         {"", {"1", "2", "3"}},
@@ -436,7 +410,7 @@ TEST_F(OracleDialectTest, LookupStatementsFilterAndSort)
         EXPECT_EQ(columns.first().toUpper(), QStringLiteral("ROWID"));
     }
     EXPECT_EQ(column(run(lookup("", "ORDER BY \"RAZAO_SOCIAL\"")), 2),
-              (QStringList{"D'Ávila Alimentos", "Sul Bovinos", "São Paulo Carnes"}));
+              (QStringList{"D'Ávila Alimentos", "Frigorífico Dois S.A.", "Frigorífico Um Ltda"}));
     EXPECT_THROW(run(lookup("WHERE Upper(\"NAO_EXISTE\") LIKE '%' ", "")), db::DbError);
 
     const QString multiSelect = QStringList{
