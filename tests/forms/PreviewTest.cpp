@@ -5,6 +5,7 @@
 #include "forms/NumEdit.h"
 #include "forms/TCF_Preview7.h"
 #include "forms/TCF_Print_Form7.h"
+#include "report_engine/PageArchive.h"
 #include "report_engine/ThumbnailView.h"
 #include "report_engine/Viewer.h"
 
@@ -12,6 +13,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QMenu>
+#include <QPrinter>
 #include <QTemporaryDir>
 #include <optional>
 #include <algorithm>
@@ -551,4 +553,30 @@ TEST_F(PreviewTest, SpreadsheetExportOnlyWhenTheReportOffersIt)
         preview.spreadsheetItem->trigger();
         EXPECT_TRUE(exported.isEmpty()) << "cancelled";
     });
+}
+
+TEST_F(PreviewTest, ArchiveOpensInThePreviewAndPrintsToAFile)
+{
+    LotReport threePages(90);
+    const report::PreparedPages live = threePages.report.generate();
+    report::Report archived;
+    archived.setArchivedPages(report::PageArchive::decode(report::PageArchive::encode(live, QStringLiteral("R101"))).pages);
+    QTemporaryDir folder;
+    const QString pdf = folder.filePath(QStringLiteral("from-archive.pdf"));
+    archived.setPrintDialogRunner([&](QPrinter& printer, int pages) {
+        EXPECT_EQ(pages, 3);
+        printer.setOutputFileName(pdf);
+        return true;
+    });
+    runPreview(archived, [&](TCF_Preview7& preview) {
+        EXPECT_EQ(preview.ppViewer1->pageCount(), 3);
+        EXPECT_EQ(preview.thumbnails->thumbnailCount(), 3);
+        key(Qt::Key_End, Qt::ControlModifier);
+        EXPECT_EQ(preview.ppViewer1->AbsolutePageNo(), 3);
+        QTest::mouseClick(preview.B_Imprime, Qt::LeftButton);
+    });
+    QFile written(pdf);
+    ASSERT_TRUE(written.open(QIODevice::ReadOnly));
+    EXPECT_TRUE(written.read(5) == "%PDF-");
+    EXPECT_EQ(archived.pages().size(), 3) << "never regenerated from bands it does not have";
 }
