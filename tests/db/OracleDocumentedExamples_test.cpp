@@ -77,6 +77,7 @@ const Example examples[] = {
     {"SELECT q'<'So,' she said, 'It's finished.'>' FROM DUAL", "'So,' she said, 'It's finished.'"},
     {"SELECT q'\"name like '['\"' FROM DUAL", "name like '['"},
     {"SELECT Q'{a}' || q'[]' FROM DUAL", "a"},
+    {"SELECT q'[ab' FROM DUAL", nullptr, "aspas"},
     // https://docs.oracle.com/database/122/SQLRF/Data-Type-Comparison-Rules.htm:
     // text literals and USER compare blank-padded.
     {"SELECT CASE WHEN 'a  ' = 'a' THEN 'igual' ELSE 'diferente' END FROM DUAL", "igual"},

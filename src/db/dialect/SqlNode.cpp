@@ -19,9 +19,16 @@ void checkTerminated(const SqlToken& token)
     const bool isString = token.kind == Kind::String;
     if (!isString && token.kind != Kind::QuotedIdentifier)
         return;
+    const QString& text = token.text;
     const QChar quote = isString ? u'\'' : u'"';
-    const qsizetype minimum = isString && token.text.startsWith(u'q', Qt::CaseInsensitive) ? 5 : 2;
-    if (token.text.size() < minimum || !token.text.endsWith(quote))
+    bool closed = text.size() >= 2 && text.endsWith(quote);
+    if (isString && text.startsWith(u'q', Qt::CaseInsensitive)) {
+        // q'<delimiter> ... <partner>': the partner must come just before the quote.
+        const QChar open = text.size() > 2 ? text[2] : QChar();
+        const QChar partner = open == u'(' ? u')' : open == u'[' ? u']' : open == u'{' ? u'}' : open == u'<' ? u'>' : open;
+        closed = closed && text.size() >= 5 && text[text.size() - 2] == partner;
+    }
+    if (!closed)
         throw DbError(isString ? QStringLiteral("Comando SQL inválido: texto sem aspas de fechamento")
                                : QStringLiteral("Comando SQL inválido: nome entre aspas sem fechamento"));
 }
