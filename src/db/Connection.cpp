@@ -13,6 +13,10 @@ namespace {
 
 const QString sqlitePrefix = QStringLiteral("sqlite:");
 
+// The engine goes by what the name is: a path on this machine (absolute or
+// relative, an SQLite file name, or anything that exists here, a folder
+// included) is the embedded database and fails as such; only the rest is an
+// Oracle connect string ("host:1521/service", "//host/service", a TNS alias).
 bool namesSqliteFile(const QString& database)
 {
     if (database.startsWith(sqlitePrefix, Qt::CaseInsensitive))
@@ -21,7 +25,11 @@ bool namesSqliteFile(const QString& database)
         if (database.endsWith(QLatin1String(suffix), Qt::CaseInsensitive))
             return true;
     }
-    return QFileInfo(database).isFile();
+    if (database.startsWith(u'/') && !database.startsWith(QLatin1String("//")))
+        return true;
+    if (database.startsWith(QLatin1String("./")) || database.startsWith(QLatin1String("../")))
+        return true;
+    return QFileInfo::exists(database);
 }
 
 } // namespace

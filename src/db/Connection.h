@@ -15,7 +15,8 @@ class SqlBackend;
 // and extras such as "DEFAULT COMPANY". Never shows a login prompt.
 //
 // The engine is chosen by "Database" when the connection opens:
-//  - "sqlite:" + path, or a path to an SQLite file: the embedded suite
+//  - "sqlite:" + path, or a path on this machine (absolute, "./", "../",
+//    an SQLite file name, or anything that exists here): the embedded suite
 //    database, opened read-only, speaking the Oracle dialect through our
 //    rewriting layer;
 //  - anything else: Oracle through Qt's QOCI driver, statements unchanged.

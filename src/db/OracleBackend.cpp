@@ -59,7 +59,8 @@ void OracleBackend::open()
     if (isOpen())
         return;
     if (!QSqlDatabase::isDriverAvailable(driverName))
-        throw DbError(QStringLiteral("Cannot connect to '%1': the Oracle driver %2 is not installed")
+        throw DbError(QStringLiteral("Servidor Oracle %1: o driver %2 do Qt não está instalado (um banco embutido "
+                                     "SQLite se indica pelo caminho do arquivo)")
                           .arg(database_, driverName));
     connectionName_ = uniqueConnectionName();
     connection_ = QSqlDatabase::addDatabase(driverName, connectionName_);

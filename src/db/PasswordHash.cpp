@@ -1,5 +1,7 @@
 #include "db/PasswordHash.h"
 
+#include "db/SecretWipe.h"
+
 #include <QCryptographicHash>
 #include <QPasswordDigestor>
 #include <QRandomGenerator>
@@ -11,8 +13,9 @@ constexpr int hashLength = 32;
 
 QByteArray derive(const QString& password, const QByteArray& salt, int iterations)
 {
-    return QPasswordDigestor::deriveKeyPbkdf2(QCryptographicHash::Sha256, password.toUtf8(), salt,
-                                              iterations, hashLength);
+    QByteArray utf8 = password.toUtf8();
+    const WipedAtExit wiped(utf8);
+    return QPasswordDigestor::deriveKeyPbkdf2(QCryptographicHash::Sha256, utf8, salt, iterations, hashLength);
 }
 } // namespace
 

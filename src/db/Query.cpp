@@ -97,16 +97,30 @@ QVariant Query::paramValue(const QString& name) const
     return params_.value(checkedParamName(name));
 }
 
+namespace {
+
+// Both engines end a statement text at a zero character, which leaves the
+// rest as a syntax error nobody could read; it comes from a pasted value.
+const QString& withoutNul(const QString& statement)
+{
+    if (statement.contains(QChar(0)))
+        throw DbError(QStringLiteral("ORA-00911: caractere inválido: o comando traz um caractere nulo (código 0), "
+                                     "talvez de um texto colado no campo de pesquisa; apague-o e tente de novo"));
+    return statement;
+}
+
+} // namespace
+
 void Query::open()
 {
     close();
-    ResultSet result = requireConnection().backend().select(text(), params_);
+    ResultSet result = requireConnection().backend().select(withoutNul(text()), params_);
     load(result.columnNames, std::move(result.rows));
 }
 
 void Query::execute()
 {
-    requireConnection().backend().execute(text(), params_);
+    requireConnection().backend().execute(withoutNul(text()), params_);
 }
 
 Connection& Query::requireConnection() const

@@ -1,6 +1,7 @@
 #include "session/ConnectionDataText.h"
 
 #include "db/Connection.h"
+#include "db/SecretWipe.h"
 
 ConnectionDataText::ConnectionDataText(const QString& text)
 {
@@ -18,9 +19,16 @@ ConnectionDataText::ConnectionDataText(const QString& text)
         lines_.append(text.mid(start));
 }
 
+ConnectionDataText::~ConnectionDataText()
+{
+    db::wipe(lines_);
+}
+
 ConnectionDataText ConnectionDataText::fromLocal8Bit(const char* text)
 {
-    return ConnectionDataText(text ? QString::fromLocal8Bit(text) : QString());
+    QString whole = text ? QString::fromLocal8Bit(text) : QString();
+    const db::WipedAtExit wiped(whole);
+    return ConnectionDataText(whole);
 }
 
 QString ConnectionDataText::value(const QString& key) const

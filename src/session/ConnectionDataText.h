@@ -14,6 +14,10 @@ class Connection;
 class ConnectionDataText {
 public:
     explicit ConnectionDataText(const QString& text);
+    // The lines hold the password: wiped, not just freed.
+    ~ConnectionDataText();
+    ConnectionDataText(const ConnectionDataText&) = default;
+    ConnectionDataText& operator=(const ConnectionDataText&) = default;
     // Zero-terminated 8-bit text in the system's encoding; nullptr = empty text.
     static ConnectionDataText fromLocal8Bit(const char* text);
 

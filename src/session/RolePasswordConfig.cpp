@@ -1,6 +1,7 @@
 #include "session/RolePasswordConfig.h"
 
 #include "db/DbError.h"
+#include "db/SecretWipe.h"
 #include "db/SmallFile.h"
 
 #include <QDir>
@@ -36,11 +37,15 @@ QString RolePasswordConfig::configFilePath()
 
 QString RolePasswordConfig::read(const QString& filePath)
 {
-    const QByteArray text = db::SmallFile::read(filePath, QStringLiteral("a configuração"));
+    QByteArray text = db::SmallFile::read(filePath, QStringLiteral("a configuração"));
+    const db::WipedAtExit wipedText(text);
 
     // Plain INI reading: a value is the rest of the line, commas and quotes included.
     QString current;
-    const QStringList lines = QString::fromUtf8(text).split(u'\n');
+    QString decoded = QString::fromUtf8(text);
+    const db::WipedAtExit wipedDecoded(decoded);
+    QStringList lines = decoded.split(u'\n');
+    const db::WipedAtExit wipedLines(lines);
     for (QString line : lines) {
         line = line.trimmed();
         if (line.isEmpty() || line.startsWith(u';') || line.startsWith(u'#'))

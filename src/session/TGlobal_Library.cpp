@@ -1,6 +1,7 @@
 #include "session/TGlobal_Library.h"
 
 #include "db/Query.h"
+#include "db/SecretWipe.h"
 #include "session/CompanyNumber.h"
 #include "session/NotificationLog.h"
 #include "session/RolePasswordConfig.h"
@@ -40,8 +41,14 @@ void TGlobal_Library::FormCreate()
 void TGlobal_Library::DBXConnectionAfterConnect(db::Connection& connection)
 {
     db::Query query(&connection);
-    query.setSqlText(session::sql::setRole(rolePassword_()));
-    query.execute();
+    {
+        QString rolePassword = rolePassword_();
+        const db::WipedAtExit wipedPassword(rolePassword);
+        QString statement = session::sql::setRole(rolePassword);
+        const db::WipedAtExit wipedStatement(statement);
+        query.setSqlText(statement);
+        query.execute();
+    }
     query.setSqlText(session::sql::setNlsParameters());
     query.execute();
     query.setSqlText(session::sql::setEmpresa());

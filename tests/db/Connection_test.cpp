@@ -89,7 +89,7 @@ TEST(ConnectionEngine, CorruptFileFailsAtOpen)
     connection.setParam(QStringLiteral("Database"), path);
     const QString message = errorOf([&] { connection.open(); });
     EXPECT_TRUE(message.contains(path)) << message.toStdString();
-    EXPECT_TRUE(message.contains(QStringLiteral("not a database"))) << message.toStdString();
+    EXPECT_TRUE(message.contains(QStringLiteral("não é um banco de dados SQLite"))) << message.toStdString();
     EXPECT_FALSE(connection.isOpen());
     EXPECT_TRUE(QSqlDatabase::connectionNames().isEmpty());
 }

@@ -167,3 +167,56 @@ TEST_F(SqliteSession, ManyDistinctStatementsKeepWorking)
         }
     }
 }
+
+namespace {
+
+struct RefusedCase {
+    const char* name;
+    const char* sql;
+    bool withRole;
+    // Statements that are no query at all stop at the dialect already, before
+    // the engine's own refusal.
+    bool stoppedByDialect = false;
+};
+
+// What a caller's text may not reach, with the role on or before it.
+const RefusedCase refusedCases[] = {
+    {"fts3_tokenizer_pointer", "SELECT fts3_tokenizer('simple') FROM DUAL", true},
+    {"load_extension", "SELECT load_extension('/tmp/x.so') FROM DUAL", true},
+    {"compile_options", "SELECT sqlite_compileoption_get(0) FROM DUAL", true},
+    {"dbstat_pages", "SELECT name, pgsize FROM dbstat", true},
+    {"statement_list", "SELECT sql FROM sqlite_stmt", true},
+    {"account_columns", "SELECT name FROM pragma_table_info('KALDO_DB_USER')", true},
+    {"account_table_list", "SELECT name FROM pragma_table_list", true},
+    {"pragma_statement", "PRAGMA table_info(KALDO_DB_USER)", true, true},
+    {"temporary_table", "CREATE TEMP TABLE copia AS SELECT * FROM KALDO_FIS.EMPRESA", true, true},
+    {"attach_file", "ATTACH DATABASE '/tmp/outro.db' AS outro", true, true},
+    {"schema_before_role", "SELECT sql FROM sqlite_master", false},
+    {"schema_alias_before_role", "SELECT name FROM sqlite_schema", false},
+    {"account_before_role", "SELECT USER_NAME FROM KALDO_DB_USER", false},
+};
+
+class SqliteRefusals : public test::SessionFixture, public ::testing::WithParamInterface<RefusedCase> {};
+
+TEST_P(SqliteRefusals, CallersTextIsRefusedAsInsufficientPrivileges)
+{
+    const RefusedCase& c = GetParam();
+    if (c.withRole)
+        enableRoleAfterConnect();
+    Query query(&connection);
+    query.setSqlText(QString::fromUtf8(c.sql));
+    const QString message = errorOf([&] { query.open(); });
+    if (c.stoppedByDialect)
+        EXPECT_TRUE(message.startsWith(QStringLiteral("Construção SQL não suportada"))) << message.toStdString();
+    else
+        EXPECT_EQ(message, insufficientPrivileges);
+    // The session goes on: the suite's own reading still works.
+    query.setSqlText(QStringLiteral("SELECT DUMMY FROM DUAL"));
+    query.open();
+    EXPECT_EQ(query.field(0).asString(), QStringLiteral("X"));
+}
+
+INSTANTIATE_TEST_SUITE_P(Engine, SqliteRefusals, ::testing::ValuesIn(refusedCases),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+} // namespace

@@ -131,12 +131,12 @@ TEST_F(SqlProgramTest, AnErrorIsOneLineWithExitOneAndTheFileStaysUnchanged)
     const Case cases[] = {
         {"no_table", false, {QStringLiteral("-e"), QStringLiteral("SELECT * FROM NADA")}, {}, "ORA-00942", {}},
         {"refused_construct", false, {QStringLiteral("-e"), QStringLiteral("SELECT 1 FROM DUAL CONNECT BY LEVEL < 2")}, {}, "CONNECT", {}},
-        {"insert", true, {QStringLiteral("-e"), QStringLiteral("INSERT INTO KALDO_FIS.EMPRESA (CODIGO_EMPRESA) VALUES (9)")}, {}, "readonly", {}},
-        {"delete_on_scratch", false, {QStringLiteral("-e"), QStringLiteral("DELETE FROM EMPRESA")}, {}, "readonly", {}},
+        {"insert", true, {QStringLiteral("-e"), QStringLiteral("INSERT INTO KALDO_FIS.EMPRESA (CODIGO_EMPRESA) VALUES (9)")}, {}, "ORA-01031", {}},
+        {"delete_on_scratch", false, {QStringLiteral("-e"), QStringLiteral("DELETE FROM EMPRESA")}, {}, "ORA-01031", {}},
         {"account_table", false, {QStringLiteral("-e"), QStringLiteral("SELECT * FROM KALDO_DB_USER")}, {}, "ORA-01031", {}},
         {"wrong_password", true, {QStringLiteral("-e"), QStringLiteral("SELECT 1 FROM DUAL")}, {}, "ORA-01017", {}},
         {"stops_at_the_error", false, {}, "SELECT 1 A FROM DUAL;\nSELECT X FROM DUAL;\nSELECT 2 B FROM DUAL;\n", "ORA-00904", QStringLiteral("A\n1\n")},
-        {"missing_file", false, {QStringLiteral("--database"), QStringLiteral("/nonexistent/x.db"), QStringLiteral("-e"), QStringLiteral("SELECT 1 FROM DUAL")}, {}, "does not exist", {}},
+        {"missing_file", false, {QStringLiteral("--database"), QStringLiteral("/nonexistent/x.db"), QStringLiteral("-e"), QStringLiteral("SELECT 1 FROM DUAL")}, {}, "o arquivo não existe", {}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

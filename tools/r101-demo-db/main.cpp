@@ -9,6 +9,7 @@
 // database and are never printed.
 
 #include "CommandLine.h"
+#include "ProcessGuard.h"
 #include "DemoDatabase.h"
 #include "PrivateOutput.h"
 #include "db/PasswordHash.h"
@@ -52,6 +53,7 @@ int main(int argc, char** argv)
 {
     // The logo is drawn with fonts, which need a GUI application but no screen.
     useHeadlessPlatform();
+    disableCoreDumps();
     QGuiApplication app(argc, argv);
     QGuiApplication::setApplicationName(QStringLiteral("r101-demo-db"));
 

@@ -2,6 +2,8 @@
 // four exports and nothing else.
 #include "HostOptions.h"
 #include "ModuleLibrary.h"
+#include "ProcessGuard.h"
+#include "db/SecretWipe.h"
 
 #include <QApplication>
 #include <QWidget>
@@ -35,7 +37,9 @@ void driveModule(ModuleLibrary& module, const HostOptions& options, const QByteA
 
 int run(const HostOptions& options)
 {
-    const QByteArray connectionData = loadConnection(options.connection);
+    QByteArray connectionData = loadConnection(options.connection);
+    // The module keeps what it needs; this copy holds the password.
+    const db::WipedAtExit wiped(connectionData);
     ModuleLibrary module(QApplication::applicationDirPath() + QStringLiteral("/libr101.so"));
     try {
         driveModule(module, options, connectionData);
@@ -57,6 +61,7 @@ int run(const HostOptions& options)
 
 int main(int argc, char** argv)
 {
+    disableCoreDumps();
     return runProgram("r101-host", [&] {
         const HostOptions options = HostOptions::parse(argumentsOf(argc, argv));
         if (options.help || options.check)

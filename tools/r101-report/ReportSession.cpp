@@ -1,10 +1,15 @@
 #include "ReportSession.h"
 
+#include "db/SecretWipe.h"
 #include "session/ConnectionDataText.h"
 
-ReportSession::ReportSession(const QByteArray& connectionData, std::optional<double> company)
+ReportSession::ReportSession(QByteArray connectionData, std::optional<double> company)
 {
-    ConnectionDataText::fromLocal8Bit(connectionData.constData()).applyTo(library.DBXConnection);
+    {
+        // The connection keeps what it needs; this copy holds the password.
+        const db::WipedAtExit wiped(connectionData);
+        ConnectionDataText::fromLocal8Bit(connectionData.constData()).applyTo(library.DBXConnection);
+    }
     library.DBXConnection.open();
     if (company)
         library.SetEmpresa(*company);

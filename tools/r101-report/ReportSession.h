@@ -10,7 +10,8 @@
 // is given. Throws what the session throws (db::DbError).
 class ReportSession {
 public:
-    ReportSession(const QByteArray& connectionData, std::optional<double> company);
+    // The text is wiped once applied.
+    ReportSession(QByteArray connectionData, std::optional<double> company);
 
     TGlobal_Library library;
 };

@@ -1,6 +1,7 @@
 // r101-report: the module's session and report R101 run in this program's
 // own process, for the command line. It links the module's libraries and
 // never loads libr101.so, so no process holds two copies of that code.
+#include "ProcessGuard.h"
 #include "ReportOptions.h"
 #include "ReportSession.h"
 #include "SessionCheck.h"
@@ -64,6 +65,7 @@ int run(const ReportOptions& options)
 
 int main(int argc, char** argv)
 {
+    disableCoreDumps();
     return runProgram("r101-report", [&] {
         QStringList arguments;
         for (int i = 0; i < argc; ++i)

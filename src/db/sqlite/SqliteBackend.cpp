@@ -3,6 +3,7 @@
 #include "db/DbError.h"
 #include "db/dialect/OracleDialect.h"
 #include "db/PasswordHash.h"
+#include "db/SecretWipe.h"
 #include "db/sqlite/OracleDateText.h"
 #include "db/sqlite/SqliteOracleFunctions.h"
 
@@ -42,8 +43,65 @@ bool isAccountTable(const QString& table)
 
 bool readableWithoutRole(const QString& table)
 {
-    return table.compare(QLatin1String("DUAL"), Qt::CaseInsensitive) == 0
-        || table.startsWith(QLatin1String("sqlite_"), Qt::CaseInsensitive);
+    return table.compare(QLatin1String("DUAL"), Qt::CaseInsensitive) == 0;
+}
+
+// Virtual tables that show the engine's insides: page layout (dbstat,
+// sqlite_dbpage), the statements of the connection (sqlite_stmt) and the
+// pragma table-valued functions (the account tables' columns, the schema).
+bool isInternalsTable(const QString& table)
+{
+    static const QStringList names = {QStringLiteral("dbstat"), QStringLiteral("sqlite_dbpage"),
+                                      QStringLiteral("sqlite_stmt")};
+    return names.contains(table, Qt::CaseInsensitive) || table.startsWith(QLatin1String("pragma_"), Qt::CaseInsensitive);
+}
+
+// Functions that reveal process memory (fts3_tokenizer gives a pointer), load
+// code, or tell how the engine was built.
+bool isRefusedFunction(const char* name)
+{
+    for (const char* refused : {"fts3_tokenizer", "load_extension", "fts5", "sqlite_compileoption_get",
+                                "sqlite_compileoption_used"}) {
+        if (sqlite3_stricmp(name, refused) == 0)
+            return true;
+    }
+    return false;
+}
+
+// What the suite's statements do: read and compute. Anything else (a
+// temporary table, ATTACH, PRAGMA, a write) is refused.
+bool isReadingAction(int action)
+{
+    return action == SQLITE_SELECT || action == SQLITE_READ || action == SQLITE_FUNCTION
+        || action == SQLITE_RECURSIVE;
+}
+
+QString engineError(const QString& path, const QString& cause)
+{
+    return QStringLiteral("Banco de dados embutido (SQLite) %1: %2").arg(path, cause);
+}
+
+// The cause of a failed open or statement as the operator can act on it.
+QString failureCause(sqlite3* handle, const QString& sqliteMessage)
+{
+    if (!handle)
+        return sqliteMessage;
+    const int code = sqlite3_extended_errcode(handle);
+    switch (code & 0xff) {
+    case SQLITE_BUSY:
+    case SQLITE_LOCKED:
+        return QStringLiteral("bloqueado: outro programa está gravando nele; tente de novo em instantes");
+    case SQLITE_NOTADB:
+        return QStringLiteral("o arquivo não é um banco de dados SQLite");
+    case SQLITE_CORRUPT:
+        return QStringLiteral("o arquivo está corrompido");
+    default:
+        break;
+    }
+    if (code == SQLITE_READONLY_ROLLBACK || code == SQLITE_READONLY_RECOVERY)
+        return QStringLiteral("outro programa deixou uma gravação pela metade (diário pendente ao lado do arquivo); "
+                              "abra-o uma vez com o programa que o grava para concluí-la");
+    return sqliteMessage;
 }
 
 // The typing rule: whole numbers as 32-bit integers when they fit, other
@@ -158,8 +216,13 @@ void SqliteBackend::open()
 
 void SqliteBackend::connectFile()
 {
-    if (!QFileInfo(path_).isFile())
-        throw DbError(QStringLiteral("Database file '%1' does not exist").arg(path_));
+    const QFileInfo file(path_);
+    if (file.isDir())
+        throw DbError(engineError(path_, QStringLiteral("é uma pasta, não um arquivo")));
+    if (!file.exists())
+        throw DbError(engineError(path_, QStringLiteral("o arquivo não existe")));
+    if (!file.isFile())
+        throw DbError(engineError(path_, QStringLiteral("não é um arquivo comum")));
 
     connectionName_ = uniqueConnectionName();
     database_ = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), connectionName_);
@@ -169,13 +232,20 @@ void SqliteBackend::connectFile()
     database_.setConnectOptions(QStringLiteral("QSQLITE_OPEN_READONLY;QSQLITE_BUSY_TIMEOUT=%1").arg(busyTimeoutMs));
     database_.setNumericalPrecisionPolicy(QSql::LowPrecisionDouble);
     if (!database_.open())
-        throw DbError(QStringLiteral("Cannot open database file '%1': %2")
-                          .arg(path_, database_.lastError().databaseText()));
+        throw DbError(engineError(path_, database_.lastError().databaseText()));
 
     const QVariant handle = database_.driver()->handle();
     if (qstrcmp(handle.typeName(), "sqlite3*") != 0 || !*static_cast<sqlite3* const*>(handle.constData()))
-        throw DbError(QStringLiteral("Cannot open database file '%1'").arg(path_));
+        throw DbError(engineError(path_, QStringLiteral("não pôde ser aberto")));
     sqlite3* raw = *static_cast<sqlite3* const*>(handle.constData());
+
+    // Nothing outside the suite's own statements: no extension loading, no
+    // pointer from fts3_tokenizer, no writing to the schema or to pages
+    // directly, no other file attached.
+    sqlite3_db_config(raw, SQLITE_DBCONFIG_DEFENSIVE, 1, nullptr);
+    sqlite3_db_config(raw, SQLITE_DBCONFIG_ENABLE_LOAD_EXTENSION, 0, nullptr);
+    sqlite3_db_config(raw, SQLITE_DBCONFIG_ENABLE_FTS3_TOKENIZER, 0, nullptr);
+    sqlite3_limit(raw, SQLITE_LIMIT_ATTACHED, 0);
 
     // SQLite reads the header lazily: probe now so a file that is not a
     // database fails here and not on the first statement.
@@ -183,8 +253,7 @@ void SqliteBackend::connectFile()
         FlagScope internal(internal_);
         QSqlQuery probe(database_);
         if (!probe.exec(QStringLiteral("SELECT count(*) FROM sqlite_master")))
-            throw DbError(QStringLiteral("'%1' is not a valid database: %2")
-                              .arg(path_, probe.lastError().databaseText()));
+            throw DbError(engineError(path_, failureCause(raw, probe.lastError().databaseText())));
         if (!probe.exec(QStringLiteral("PRAGMA case_sensitive_like=ON")))
             throw DbError(probe.lastError().databaseText());
     }
@@ -195,7 +264,8 @@ void SqliteBackend::connectFile()
 
 void SqliteBackend::logIn()
 {
-    const QString password = std::exchange(password_, QString());
+    QString password = std::exchange(password_, QString());
+    const WipedAtExit wiped(password);
     const QString user = user_.toUpper();
     QSqlQuery account = internalQuery(
         QStringLiteral("SELECT SALT, HASH, ITERATIONS FROM KALDO_DB_USER WHERE USER_NAME = ?"), {user});
@@ -265,9 +335,9 @@ ResultSet SqliteBackend::run(const QString& oracleSql, const ParamValues& params
     }
     denied_ = false;
     if (!query.exec()) {
-        const QString message = query.lastError().databaseText();
+        const QSqlError error = query.lastError();
         query.finish();
-        fail(message);
+        fail(error);
     }
 
     ResultSet result;
@@ -285,7 +355,7 @@ ResultSet SqliteBackend::run(const QString& oracleSql, const ParamValues& params
     const QSqlError fetchError = query.lastError();
     query.finish();
     if (fetchError.isValid())
-        fail(fetchError.databaseText());
+        fail(fetchError);
     return result;
 }
 
@@ -302,7 +372,7 @@ QSqlQuery& SqliteBackend::prepared(const QString& sql)
     query->setNumericalPrecisionPolicy(QSql::LowPrecisionDouble);
     denied_ = false;
     if (!query->prepare(sql))
-        fail(query->lastError().databaseText());
+        fail(query->lastError());
     return *statements_.emplace(sql, std::move(query)).first->second;
 }
 
@@ -351,26 +421,40 @@ void SqliteBackend::setEmpresa(const TranslatedStatement& statement, const Param
     session_.empresa = empresa;
 }
 
-void SqliteBackend::fail(const QString& sqliteMessage)
+void SqliteBackend::fail(const QSqlError& error)
 {
     if (denied_) {
         denied_ = false;
         throw DbError(insufficientPrivileges);
     }
-    throw DbError(oracleMessage(sqliteMessage));
+    // The driver refuses a text with a second statement after the first.
+    if (error.nativeErrorCode() == QString::number(SQLITE_MISUSE))
+        throw DbError(QStringLiteral("ORA-00911: caractere inválido: o texto traz mais de um comando (separados "
+                                     "por ';'); execute um de cada vez"));
+    const int code = sqlite3_extended_errcode(handle_) & 0xff;
+    if (code == SQLITE_BUSY || code == SQLITE_LOCKED || code == SQLITE_CORRUPT)
+        throw DbError(engineError(path_, failureCause(handle_, error.databaseText())));
+    throw DbError(oracleMessage(error.databaseText()));
 }
 
-int SqliteBackend::authorize(void* self, int action, const char* arg1, const char*, const char*, const char*)
+int SqliteBackend::authorize(void* self, int action, const char* arg1, const char* arg2, const char*, const char*)
 {
     auto* backend = static_cast<SqliteBackend*>(self);
-    if (backend->internal_ || action != SQLITE_READ || !arg1)
+    if (backend->internal_)
         return SQLITE_OK;
-    const QString table = QString::fromUtf8(arg1);
-    if (isAccountTable(table) || (!backend->session_.roleEnabled && !readableWithoutRole(table))) {
-        backend->denied_ = true;
-        return SQLITE_DENY;
+    bool allowed = isReadingAction(action);
+    if (action == SQLITE_FUNCTION && arg2 && isRefusedFunction(arg2))
+        allowed = false;
+    if (action == SQLITE_READ && arg1) {
+        const QString table = QString::fromUtf8(arg1);
+        if (isAccountTable(table) || isInternalsTable(table)
+            || (!backend->session_.roleEnabled && !readableWithoutRole(table)))
+            allowed = false;
     }
-    return SQLITE_OK;
+    if (allowed)
+        return SQLITE_OK;
+    backend->denied_ = true;
+    return SQLITE_DENY;
 }
 
 } // namespace db

@@ -4,6 +4,7 @@
 #include "db/SqlBackend.h"
 
 #include <QSqlDatabase>
+#include <QSqlError>
 #include <QSqlQuery>
 #include <memory>
 #include <unordered_map>
@@ -17,7 +18,9 @@ struct TranslatedStatement;
 // The embedded suite database: one SQLite file opened read-only, reached
 // with the Oracle statement texts through OracleDialect. It checks the user
 // at open, keeps the session (user, company, role) in memory and lets no
-// caller read the account tables, nor any suite table before the role is on.
+// caller read the account tables, nor any table but DUAL before the role is
+// on. Callers' statements only read: no pragma, attachment or temporary
+// table, no virtual table or function that shows the engine's insides.
 class SqliteBackend : public SqlBackend {
 public:
     SqliteBackend(QString path, QString user, QString password);
@@ -46,7 +49,7 @@ private:
     void logIn();
     void enableRole(const TranslatedStatement& statement);
     void setEmpresa(const TranslatedStatement& statement, const ParamValues& params);
-    [[noreturn]] void fail(const QString& sqliteMessage);
+    [[noreturn]] void fail(const QSqlError& error);
 
     QString path_;
     QString user_;

@@ -1,0 +1,17 @@
+#include "ProcessGuard.h"
+
+#include <sys/prctl.h>
+#include <sys/resource.h>
+
+void disableCoreDumps()
+{
+    const rlimit none{0, 0};
+    setrlimit(RLIMIT_CORE, &none);
+#if !defined(__SANITIZE_ADDRESS__)
+    // Also covers a core_pattern pipe that ignores the limit, and keeps other
+    // processes of the same user from reading our memory. The leak checker
+    // needs the process dumpable to inspect its threads, so sanitizer builds
+    // keep the limit only.
+    prctl(PR_SET_DUMPABLE, 0, 0, 0, 0);
+#endif
+}
