@@ -60,6 +60,12 @@ void R101Relatorio::readEmissionParameter(double codigoEmpresa)
     ImprimiDataEmissao = valor == 1.0;
 }
 
+QString R101Relatorio::Titulo() const
+{
+    return QStringLiteral("R101 - Resumo Desclassificações Rastreabilidade - %1")
+        .arg(dataAbate_.toString(QStringLiteral("dd/MM/yyyy")));
+}
+
 QList<report::ProtectedFile> R101Relatorio::untouchable(const QList<report::ProtectedFile>& protectedFiles) const
 {
     QList<report::ProtectedFile> files = protectedFiles;
@@ -77,7 +83,7 @@ void R101Relatorio::GravaPdf(const QString& path, const QList<report::ProtectedF
 
 void R101Relatorio::GravaArquivo(const QString& path, const QList<report::ProtectedFile>& protectedFiles)
 {
-    report::PageArchive::writeFile(path, ppRelatorio.generate(), ppRelatorio.documentName(),
+    report::PageArchive::writeFile(path, ppRelatorio.generate(), Titulo(),
                                    untouchable(protectedFiles));
 }
 

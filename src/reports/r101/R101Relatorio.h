@@ -56,6 +56,10 @@ public:
     // columns and fills the counts. Database errors leave as db::DbError.
     void Executa(double idLinhaProducao, const QDate& dataAbate, double codigoEmpresaDaLinha);
 
+    // "R101 - Resumo Desclassificações Rastreabilidade - <data do abate>":
+    // the e-mail subject and the title an archive of the last request keeps.
+    QString Titulo() const;
+
     // Renders the last request straight to a PDF file, whole or not at all;
     // the connection's database file and protectedFiles are never replaced.
     void GravaPdf(const QString& path, const QList<report::ProtectedFile>& protectedFiles = {});

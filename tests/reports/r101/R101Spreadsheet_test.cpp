@@ -1,6 +1,7 @@
 #include "R101TestBase.h"
 #include "support/XlsxProbe.h"
 
+#include "report_engine/PageArchive.h"
 #include "report_engine/Spreadsheet.h"
 #include "reports/r101/R101Spreadsheet.h"
 
@@ -38,6 +39,8 @@ protected:
         relatorio_->Executa(R101Fixture::linha, R101Fixture::dia(), R101Fixture::empresa);
         return r101::R101Spreadsheet::sheets(*relatorio_);
     }
+
+    r101::R101Relatorio& relatorio() { return *relatorio_; }
 
 private:
     std::unique_ptr<r101::R101Relatorio> relatorio_;
@@ -110,6 +113,17 @@ TEST_F(R101Planilha, XlsxHoldsTheLotTableAsPrintedWithTotalsAndLegend)
         EXPECT_TRUE(legenda.value(cell(1, i + 2)).value.contains(nomes[i])) << nomes[i].toStdString();
     }
     EXPECT_FALSE(legenda.contains(cell(0, int(siglas.size()) + 2)));
+}
+
+TEST_F(R101Planilha, ArchiveOfTheRequestKeepsItsTitleAndPages)
+{
+    folhasDoDiaExemplo();
+    const QString path = artifactPath(QStringLiteral("r101-dia-exemplo.raf"));
+    relatorio().GravaArquivo(path);
+    const report::PageArchive::Contents archive = report::PageArchive::readFile(path);
+    EXPECT_EQ(archive.title, QStringLiteral("R101 - Resumo Desclassificações Rastreabilidade - 05/03/2024"));
+    EXPECT_EQ(archive.pages.size(), relatorio().ppRelatorio.pages().size());
+    EXPECT_FALSE(archive.pages.isEmpty());
 }
 
 TEST_F(R101Planilha, CsvReadBackGivesTheReportsCounts)
