@@ -13,11 +13,6 @@ namespace r101 {
 
 namespace {
 
-QString nome(const char* familia, int n)
-{
-    return QString::fromLatin1(familia) + QString::number(n);
-}
-
 // Positions 1 to 9 are always shown; 10 to 18 only when the header has them.
 constexpr int ultimaFixa = 9;
 
@@ -67,9 +62,9 @@ void R101Columns::resetVisibility()
 void R101Columns::MontaCabecalho(double idLinhaProducao, const QDate& dataAbate)
 {
     for (int n = ultimaFixa + 1; n <= R101Layout::colunas; ++n) {
-        setShapeWidth(nome("rtTxt", n), larguraColuna);
-        setShapeWidth(nome("rtlbl", n), larguraColuna);
-        setShapeWidth(nome("ppTot", n), larguraColuna);
+        setShapeWidth(R101Layout::columnName("rtTxt", n), larguraColuna);
+        setShapeWidth(R101Layout::columnName("rtlbl", n), larguraColuna);
+        setShapeWidth(R101Layout::columnName("ppTot", n), larguraColuna);
     }
 
     Q_SiglasCabecalho.close();
@@ -100,12 +95,12 @@ void R101Columns::MontaCabecalho(double idLinhaProducao, const QDate& dataAbate)
         }
 
         if (cabecalho == QLatin1String("TOTAL")) {
-            setShapeWidth(nome("rtTxt", p), larguraTotal);
-            const QString caixa = nome("rtlbl", p);
+            setShapeWidth(R101Layout::columnName("rtTxt", p), larguraTotal);
+            const QString caixa = R101Layout::columnName("rtlbl", p);
             W -= shapeWidth(caixa);
             setShapeWidth(caixa, larguraTotal);
             W += shapeWidth(caixa);
-            setShapeWidth(nome("ppTot", p), larguraTotal);
+            setShapeWidth(R101Layout::columnName("ppTot", p), larguraTotal);
         }
     }
 
@@ -135,7 +130,7 @@ void R101Columns::CalculaTotais()
             Q_Totais.open();
             const double qtde = Q_Totais.isEmpty() ? 0.0 : Q_Totais.fieldByName(QStringLiteral("QTDE")).asFloat();
             // Positions past 19 have no field: the lookup fails before the record is touched.
-            db::Field& coluna = cds_Relatorio_.fieldByName(nome("COLUNA", p));
+            db::Field& coluna = cds_Relatorio_.fieldByName(R101Layout::columnName("COLUNA", p));
             cds_Relatorio_.edit();
             coluna.setAsFloat(qtde);
             cds_Relatorio_.post();

@@ -116,12 +116,12 @@ constexpr Coluna colunasDesenhadas[R101Layout::colunas + 1] = {
     {273.333, 11.377, 275.185, 8.467, 273.333, 11.377, 275.450, 8.202, 273.333, 11.377, 275.449, 1.051, 8.188},
 };
 
-QString nome(const char* familia, int n)
-{
-    return QString::fromLatin1(familia) + QString::number(n);
-}
-
 } // namespace
+
+QString R101Layout::columnName(const char* family, int n)
+{
+    return QString::fromLatin1(family) + QString::number(n);
+}
 
 R101Layout::R101Layout(report::Report& ppRelatorio, report::Pipeline& ppBDEPipeline1,
                        report::Pipeline& ppBDEPipeline3)
@@ -167,11 +167,11 @@ void R101Layout::buildHeader(Band& band)
         if (n == 6)
             continue;
         if (n == 5) {
-            rtlbl[n] = &greyBox(band, nome("rtlbl", n), {c.rtlblLeft, 41.539, c.rtlblWidth, 5.028});
+            rtlbl[n] = &greyBox(band, columnName("rtlbl", n), {c.rtlblLeft, 41.539, c.rtlblWidth, 5.028});
             continue;
         }
         const bool desalinhado = n == 2 || n == 3 || n == 17 || n == 18;
-        rtlbl[n] = &box(band, nome("rtlbl", n), {c.rtlblLeft, desalinhado ? 37.042 : 37.041, c.rtlblWidth, 4.763});
+        rtlbl[n] = &box(band, columnName("rtlbl", n), {c.rtlblLeft, desalinhado ? 37.042 : 37.041, c.rtlblWidth, 4.763});
     }
     greyBox(band, "ppShape9", {0.000, 41.539, 42.591, 5.026});
     greyBox(band, "ppShape12", {42.330, 41.539, 42.613, 5.027});
@@ -226,7 +226,7 @@ void R101Layout::buildHeader(Band& band)
         const QString caption = n == 5 ? QStringLiteral("Não Apreendidas")
                               : n == 6 ? QStringLiteral("Condenações")
                                        : QStringLiteral("lblMtv1");
-        lblMtv[n] = &label(band, nome("lblMtv", n), caption, {c.lblLeft, top, c.lblWidth, height}, arial(7, true),
+        lblMtv[n] = &label(band, columnName("lblMtv", n), caption, {c.lblLeft, top, c.lblWidth, height}, arial(7, true),
                            TextAlignment::Center, n <= 7 ? Sizing::Fixed : Sizing::Auto);
         // Column 4's caption heads the group of columns 4 to 6; column 6 has its box on the line below.
         lblMtv[n]->setFitBox(n == 6 ? static_cast<const report::Component*>(&ppShape10) : rtlbl[n]);
@@ -240,7 +240,7 @@ void R101Layout::buildDetail(Band& band)
     box(band, "ppShape29", {25.929, 0.000, 16.662, 4.763});
     for (int n = 1; n <= colunas; ++n) {
         const Coluna& c = colunasDesenhadas[n];
-        rtTxt[n] = &box(band, nome("rtTxt", n), {c.txtLeft, 0.000, c.txtWidth, 4.763});
+        rtTxt[n] = &box(band, columnName("rtTxt", n), {c.txtLeft, 0.000, c.txtWidth, 4.763});
     }
     dataText<report::DBText>(band, "ppDBText1", "LOTE", {1.323, 0.794, 8.731, 2.910}, arial(7));
     dataText<report::DBText>(band, "ppDBText2", "TOTAL_RECEBIDO", {14.023, 0.794, 11.113, 2.879}, arial(7),
@@ -248,7 +248,7 @@ void R101Layout::buildDetail(Band& band)
     dataText<report::DBText>(band, "ppDBText3", "DESTINO", {26.988, 0.794, 14.546, 2.879}, arial(7));
     for (int n = 1; n <= colunas; ++n) {
         const Coluna& c = colunasDesenhadas[n];
-        txtSigla[n] = &dataText<report::DBText>(band, nome("txtSigla", n), nome("COLUNA", n),
+        txtSigla[n] = &dataText<report::DBText>(band, columnName("txtSigla", n), columnName("COLUNA", n),
                                                 {c.siglaLeft, 0.794, c.siglaWidth, 2.910}, arial(7),
                                                 TextAlignment::Right, formatoContagem);
     }
@@ -287,14 +287,14 @@ void R101Layout::buildSummary(Band& band, report::Pipeline& legenda)
     box(band, "ppShape7", {25.929, 0.000, 16.662, 4.763});
     for (int n = 1; n <= colunas; ++n) {
         const Coluna& c = colunasDesenhadas[n];
-        ppTot[n] = &box(band, nome("ppTot", n), {c.totLeft, 0.000, c.totWidth, 4.763});
+        ppTot[n] = &box(band, columnName("ppTot", n), {c.totLeft, 0.000, c.totWidth, 4.763});
     }
     label(band, "ppLabel7", QStringLiteral("TOTAL"), {0.794, 1.058, 10.054, 2.910}, arial(7, true));
     dataText<report::DBCalc>(band, "ppDBCalc1", "TOTAL_RECEBIDO", {14.023, 1.058, 10.319, 2.921}, arial(7, true),
                              TextAlignment::Left, formatoInteiro);
     for (int n = 1; n <= colunas; ++n) {
         const Coluna& c = colunasDesenhadas[n];
-        txtTot[n] = &dataText<report::DBCalc>(band, nome("txtTot", n), nome("COLUNA", n),
+        txtTot[n] = &dataText<report::DBCalc>(band, columnName("txtTot", n), columnName("COLUNA", n),
                                               {c.calcLeft, c.calcTop, c.calcWidth, n >= 7 ? 2.908 : 2.910},
                                               arial(7), TextAlignment::Right, formatoContagem);
     }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QString>
 #include <array>
 
 namespace report {
@@ -24,6 +25,9 @@ namespace r101 {
 class R101Layout {
 public:
     static constexpr int colunas = 18;
+
+    // The name of column position n in a family of names: ("rtTxt", 3) gives "rtTxt3".
+    static QString columnName(const char* family, int n);
 
     // ppBDEPipeline1 drives the lots; ppBDEPipeline3 the legend subreport.
     R101Layout(report::Report& ppRelatorio, report::Pipeline& ppBDEPipeline1,
