@@ -243,14 +243,14 @@ void requestRounds(int lots, int rounds)
         measure(floor, [&] { floorRequest(day); });
         measure(firstPage, [&] {
             r101::R101Relatorio relatorio(lib.DBXConnection, [&lib] { return lib.LogotipoEmpresa(); });
-            relatorio.Executa(day.linha, day.dia, day.empresa);
+            relatorio.run(day.linha, day.dia, day.empresa);
             relatorio.ppRelatorio.setDeviceType(report::DeviceType::Screen);
             benchmark::DoNotOptimize(relatorio.ppRelatorio.generate().size());
         });
         measure(written, [&] {
             r101::R101Relatorio relatorio(lib.DBXConnection, [&lib] { return lib.LogotipoEmpresa(); });
-            relatorio.Executa(day.linha, day.dia, day.empresa);
-            relatorio.GravaPdf(pdf);
+            relatorio.run(day.linha, day.dia, day.empresa);
+            relatorio.writePdf(pdf);
         });
     }
     std::printf("R101, %s line %g, %d lots (median of %d rounds):\n", qPrintable(day.dia.toString(Qt::ISODate)),

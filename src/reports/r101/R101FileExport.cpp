@@ -21,15 +21,15 @@ void R101FileExport::write(db::Connection& connection, const R101Relatorio::Logo
             continue;
         const double empresa = linhas.fieldByName(QStringLiteral("CODIGO_EMPRESA")).asFloat();
         R101Relatorio relatorio(connection, logoSource);
-        relatorio.Executa(id, dataAbate, empresa);
+        relatorio.run(id, dataAbate, empresa);
         if (!outputs.pdf.isEmpty())
-            relatorio.GravaPdf(outputs.pdf, protectedFiles);
+            relatorio.writePdf(outputs.pdf, protectedFiles);
         if (!outputs.archive.isEmpty())
-            relatorio.GravaArquivo(outputs.archive, protectedFiles);
+            relatorio.writeArchive(outputs.archive, protectedFiles);
         if (!outputs.xlsx.isEmpty())
-            relatorio.GravaPlanilha(outputs.xlsx, protectedFiles);
+            relatorio.writeSpreadsheet(outputs.xlsx, protectedFiles);
         if (!outputs.csv.isEmpty())
-            relatorio.GravaCsv(outputs.csv, protectedFiles);
+            relatorio.writeCsv(outputs.csv, protectedFiles);
         return;
     }
     throw db::DbError(idLinhaProducao

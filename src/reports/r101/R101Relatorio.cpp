@@ -34,7 +34,7 @@ R101Relatorio::R101Relatorio(db::Connection& connection, LogoSource logoSource)
     layout.ppSummaryBand1->setBeforePrint([this] { ppSummaryBand1BeforePrint(); });
 }
 
-void R101Relatorio::Executa(double idLinhaProducao, const QDate& dataAbate, double codigoEmpresaDaLinha)
+void R101Relatorio::run(double idLinhaProducao, const QDate& dataAbate, double codigoEmpresaDaLinha)
 {
     idLinhaProducao_ = idLinhaProducao;
     dataAbate_ = dataAbate;
@@ -73,7 +73,7 @@ QList<report::ProtectedFile> R101Relatorio::untouchable(const QList<report::Prot
     return files;
 }
 
-void R101Relatorio::GravaPdf(const QString& path, const QList<report::ProtectedFile>& protectedFiles)
+void R101Relatorio::writePdf(const QString& path, const QList<report::ProtectedFile>& protectedFiles)
 {
     ppRelatorio.setDeviceType(report::DeviceType::PdfFile);
     ppRelatorio.setOutputFileName(path);
@@ -81,18 +81,18 @@ void R101Relatorio::GravaPdf(const QString& path, const QList<report::ProtectedF
     ppRelatorio.Print();
 }
 
-void R101Relatorio::GravaArquivo(const QString& path, const QList<report::ProtectedFile>& protectedFiles)
+void R101Relatorio::writeArchive(const QString& path, const QList<report::ProtectedFile>& protectedFiles)
 {
     report::PageArchive::writeFile(path, ppRelatorio.generate(), Titulo(),
                                    untouchable(protectedFiles));
 }
 
-void R101Relatorio::GravaPlanilha(const QString& path, const QList<report::ProtectedFile>& protectedFiles)
+void R101Relatorio::writeSpreadsheet(const QString& path, const QList<report::ProtectedFile>& protectedFiles)
 {
     report::Spreadsheet::writeXlsx(path, R101Spreadsheet::sheets(*this), untouchable(protectedFiles));
 }
 
-void R101Relatorio::GravaCsv(const QString& path, const QList<report::ProtectedFile>& protectedFiles)
+void R101Relatorio::writeCsv(const QString& path, const QList<report::ProtectedFile>& protectedFiles)
 {
     report::Spreadsheet::writeCsv(path, R101Spreadsheet::sheets(*this).first(), untouchable(protectedFiles));
 }

@@ -54,7 +54,7 @@ public:
     // One request: reopens the lots of the line and date, reads whether the
     // company that owns the line prints the emission date, sets up the
     // columns and fills the counts. Database errors leave as db::DbError.
-    void Executa(double idLinhaProducao, const QDate& dataAbate, double codigoEmpresaDaLinha);
+    void run(double idLinhaProducao, const QDate& dataAbate, double codigoEmpresaDaLinha);
 
     // "R101 - Resumo Desclassificações Rastreabilidade - <data do abate>":
     // the e-mail subject and the title an archive of the last request keeps.
@@ -62,12 +62,12 @@ public:
 
     // Renders the last request straight to a PDF file, whole or not at all;
     // the connection's database file and protectedFiles are never replaced.
-    void GravaPdf(const QString& path, const QList<report::ProtectedFile>& protectedFiles = {});
+    void writePdf(const QString& path, const QList<report::ProtectedFile>& protectedFiles = {});
     // The same for a report archive (the generated pages), the lot table as
     // XLSX (with the legend sheet) and as CSV.
-    void GravaArquivo(const QString& path, const QList<report::ProtectedFile>& protectedFiles = {});
-    void GravaPlanilha(const QString& path, const QList<report::ProtectedFile>& protectedFiles = {});
-    void GravaCsv(const QString& path, const QList<report::ProtectedFile>& protectedFiles = {});
+    void writeArchive(const QString& path, const QList<report::ProtectedFile>& protectedFiles = {});
+    void writeSpreadsheet(const QString& path, const QList<report::ProtectedFile>& protectedFiles = {});
+    void writeCsv(const QString& path, const QList<report::ProtectedFile>& protectedFiles = {});
 
     void ppRelatorioBeforePrint();
     void ppHeaderBand1BeforePrint();

@@ -95,7 +95,7 @@ void TF_RResumoDesclassificacoesRastreabilidade::B_VisualizaClick(QObject* Sende
     const double codigoEmpresa = cds_LinhaProducao.active() && !cds_LinhaProducao.isEmpty()
         ? cds_LinhaProducao.fieldByName(QStringLiteral("CODIGO_EMPRESA")).asFloat()
         : 0.0;
-    Relatorio.Executa(DBLookupComboBoxLinha->KeyValue().toDouble(), cxDateEditDataAbate->date(), codigoEmpresa);
+    Relatorio.run(DBLookupComboBoxLinha->KeyValue().toDouble(), cxDateEditDataAbate->date(), codigoEmpresa);
 
     if (Sender == B_Visualiza) {
         Relatorio.ppRelatorio.setDeviceType(report::DeviceType::Screen);
@@ -105,9 +105,9 @@ void TF_RResumoDesclassificacoesRastreabilidade::B_VisualizaClick(QObject* Sende
         preview->mailSubject = Relatorio.Titulo();
         preview->setSpreadsheetExport([this](const QString& path) {
             if (path.endsWith(QLatin1String(".csv"), Qt::CaseInsensitive))
-                Relatorio.GravaCsv(path);
+                Relatorio.writeCsv(path);
             else
-                Relatorio.GravaPlanilha(path);
+                Relatorio.writeSpreadsheet(path);
         });
         preview->Execute(Relatorio.ppRelatorio);
     } else if (Sender == B_Imprime) {

@@ -62,7 +62,7 @@ class R101Report : public R101TestBase {};
 TEST_F(R101Report, WorkedDayHoldsTheHandCountedValuesOfEveryLot)
 {
     auto relatorio = novoRelatorio();
-    relatorio->Executa(R101Fixture::linha, R101Fixture::dia(), R101Fixture::empresa);
+    relatorio->run(R101Fixture::linha, R101Fixture::dia(), R101Fixture::empresa);
 
     db::ClientDataset& lotes = relatorio->cds_Relatorio;
     const QVector<LoteEsperado> esperados = lotesEsperados();
@@ -86,7 +86,7 @@ TEST_F(R101Report, WorkedDayHoldsTheHandCountedValuesOfEveryLot)
 TEST_F(R101Report, WorkedDayHeaderFollowsTheWorkedExample)
 {
     auto relatorio = novoRelatorio();
-    relatorio->Executa(R101Fixture::linha, R101Fixture::dia(), R101Fixture::empresa);
+    relatorio->run(R101Fixture::linha, R101Fixture::dia(), R101Fixture::empresa);
     const r101::R101Layout& l = relatorio->layout;
 
     const QStringList captions = cabecalhosEsperados();
@@ -283,11 +283,11 @@ TEST_F(R101Report, EmissionParameterOtherThanOneOrMissingHidesTheDate)
     auto relatorio = novoRelatorio();
     for (const auto& [valor, esperado] : {std::pair{QVariant(2), false}, {QVariant(1), true}, {QVariant(), false}}) {
         db_.exec("UPDATE PARAMETROS SET DATA_EMISSAO_RELATORIO = ? WHERE CODIGO_EMPRESA = 2", {valor});
-        relatorio->Executa(R101Fixture::linhaOutraEmpresa, R101Fixture::dia(), R101Fixture::outraEmpresa);
+        relatorio->run(R101Fixture::linhaOutraEmpresa, R101Fixture::dia(), R101Fixture::outraEmpresa);
         EXPECT_EQ(relatorio->ImprimiDataEmissao, esperado) << valor.toString().toStdString();
     }
     db_.exec("DELETE FROM PARAMETROS WHERE CODIGO_EMPRESA = 2");
-    relatorio->Executa(R101Fixture::linhaOutraEmpresa, R101Fixture::dia(), R101Fixture::outraEmpresa);
+    relatorio->run(R101Fixture::linhaOutraEmpresa, R101Fixture::dia(), R101Fixture::outraEmpresa);
     EXPECT_FALSE(relatorio->ImprimiDataEmissao) << "a company without parameters";
 }
 
@@ -331,7 +331,7 @@ TEST_P(R101TotalColumn, TotalWidensItsBoxesAndTheTitleFollows)
     const QDate dia(2024, 5, 2);
     dados_.habilitacoesExtras(R101Fixture::linha, dia, dia, c.habilitacoes);
     auto relatorio = novoRelatorio();
-    relatorio->Executa(R101Fixture::linha, dia, R101Fixture::empresa);
+    relatorio->run(R101Fixture::linha, dia, R101Fixture::empresa);
     const r101::R101Layout& l = relatorio->layout;
     EXPECT_EQ(l.lblMtv[c.posicaoTotal]->caption(), "TOTAL");
     EXPECT_NEAR(l.rtlbl[c.posicaoTotal]->width(), 0.5429, 1e-9);
@@ -356,15 +356,15 @@ TEST_F(R101Report, WidthsOfPositionsTenToEighteenAreResetButNineStaysWidened)
     auto relatorio = novoRelatorio();
     const r101::R101Layout& l = relatorio->layout;
 
-    relatorio->Executa(R101Fixture::linha, R101Fixture::dia(), R101Fixture::empresa); // TOTAL at 12
-    relatorio->Executa(R101Fixture::linha, totalEm11, R101Fixture::empresa);
+    relatorio->run(R101Fixture::linha, R101Fixture::dia(), R101Fixture::empresa); // TOTAL at 12
+    relatorio->run(R101Fixture::linha, totalEm11, R101Fixture::empresa);
     EXPECT_NEAR(l.rtlbl[11]->width(), 0.5429, 1e-9);
     EXPECT_NEAR(l.rtlbl[12]->width(), 0.4479, 1e-9);
     EXPECT_NEAR(l.rtTxt[12]->width(), 0.4479, 1e-9);
     EXPECT_NEAR(l.ppTot[12]->width(), 0.4479, 1e-9);
 
-    relatorio->Executa(R101Fixture::linha, totalEm9, R101Fixture::empresa);
-    relatorio->Executa(R101Fixture::linha, R101Fixture::dia(), R101Fixture::empresa);
+    relatorio->run(R101Fixture::linha, totalEm9, R101Fixture::empresa);
+    relatorio->run(R101Fixture::linha, R101Fixture::dia(), R101Fixture::empresa);
     EXPECT_EQ(l.lblMtv[9]->caption(), "UE");
     EXPECT_NEAR(l.rtlbl[9]->width(), 0.5429, 1e-9) << "positions 1 to 9 are never reset";
     EXPECT_NEAR(l.rtTxt[9]->width(), 0.5429, 1e-9);
@@ -391,14 +391,14 @@ TEST_P(R101HeaderRows, RowsBeyondEighteenAreStoredOrFail)
     auto relatorio = novoRelatorio();
     if (c.falha) {
         try {
-            relatorio->Executa(R101Fixture::linha, dia, R101Fixture::empresa);
+            relatorio->run(R101Fixture::linha, dia, R101Fixture::empresa);
             FAIL() << "the twentieth column has no field";
         } catch (const db::DbError& error) {
             EXPECT_TRUE(error.message().contains("COLUNA20")) << error.message().toStdString();
         }
         return;
     }
-    relatorio->Executa(R101Fixture::linha, dia, R101Fixture::empresa);
+    relatorio->run(R101Fixture::linha, dia, R101Fixture::empresa);
     const r101::R101Layout& l = relatorio->layout;
     for (int n = 1; n <= 18; ++n)
         EXPECT_TRUE(l.lblMtv[n]->visible()) << n;
@@ -441,9 +441,9 @@ TEST_F(R101Report, LogoIsReadOnceAndItsFailureIsSilent)
 TEST_F(R101Report, LegendErrorStopsTheGenerationWithTheDatabaseMessage)
 {
     auto relatorio = novoRelatorio();
-    relatorio->Executa(R101Fixture::linha, R101Fixture::dia(), R101Fixture::empresa);
+    relatorio->run(R101Fixture::linha, R101Fixture::dia(), R101Fixture::empresa);
     relatorio->qLegendaHabilitacao.setSql({"SELECT SIGLA FROM TABELA_QUE_NAO_EXISTE"});
-    EXPECT_THROW(relatorio->GravaPdf(artifactPath("r101-legenda-falha.pdf")), db::DbError);
+    EXPECT_THROW(relatorio->writePdf(artifactPath("r101-legenda-falha.pdf")), db::DbError);
 }
 
 } // namespace

@@ -36,7 +36,7 @@ protected:
     QVector<report::SpreadsheetSheet> folhasDoDiaExemplo()
     {
         relatorio_ = novoRelatorio();
-        relatorio_->Executa(R101Fixture::linha, R101Fixture::dia(), R101Fixture::empresa);
+        relatorio_->run(R101Fixture::linha, R101Fixture::dia(), R101Fixture::empresa);
         return r101::R101Spreadsheet::sheets(*relatorio_);
     }
 

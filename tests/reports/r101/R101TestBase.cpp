@@ -30,9 +30,9 @@ std::unique_ptr<r101::R101Relatorio> R101TestBase::novoRelatorio(r101::R101Relat
 QVector<PdfPage> R101TestBase::gera(r101::R101Relatorio& relatorio, double linha, const QDate& dia, double empresa,
                                     const QString& arquivo)
 {
-    relatorio.Executa(linha, dia, empresa);
+    relatorio.run(linha, dia, empresa);
     const QString path = artifactPath(arquivo);
-    relatorio.GravaPdf(path);
+    relatorio.writePdf(path);
     return readPdf(path);
 }
 
