@@ -40,19 +40,12 @@ bool isEnterKey(int key)
     return key == Qt::Key_Return || key == Qt::Key_Enter;
 }
 
-QToolButton* speedButton(QWidget* parent, const QString& caption)
+// The suite's speed button, in the toolbar's 65 x 26 slot.
+QToolButton* speedButton(QWidget* parent, const char* name, const QString& caption)
 {
-    auto* button = new QToolButton(parent);
-    button->setText(caption);
-    button->setAutoRaise(true);
-    button->setToolButtonStyle(Qt::ToolButtonTextOnly);
+    QToolButton* button = forms::SuiteStyle::speedButton(parent, name, caption, QString(), QIcon(), QRect(0, 0, 65, 26),
+                                                         Qt::ToolButtonTextOnly);
     button->setFixedSize(65, 26);
-    QFont font = forms::SuiteStyle::windowFont();
-    font.setBold(true);
-    button->setFont(font);
-    QPalette palette = button->palette();
-    palette.setColor(QPalette::ButtonText, QColor(0, 0, 128));
-    button->setPalette(palette);
     return button;
 }
 
@@ -136,15 +129,15 @@ void LookupDialog::buildToolbar()
     auto* buttons = new QHBoxLayout(ToolBar2);
     buttons->setContentsMargins(2, 0, 2, 0);
     buttons->setSpacing(2);
-    B_OK = speedButton(ToolBar2, QStringLiteral("&OK"));
-    B_Cancela = speedButton(ToolBar2, QStringLiteral("&Cancela"));
+    B_OK = speedButton(ToolBar2, "B_OK", QStringLiteral("&OK"));
+    B_Cancela = speedButton(ToolBar2, "B_Cancela", QStringLiteral("&Cancela"));
     ToolButton2 = verticalRule(ToolBar2);
     Panel2 = new QFrame(ToolBar2);
     Panel2->setFixedSize(1, 26);
-    B_Localiza = speedButton(ToolBar2, QStringLiteral("&Localizar"));
+    B_Localiza = speedButton(ToolBar2, "B_Localiza", QStringLiteral("&Localizar"));
     B_Localiza->setToolTip(QStringLiteral("Localiza um registro"));
     B_Localiza->setEnabled(false);
-    B_Tabela = speedButton(ToolBar2, QStringLiteral("&Tabela"));
+    B_Tabela = speedButton(ToolBar2, "B_Tabela", QStringLiteral("&Tabela"));
     B_Tabela->hide();
     for (QWidget* widget : {static_cast<QWidget*>(B_OK), static_cast<QWidget*>(B_Cancela),
                             static_cast<QWidget*>(ToolButton2), static_cast<QWidget*>(Panel2),
