@@ -35,8 +35,24 @@ QPointer<TCF_Preview7> CF_Preview7;
 
 namespace {
 
-const char* const kZoomEntries[] = {"Largura da Página", "Página Inteira", "Tamanho Normal", "10%", "25%",
-                                    "50%",               "75%",           "100%",           "150%"};
+// The zoom list, each entry with what it selects: a fitting, or a percentage.
+struct ZoomEntry {
+    const char* caption;
+    report::ZoomSetting setting;
+    int percentage; // with zsPercentage
+};
+
+constexpr ZoomEntry kZoomEntries[] = {
+    {"Largura da Página", report::ZoomSetting::zsPageWidth, 0},
+    {"Página Inteira", report::ZoomSetting::zsWholePage, 0},
+    {"Tamanho Normal", report::ZoomSetting::zsPercentage, 100},
+    {"10%", report::ZoomSetting::zsPercentage, 10},
+    {"25%", report::ZoomSetting::zsPercentage, 25},
+    {"50%", report::ZoomSetting::zsPercentage, 50},
+    {"75%", report::ZoomSetting::zsPercentage, 75},
+    {"100%", report::ZoomSetting::zsPercentage, 100},
+    {"150%", report::ZoomSetting::zsPercentage, 150},
+};
 
 QFrame* panel(QWidget* parent, const char* name, const QRect& geometry, QFrame::Shape shape)
 {
@@ -180,8 +196,8 @@ void TCF_Preview7::buildToolBar()
     AdrockComboBox1->setObjectName(QStringLiteral("AdrockComboBox1"));
     AdrockComboBox1->setGeometry(7, 21, 124, 22);
     AdrockComboBox1->setToolTip(QStringLiteral("Zoom"));
-    for (const char* entry : kZoomEntries)
-        AdrockComboBox1->addItem(QString::fromUtf8(entry));
+    for (const ZoomEntry& entry : kZoomEntries)
+        AdrockComboBox1->addItem(QString::fromUtf8(entry.caption));
     AdrockComboBox1->setMaxVisibleItems(int(std::size(kZoomEntries)));
     connect(AdrockComboBox1, &QComboBox::activated, this, [this] { AdrockComboBox1Change(AdrockComboBox1); });
     AdrockComboBox1->installEventFilter(this);
@@ -424,29 +440,14 @@ void TCF_Preview7::SpeedButton6Click(QObject*)
 void TCF_Preview7::AdrockComboBox1Change(QObject*)
 {
     const QString text = AdrockComboBox1->currentText();
-    const int entry = int(std::find_if(std::begin(kZoomEntries), std::end(kZoomEntries),
-                                       [&](const char* e) { return text == QString::fromUtf8(e); })
-                          - std::begin(kZoomEntries));
-    switch (entry) {
-    case 0:
-        ppViewer1->setZoomSetting(report::ZoomSetting::zsPageWidth);
-        break;
-    case 1:
-        ppViewer1->setZoomSetting(report::ZoomSetting::zsWholePage);
-        break;
-    case 2:
-        ppViewer1->setZoomPercentage(100);
-        break;
-    case 3:
-    case 4:
-    case 5:
-    case 6:
-    case 7:
-    case 8:
-        ppViewer1->setZoomPercentage(text.chopped(1).toInt());
-        break;
-    default:
-        break; // no entry matches: only the focus moves
+    const auto entry = std::find_if(std::begin(kZoomEntries), std::end(kZoomEntries),
+                                    [&](const ZoomEntry& e) { return text == QString::fromUtf8(e.caption); });
+    // No entry matches: only the focus moves.
+    if (entry != std::end(kZoomEntries)) {
+        if (entry->setting == report::ZoomSetting::zsPercentage)
+            ppViewer1->setZoomPercentage(entry->percentage);
+        else
+            ppViewer1->setZoomSetting(entry->setting);
     }
     NumEdit1->setFocus(Qt::OtherFocusReason);
 }
