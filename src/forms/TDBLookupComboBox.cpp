@@ -1,4 +1,4 @@
-#include "reports/r101/TDBLookupComboBox.h"
+#include "forms/TDBLookupComboBox.h"
 
 #include "db/DataSource.h"
 #include "db/Dataset.h"
@@ -6,7 +6,7 @@
 
 #include <QSignalBlocker>
 
-namespace r101 {
+namespace forms {
 
 namespace {
 
@@ -72,4 +72,4 @@ void TDBLookupComboBox::followChoice(int index)
         data->gotoBookmark(index);
 }
 
-} // namespace r101
+} // namespace forms

@@ -9,7 +9,7 @@ class DataSource;
 class Dataset;
 }
 
-namespace r101 {
+namespace forms {
 
 // A drop-down list over the records of a data source: it shows ListField and
 // its value is the KeyField of the chosen record. Choosing an entry makes
@@ -41,4 +41,4 @@ private:
     QString listField_;
 };
 
-} // namespace r101
+} // namespace forms

@@ -3,8 +3,8 @@
 #include "forms/ErrorDisplay.h"
 #include "forms/MaskedDateEdit.h"
 #include "forms/TCF_Preview7.h"
+#include "forms/TDBLookupComboBox.h"
 #include "reports/r101/R101Sql.h"
-#include "reports/r101/TDBLookupComboBox.h"
 #include "session/TGlobal_Library.h"
 
 #include <QLabel>
@@ -39,7 +39,7 @@ TF_RResumoDesclassificacoesRastreabilidade::TF_RResumoDesclassificacoesRastreabi
     Label2->setGeometry(47, 135, 69, 13);
     Label2->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
 
-    DBLookupComboBoxLinha = new TDBLookupComboBox(this);
+    DBLookupComboBoxLinha = new forms::TDBLookupComboBox(this);
     DBLookupComboBoxLinha->setObjectName(QStringLiteral("DBLookupComboBoxLinha"));
     DBLookupComboBoxLinha->setGeometry(119, 105, 341, 21);
     DBLookupComboBoxLinha->setKeyField(QStringLiteral("ID_LINHA_PRODUCAO"));

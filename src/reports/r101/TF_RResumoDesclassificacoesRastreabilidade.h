@@ -14,11 +14,10 @@ class Connection;
 
 namespace forms {
 class MaskedDateEdit;
+class TDBLookupComboBox;
 }
 
 namespace r101 {
-
-class TDBLookupComboBox;
 
 // The parameter window of report R101: production line and slaughter date;
 // Visualiza previews the report, Imprime prints it.
@@ -32,7 +31,7 @@ public:
 
     QLabel* Label1;
     QLabel* Label2;
-    TDBLookupComboBox* DBLookupComboBoxLinha;
+    forms::TDBLookupComboBox* DBLookupComboBoxLinha;
     forms::MaskedDateEdit* cxDateEditDataAbate;
 
     db::Query Q_LinhaProducao;

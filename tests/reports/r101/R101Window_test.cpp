@@ -4,7 +4,7 @@
 #include "R101TestBase.h"
 #include "forms/TCF_Preview7.h"
 #include "report_engine/Viewer.h"
-#include "reports/r101/TDBLookupComboBox.h"
+#include "forms/TDBLookupComboBox.h"
 #include "reports/r101/TF_RResumoDesclassificacoesRastreabilidade.h"
 
 #include <QCalendarWidget>
