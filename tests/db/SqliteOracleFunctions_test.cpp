@@ -66,8 +66,9 @@ void expectAll(OracleFunctionsTest& test, std::initializer_list<Case> cases)
     for (const Case& c : cases) {
         const QVariant actual = test.evaluate(QString::fromUtf8(c.expression));
         EXPECT_EQ(actual.isNull(), c.expected.isNull()) << c.expression << " gave " << actual.toString().toStdString();
-        if (!c.expected.isNull())
+        if (!c.expected.isNull()) {
             EXPECT_EQ(actual.toString(), c.expected.toString()) << c.expression;
+        }
     }
 }
 

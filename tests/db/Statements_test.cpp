@@ -183,8 +183,9 @@ TEST_F(StatementsTest, SessionCompanyChoosesTheLogo)
         empresa->execute();
         logo->open();
         ASSERT_EQ(logo->recordCount(), c.rows);
-        if (c.rows)
+        if (c.rows) {
             EXPECT_TRUE(logo->fieldByName(u"LOGOTIPO"_s).isNull());
+        }
     }
 }
 

@@ -171,10 +171,13 @@ TEST(Generation, LegendLongerThanAPageContinuesOnTheNextPages)
     EXPECT_EQ(printed, 60);
     EXPECT_NE(findText(pages[0], QStringLiteral("Legenda")), nullptr);
     const double footerTop = 210 - SampleReport::margin - SampleReport::footerHeight;
-    for (const PreparedPage& page : pages)
-        for (const TextItem& text : texts(page))
-            if (text.text.startsWith(QStringLiteral("Habilitação ")))
+    for (const PreparedPage& page : pages) {
+        for (const TextItem& text : texts(page)) {
+            if (text.text.startsWith(QStringLiteral("Habilitação "))) {
                 EXPECT_LE(text.rect.top(), footerTop);
+            }
+        }
+    }
 }
 
 TEST(Generation, BoxesLieBeneathTextsWhateverTheOrderAdded)

@@ -92,12 +92,14 @@ TEST_F(R101Report, WorkedDayHeaderFollowsTheWorkedExample)
     const QStringList captions = cabecalhosEsperados();
     for (int n = 1; n <= 18; ++n) {
         SCOPED_TRACE(n);
-        if (n <= 12)
+        if (n <= 12) {
             EXPECT_EQ(l.lblMtv[n]->caption(), captions.at(n - 1));
+        }
         const bool visivel = n <= 12;
         EXPECT_EQ(l.lblMtv[n]->visible(), visivel);
-        if (l.rtlbl[n])
+        if (l.rtlbl[n]) {
             EXPECT_EQ(l.rtlbl[n]->visible(), visivel);
+        }
         EXPECT_EQ(l.rtTxt[n]->visible(), visivel);
         EXPECT_EQ(l.txtSigla[n]->visible(), visivel);
         EXPECT_EQ(l.ppTot[n]->visible(), visivel);
@@ -172,8 +174,9 @@ TEST_F(R101Report, PdfShowsCaptionsLotsTotalsAndLegend)
         for (const PdfWord& w : linha)
             textos << w.text;
         EXPECT_TRUE(textos.contains(e.destino));
-        if (!e.recebidos.isEmpty())
+        if (!e.recebidos.isEmpty()) {
             EXPECT_TRUE(textos.contains(e.recebidos));
+        }
         EXPECT_EQ(linha.size(), 2 + (e.recebidos.isEmpty() ? 0 : 1) + 12) << "hidden columns print nothing";
     }
 
