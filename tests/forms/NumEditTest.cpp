@@ -85,14 +85,6 @@ std::string describe(const KeyCase& c)
         .toStdString();
 }
 
-QKeyEvent keyEventFor(QChar key)
-{
-    if (key == kBackspace)
-        return QKeyEvent(QEvent::KeyPress, Qt::Key_Backspace, Qt::NoModifier);
-    const int code = key.isLetter() ? Qt::Key_A + (key.toUpper().unicode() - 'A') : key.unicode();
-    return QKeyEvent(QEvent::KeyPress, code, Qt::NoModifier, QString(key));
-}
-
 // A shown, focused edit in its own window.
 class FocusedEdit {
 public:

@@ -62,9 +62,14 @@ private:
 };
 
 struct Target {
+    Target(QString path, QList<ProtectedFile> protectedFiles = {}, std::function<void()> restore = [] {})
+        : path(std::move(path)), protectedFiles(std::move(protectedFiles)), restore(std::move(restore))
+    {
+    }
+
     QString path;
     QList<ProtectedFile> protectedFiles;
-    std::function<void()> restore = [] {};
+    std::function<void()> restore;
 };
 
 struct FailureCase {
@@ -181,8 +186,9 @@ TEST_P(OutputFileFailure, FailsWithOneLineAndLeavesTheOldFileAsItWas)
 
     EXPECT_EQ(message, QStringLiteral("Não foi possível gravar %1: %2").arg(target.path, failure.cause));
     EXPECT_FALSE(message.contains(u'\n'));
-    if (hadOldFile)
+    if (hadOldFile) {
         EXPECT_EQ(contents(target.path), before);
+    }
     EXPECT_EQ(entries(folder.path()), entriesBefore) << "a temporary file was left behind";
 }
 
