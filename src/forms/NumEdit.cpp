@@ -2,6 +2,7 @@
 
 #include "forms/NumEditKeyFilter.h"
 #include "forms/NumberText.h"
+#include "session/LocaleFormats.h"
 
 #include <QApplication>
 #include <QFocusEvent>
@@ -71,14 +72,16 @@ void TNumEdit::SetValue(double value)
 
 double TNumEdit::ExtractValue() const
 {
-    return NumberText::extractValue(text(), NumberText::decimalSeparator());
+    return NumberText::extractValue(text(), session::LocaleFormats::decimalSeparator(QLocale()));
 }
 
 QString TNumEdit::DisplayText() const
 {
-    const QChar decimal = NumberText::decimalSeparator();
-    return showSeparator_ ? NumberText::number(Value(), decimals_, decimal, NumberText::thousandsSeparator())
-                          : NumberText::fixed(Value(), decimals_, decimal);
+    const QLocale locale;
+    const QChar decimal = session::LocaleFormats::decimalSeparator(locale);
+    return showSeparator_
+        ? NumberText::number(Value(), decimals_, decimal, session::LocaleFormats::thousandsSeparator(locale))
+        : NumberText::fixed(Value(), decimals_, decimal);
 }
 
 QPoint TNumEdit::GetTextMargins() const
@@ -93,7 +96,7 @@ QPoint TNumEdit::GetTextMargins() const
 
 void TNumEdit::writeFixed(double value)
 {
-    setText(NumberText::fixed(value, decimals_, NumberText::decimalSeparator()));
+    setText(NumberText::fixed(value, decimals_, session::LocaleFormats::decimalSeparator(QLocale())));
 }
 
 void TNumEdit::selectAllWhenFocused()
@@ -210,7 +213,8 @@ void TNumEdit::keyPressEvent(QKeyEvent* event)
     const EditState before = state;
 
     bool beep = false;
-    const QChar key = NumEditKeyFilter(decimals_, NumberText::decimalSeparator()).apply(state, typed, beep);
+    const QChar decimal = session::LocaleFormats::decimalSeparator(QLocale());
+    const QChar key = NumEditKeyFilter(decimals_, decimal).apply(state, typed, beep);
     if (state.text != before.text || state.selStart != before.selStart || state.selLength != before.selLength) {
         setText(state.text);
         if (state.selLength > 0)

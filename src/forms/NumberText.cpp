@@ -19,18 +19,6 @@ QString withSeparator(QString text, QChar decimalSeparator)
 
 } // namespace
 
-QChar NumberText::decimalSeparator()
-{
-    const QString point = QLocale().decimalPoint();
-    return point.isEmpty() ? QLatin1Char('.') : point.at(0);
-}
-
-QChar NumberText::thousandsSeparator()
-{
-    const QString group = QLocale().groupSeparator();
-    return group.isEmpty() ? QLatin1Char(',') : group.at(0);
-}
-
 double NumberText::extractValue(const QString& text, QChar decimalSeparator)
 {
     QString work = QStringLiteral("0");

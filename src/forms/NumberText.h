@@ -9,10 +9,6 @@ namespace forms {
 // they can be checked without touching the process locale.
 class NumberText {
 public:
-    // The separators of the process's number settings (QLocale default), read at each call.
-    static QChar decimalSeparator();
-    static QChar thousandsSeparator();
-
     // Reads any text as a number: digits and the first decimal separator count,
     // everything else is skipped; a leading minus sign negates. Never fails.
     static double extractValue(const QString& text, QChar decimalSeparator);

@@ -10,6 +10,7 @@
 #include "report_engine/Report.h"
 #include "report_engine/ThumbnailView.h"
 #include "report_engine/Viewer.h"
+#include "session/LocaleFormats.h"
 
 #include <QAction>
 #include <QComboBox>
@@ -354,7 +355,7 @@ void TCF_Preview7::NumEdit1Enter(QObject*)
 
 void TCF_Preview7::NumEdit1Exit(QObject*)
 {
-    const QString text = NumberText::general(NumEdit1->Value(), NumberText::decimalSeparator());
+    const QString text = NumberText::general(NumEdit1->Value(), session::LocaleFormats::decimalSeparator(QLocale()));
     bool ok = false;
     const int page = text.toInt(&ok);
     if (!ok)

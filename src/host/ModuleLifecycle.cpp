@@ -6,7 +6,7 @@
 #include "lookup/TF_PesquisaGlobal7Report.h"
 #include "mapping/MapeamentoDadosParaJSON.h"
 #include "session/ModuleObjects.h"
-#include "session/ShortDateFormat.h"
+#include "session/LocaleFormats.h"
 #include "session/TGlobal_Library.h"
 
 #include <QApplication>
@@ -54,7 +54,7 @@ void ModuleLifecycle::load()
     Global_Library = new TGlobal_Library;
     F_PesquisaGlobal7 = new TF_PesquisaGlobal7;
     F_PesquisaGlobal7Report = new TF_PesquisaGlobal7Report;
-    session::ShortDateFormat::set(QStringLiteral("dd/mm/yyyy"));
+    session::LocaleFormats::setShortDateFormat(QStringLiteral("dd/mm/yyyy"));
 }
 
 void ModuleLifecycle::libExit()

@@ -2,6 +2,7 @@
 
 #include "db/Dataset.h"
 #include "db/Field.h"
+#include "session/LocaleFormats.h"
 
 #include <QDate>
 #include <QDateTime>
@@ -111,15 +112,15 @@ QString DatasetTableModel::displayText(const QVariant& value)
     switch (value.typeId()) {
     case QMetaType::QDateTime: {
         const QDateTime stamp = value.toDateTime();
-        return stamp.time() == QTime(0, 0) ? stamp.toString(QStringLiteral("dd/MM/yyyy"))
-                                           : stamp.toString(QStringLiteral("dd/MM/yyyy hh:mm:ss"));
+        const QString date = session::LocaleFormats::formatDate(stamp.date());
+        return stamp.time() == QTime(0, 0) ? date : date + stamp.time().toString(QStringLiteral(" hh:mm:ss"));
     }
     case QMetaType::QDate:
-        return value.toDate().toString(QStringLiteral("dd/MM/yyyy"));
+        return session::LocaleFormats::formatDate(value.toDate());
     case QMetaType::Double:
     case QMetaType::Float:
         return QString::number(value.toDouble(), 'g', 15)
-            .replace(QLatin1Char('.'), QLocale().decimalPoint());
+            .replace(QLatin1Char('.'), session::LocaleFormats::decimalSeparator(QLocale()));
     default:
         return value.toString();
     }

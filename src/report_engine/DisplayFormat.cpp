@@ -1,5 +1,7 @@
 #include "report_engine/DisplayFormat.h"
 
+#include "session/LocaleFormats.h"
+
 #include <QDate>
 #include <QStringList>
 #include <QTime>
@@ -7,14 +9,6 @@
 namespace report {
 
 namespace {
-
-QChar firstSeparator(const QString& pattern, QChar fallback)
-{
-    for (QChar c : pattern)
-        if (!c.isLetter() && !c.isSpace() && c != QLatin1Char('\''))
-            return c;
-    return fallback;
-}
 
 bool isQuote(QChar c)
 {
@@ -167,12 +161,12 @@ DisplayFormat::DisplayFormat(QLocale locale) : locale_(std::move(locale)) {}
 
 QChar DisplayFormat::dateSeparator() const
 {
-    return firstSeparator(locale_.dateFormat(QLocale::ShortFormat), QLatin1Char('/'));
+    return session::LocaleFormats::dateSeparator(locale_);
 }
 
 QChar DisplayFormat::timeSeparator() const
 {
-    return firstSeparator(locale_.timeFormat(QLocale::ShortFormat), QLatin1Char(':'));
+    return session::LocaleFormats::timeSeparator(locale_);
 }
 
 QString DisplayFormat::format(const QVariant& value, const QString& format) const
@@ -262,7 +256,7 @@ QString DisplayFormat::formatDateTime(const QDateTime& value, const QString& for
             else if (run == 4)
                 text += locale_.dayName(date.dayOfWeek(), QLocale::LongFormat);
             else
-                text += formatDateTime(value, QStringLiteral("dd/mm/yyyy"));
+                text += formatDateTime(value, session::LocaleFormats::shortDateFormat());
         } else if (lower == QLatin1Char('m')) {
             run = qMin(run, 4);
             if (lastWasHour && run <= 2)
@@ -309,20 +303,21 @@ QString DisplayFormat::defaultText(const QVariant& value) const
 {
     if (!value.isValid() || value.isNull())
         return QString();
+    const QString shortDate = session::LocaleFormats::shortDateFormat();
     switch (value.typeId()) {
     case QMetaType::QDateTime: {
         const QDateTime dateTime = value.toDateTime();
-        return formatDateTime(dateTime, dateTime.time() == QTime(0, 0) ? QStringLiteral("dd/mm/yyyy")
-                                                                         : QStringLiteral("dd/mm/yyyy hh:nn:ss"));
+        return formatDateTime(dateTime,
+                              dateTime.time() == QTime(0, 0) ? shortDate : shortDate + QStringLiteral(" hh:nn:ss"));
     }
     case QMetaType::QDate:
-        return formatDateTime(value.toDate().startOfDay(), QStringLiteral("dd/mm/yyyy"));
+        return formatDateTime(value.toDate().startOfDay(), shortDate);
     case QMetaType::QTime:
         return formatDateTime(QDateTime(QDate(1899, 12, 30), value.toTime()), QStringLiteral("hh:nn:ss"));
     case QMetaType::Double:
     case QMetaType::Float: {
         QString text = QString::number(value.toDouble(), 'g', 15);
-        text.replace(QLatin1Char('.'), locale_.decimalPoint());
+        text.replace(QLatin1Char('.'), session::LocaleFormats::decimalSeparator(locale_));
         return text;
     }
     default:

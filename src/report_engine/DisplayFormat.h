@@ -10,7 +10,8 @@ namespace report {
 // Turns field values into text with the classic display-format strings:
 // numbers ("#,0.0;-#,0.0": sections positive;negative;zero, '0' and '#'
 // digits, ',' grouping, '.' decimal point, quoted or plain literal text) and
-// dates ("dd/mm/yyyy hh:nn:ss"). The separators come from the locale. NULL
+// dates ("dd/mm/yyyy hh:nn:ss"). The separators come from the locale; dates
+// without a format of their own use the module's short date format. NULL
 // gives an empty text; numbers round half away from zero.
 class DisplayFormat {
 public:

@@ -7,7 +7,7 @@ namespace report {
 enum class VarType { vtPageNo, vtDateTime, vtDate, vtTime };
 
 // Page number or the date and time of the generation. Without a display
-// format dates print "dd/mm/yyyy" and date-times "dd/mm/yyyy hh:nn:ss".
+// format dates print in the module's short date format, date-times with " hh:nn:ss" added.
 class SystemVariable : public TextComponent {
 public:
     using TextComponent::TextComponent;

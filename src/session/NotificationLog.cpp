@@ -1,7 +1,7 @@
 #include "session/NotificationLog.h"
 
 #include "session/InOutError.h"
-#include "session/LocaleSeparators.h"
+#include "session/LocaleFormats.h"
 
 #include <QDir>
 #include <QFile>
@@ -60,8 +60,8 @@ QByteArray NotificationLog::linesFor(const QString& msg) const
     } else if (msg.contains(QStringLiteral("FIM"))) {
         text = msg + crlf + crlf;
     } else {
-        const QString date = QString(LocaleSeparators::date(locale_));
-        const QString time = QString(LocaleSeparators::time(locale_));
+        const QString date = QString(LocaleFormats::dateSeparator(locale_));
+        const QString time = QString(LocaleFormats::timeSeparator(locale_));
         const QString pattern = QStringLiteral("dd'%1'MM'%1'yyyy HH'%2'mm'%2'ss").arg(date, time);
         text = clock_().toString(pattern) + QStringLiteral(" - ") + msg + crlf;
     }

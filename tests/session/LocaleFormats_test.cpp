@@ -1,40 +1,62 @@
 #include "session/CompanyNumber.h"
-#include "session/LocaleSeparators.h"
-#include "session/ShortDateFormat.h"
+#include "session/LocaleFormats.h"
 
 #include <gtest/gtest.h>
 
 namespace {
 
 using session::CompanyNumber;
-using session::LocaleSeparators;
-using session::ShortDateFormat;
+using session::LocaleFormats;
 
 const QLocale brazil(QLocale::Portuguese, QLocale::Brazil);
 const QLocale germany(QLocale::German, QLocale::Germany);
 const QLocale unitedStates(QLocale::English, QLocale::UnitedStates);
 
-TEST(LocaleSeparators, AreTakenFromTheLocalesShortFormats)
+struct SeparatorCase {
+    const char* name;
+    QLocale locale;
+    QChar date, time, decimal, thousands;
+};
+
+TEST(LocaleFormats, SeparatorsComeFromTheLocale)
 {
-    EXPECT_EQ(LocaleSeparators::date(brazil), u'/');
-    EXPECT_EQ(LocaleSeparators::date(germany), u'.');
-    EXPECT_EQ(LocaleSeparators::date(unitedStates), u'/');
-    EXPECT_EQ(LocaleSeparators::time(brazil), u':');
-    // The C locale writes month names: "/" and ":" then.
-    EXPECT_EQ(LocaleSeparators::date(QLocale::c()), u'/');
-    EXPECT_EQ(LocaleSeparators::time(QLocale::c()), u':');
+    const SeparatorCase cases[] = {
+        {"brazil", brazil, u'/', u':', u',', u'.'},
+        {"germany", germany, u'.', u':', u',', u'.'},
+        {"united_states", unitedStates, u'/', u':', u'.', u','},
+        // The C locale writes month names: "/" and ":" then.
+        {"c", QLocale::c(), u'/', u':', u'.', u','},
+    };
+    for (const SeparatorCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(LocaleFormats::dateSeparator(c.locale), c.date);
+        EXPECT_EQ(LocaleFormats::timeSeparator(c.locale), c.time);
+        EXPECT_EQ(LocaleFormats::decimalSeparator(c.locale), c.decimal);
+        EXPECT_EQ(LocaleFormats::thousandsSeparator(c.locale), c.thousands);
+    }
 }
 
-TEST(ShortDateFormat, ModuleFormatGivesDayMonthFourDigitYearWithTheLocaleSeparator)
+// Restores the module's short date format when a test ends.
+class ShortDateFormatTest : public ::testing::Test {
+protected:
+    void TearDown() override { LocaleFormats::setShortDateFormat(saved); }
+    const QString saved = LocaleFormats::shortDateFormat();
+};
+
+TEST_F(ShortDateFormatTest, DayMonthFourDigitYearWithTheLocaleSeparator)
 {
-    const QString before = ShortDateFormat::pattern();
-    ShortDateFormat::set(QStringLiteral("dd/mm/yyyy"));
+    LocaleFormats::setShortDateFormat(QStringLiteral("dd/mm/yyyy"));
     const QDate date(2024, 3, 5);
-    EXPECT_EQ(ShortDateFormat::format(date, unitedStates), QStringLiteral("05/03/2024"));
-    EXPECT_EQ(ShortDateFormat::format(date, germany), QStringLiteral("05.03.2024"));
+    EXPECT_EQ(LocaleFormats::formatDate(date, unitedStates), QStringLiteral("05/03/2024"));
+    EXPECT_EQ(LocaleFormats::formatDate(date, germany), QStringLiteral("05.03.2024"));
     // The locale itself is untouched: its own short format stays month first.
     EXPECT_EQ(unitedStates.toString(date, QLocale::ShortFormat), QStringLiteral("3/5/24"));
-    ShortDateFormat::set(before);
+}
+
+TEST_F(ShortDateFormatTest, AnotherFormatIsFollowed)
+{
+    LocaleFormats::setShortDateFormat(QStringLiteral("yyyy/mm/dd"));
+    EXPECT_EQ(LocaleFormats::formatDate(QDate(2024, 3, 5), germany), QStringLiteral("2024.03.05"));
 }
 
 struct CompanyCase {
