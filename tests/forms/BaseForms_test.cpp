@@ -3,6 +3,7 @@
 #include "forms/MaskedDateEdit.h"
 #include "forms/TCF_Print_Form7.h"
 #include "MessageBoxCloser.h"
+#include "support/Artifacts.h"
 
 #include <QApplication>
 #include <QDir>
@@ -342,14 +343,11 @@ TEST(PrintForm, Screenshot)
     showActive(form);
     QTest::mouseMove(form.parameter);
     const QImage shot = form.grab().toImage();
-    EXPECT_EQ(shot.size(), form.size());
     const QImage button = shot.copy(QRect(form.B_Visualiza->mapTo(&form, QPoint()), form.B_Visualiza->size()));
     bool navyInk = false;
     for (int y = 0; y < button.height(); ++y)
         for (int x = 0; x < button.width(); ++x)
             navyInk |= qBlue(button.pixel(x, y)) > qRed(button.pixel(x, y)) + 60;
     EXPECT_TRUE(navyInk) << "the button's caption is printed in navy";
-    const QString dir = QStringLiteral(R101_ARTIFACT_DIR);
-    ASSERT_TRUE(QDir().mkpath(dir));
-    EXPECT_TRUE(shot.save(dir + QStringLiteral("/print-form.png")));
+    test::saveScreenshot(shot, form.size(), QStringLiteral("forms"), QStringLiteral("print-form.png"));
 }

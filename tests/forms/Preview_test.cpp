@@ -8,6 +8,7 @@
 #include "report_engine/PageArchive.h"
 #include "report_engine/ThumbnailView.h"
 #include "report_engine/Viewer.h"
+#include "support/Artifacts.h"
 
 #include <QComboBox>
 #include <QFile>
@@ -331,9 +332,8 @@ TEST_F(PreviewTest, Screenshot)
         preview.resize(1280, 800);
         QTest::mouseMove(preview.ppViewer1); // no button shown hovered
         QApplication::processEvents();
-        const QString dir = QStringLiteral(R101_ARTIFACT_DIR);
-        ASSERT_TRUE(QDir().mkpath(dir));
-        EXPECT_TRUE(preview.grab().save(dir + QStringLiteral("/preview.png")));
+        test::saveScreenshot(preview.grab().toImage(), QSize(1280, 800), QStringLiteral("forms"),
+                             QStringLiteral("preview.png"));
     });
 }
 
@@ -431,9 +431,7 @@ TEST_F(PreviewTest, ScreenshotWithThumbnails)
             for (int x = 0; x < column.width(); x += 2)
                 white += column.pixelColor(x, y) == QColor(Qt::white);
         EXPECT_GT(white, column.width() * column.height() / 4 / 10);
-        const QString dir = QStringLiteral(R101_ARTIFACT_DIR);
-        ASSERT_TRUE(QDir().mkpath(dir));
-        EXPECT_TRUE(shot.save(dir + QStringLiteral("/preview-thumbnails.png")));
+        test::saveScreenshot(shot, QSize(1280, 800), QStringLiteral("forms"), QStringLiteral("preview-thumbnails.png"));
     });
 }
 
