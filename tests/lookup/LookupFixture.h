@@ -1,5 +1,6 @@
 #pragma once
 
+#include "support/Artifacts.h"
 #include "db/Connection.h"
 #include "db/Query.h"
 #include "support/FixtureDb.h"
@@ -86,9 +87,7 @@ protected:
 
     static void saveScreenshot(QWidget& widget, const QString& name)
     {
-        const QString dir = QString::fromUtf8(R101_ARTIFACT_DIR);
-        QDir().mkpath(dir);
-        EXPECT_TRUE(widget.grab().save(dir + QLatin1Char('/') + name));
+        test::saveScreenshot(widget.grab().toImage(), widget.size(), QStringLiteral("lookup"), name);
     }
 
     FixtureDb db;

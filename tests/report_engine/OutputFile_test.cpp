@@ -1,4 +1,5 @@
-#include "PdfProbe.h"
+#include "support/Artifacts.h"
+#include "support/PdfReader.h"
 #include "SampleReport.h"
 
 #include "report_engine/OutputFile.h"
@@ -208,7 +209,7 @@ TEST(OutputFile, ReplacesAnOldPdfWholeKeepingItsMode)
 
     EXPECT_TRUE(contents(path).startsWith("%PDF-"));
     EXPECT_NE(contents(path), oldPdf);
-    EXPECT_EQ(PdfProbe::pageCount(path), 2);
+    EXPECT_EQ(int(test::readPdf(path).size()), 2);
     struct stat written {};
     ASSERT_EQ(stat(QFile::encodeName(path).constData(), &written), 0);
     EXPECT_EQ(written.st_mode & 0777, 0640u);

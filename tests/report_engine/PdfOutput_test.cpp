@@ -1,4 +1,5 @@
-#include "PdfProbe.h"
+#include "support/Artifacts.h"
+#include "support/PdfReader.h"
 #include "SampleReport.h"
 
 #include "report_engine/PdfDevice.h"
@@ -12,6 +13,7 @@
 #include <gtest/gtest.h>
 
 using namespace report;
+using test::PdfWord;
 
 namespace {
 
@@ -25,9 +27,9 @@ protected:
     {
         sample = new SampleReport(31);
         sample->report.generate();
-        path = PdfProbe::artifact(QStringLiteral("sample-31-lots.pdf"));
+        path = test::artifactPath(QStringLiteral("report_engine"), QStringLiteral("sample-31-lots.pdf"));
         PdfDevice::write(sample->report.pages(), path);
-        words = PdfProbe::words(path);
+        words = test::readPdfWords(path);
     }
     static void TearDownTestSuite()
     {
@@ -37,7 +39,7 @@ protected:
 
     static PdfWord only(const QString& text, int page)
     {
-        const QVector<PdfWord> found = PdfProbe::find(words, text, page);
+        const QVector<PdfWord> found = test::findWords(words, text, page);
         EXPECT_EQ(found.size(), 1) << text.toStdString() << " on page " << page;
         return found.value(0);
     }
@@ -62,11 +64,11 @@ double firstDarkX(const QImage& image, double yMm, double fromMm, double toMm)
 
 TEST_F(PdfOutput, HasTwoLandscapePagesWithThirtyLotsOnTheFirst)
 {
-    EXPECT_EQ(PdfProbe::pageCount(path), 2);
+    EXPECT_EQ(int(test::readPdf(path).size()), 2);
     for (int n = 1; n <= 30; ++n)
-        EXPECT_EQ(PdfProbe::find(words, SampleReport::lotName(n), 1).size(), 1) << n;
-    EXPECT_EQ(PdfProbe::find(words, SampleReport::lotName(31), 2).size(), 1);
-    const QImage page = PdfProbe::render(path, 1, 25);
+        EXPECT_EQ(test::findWords(words, SampleReport::lotName(n), 1).size(), 1) << n;
+    EXPECT_EQ(test::findWords(words, SampleReport::lotName(31), 2).size(), 1);
+    const QImage page = test::renderPdfPage(path, 1, 25);
     EXPECT_GT(page.width(), page.height());
 }
 
@@ -86,7 +88,7 @@ TEST_F(PdfOutput, LabelsSitWhereTheyWereDesigned)
     const PdfWord pag = only(QStringLiteral("Pag.:"), 1);
     EXPECT_NEAR(pag.mm.left(), SampleReport::margin + 265.642, tolerance);
     EXPECT_NEAR(pag.mm.top(), 210 - SampleReport::margin - SampleReport::footerHeight + 0.265, tolerance);
-    const QVector<PdfWord> twos = PdfProbe::find(words, QStringLiteral("2"), 2);
+    const QVector<PdfWord> twos = test::findWords(words, QStringLiteral("2"), 2);
     const auto pageNo = std::find_if(twos.begin(), twos.end(), [&](const PdfWord& w) { return qAbs(w.mm.top() - pag.mm.top()) < 0.5; });
     ASSERT_NE(pageNo, twos.end());
     EXPECT_NEAR(pageNo->mm.right(), SampleReport::margin + 275.167 + 8.202, tolerance);
@@ -111,8 +113,8 @@ int stamps(const QVector<PdfWord>& words)
 
 TEST_F(PdfOutput, HiddenComponentsPrintNothing)
 {
-    EXPECT_TRUE(PdfProbe::find(words, QStringLiteral("OCULTO")).isEmpty());
-    EXPECT_EQ(PdfProbe::find(words, QStringLiteral("Emissão:")).size(), 2);
+    EXPECT_TRUE(test::findWords(words, QStringLiteral("OCULTO")).isEmpty());
+    EXPECT_EQ(test::findWords(words, QStringLiteral("Emissão:")).size(), 2);
     EXPECT_EQ(stamps(words), 2);
 }
 
@@ -125,7 +127,7 @@ TEST_F(PdfOutput, DesignFontsAreEmbeddedAsTheirInstalledFaces)
     EXPECT_TRUE(list.contains(QLatin1String("LiberationSans-Bold"))) << list.toStdString();
     EXPECT_TRUE(list.contains(QLatin1String("LiberationSans-Italic"))) << list.toStdString();
     EXPECT_TRUE(list.contains(QLatin1String("DejaVuSans"))) << list.toStdString();
-    EXPECT_EQ(PdfProbe::find(words, QStringLiteral("MORVELAN"), 1).size(), 1);
+    EXPECT_EQ(test::findWords(words, QStringLiteral("MORVELAN"), 1).size(), 1);
 }
 
 TEST(ReportFont, DesignFamiliesMapToMetricCompatibleFaces)
@@ -142,7 +144,7 @@ TEST_F(PdfOutput, BandEventChangesShowInThatPrint)
     for (int page = 1; page <= 2; ++page) {
         const PdfWord call = only(QStringLiteral("Chamada"), page);
         bool numbered = false;
-        for (const PdfWord& word : PdfProbe::find(words, QString::number(page), page))
+        for (const PdfWord& word : test::findWords(words, QString::number(page), page))
             numbered |= qAbs(word.mm.top() - call.mm.top()) < 0.1 && word.mm.left() > call.mm.right()
                         && word.mm.left() < call.mm.right() + 2;
         EXPECT_TRUE(numbered) << page;
@@ -151,13 +153,13 @@ TEST_F(PdfOutput, BandEventChangesShowInThatPrint)
 
 TEST_F(PdfOutput, NumbersPrintWithTheirDisplayFormat)
 {
-    EXPECT_EQ(PdfProbe::find(words, QStringLiteral("15,5"), 2).size(), 1); // lot 31
-    EXPECT_EQ(PdfProbe::find(words, QStringLiteral("09/03/2026"), 1).size(), 1);
+    EXPECT_EQ(test::findWords(words, QStringLiteral("15,5"), 2).size(), 1); // lot 31
+    EXPECT_EQ(test::findWords(words, QStringLiteral("09/03/2026"), 1).size(), 1);
 }
 
 TEST_F(PdfOutput, BoxesSitWhereTheyWereDesigned)
 {
-    const QImage page = PdfProbe::render(path, 1, 254); // 10 pixels per mm
+    const QImage page = test::renderPdfPage(path, 1, 254); // 10 pixels per mm
     ASSERT_FALSE(page.isNull());
     // parameter box: outline at its left and right edges, white inside
     const double boxY = SampleReport::margin + 19.050 + 2.0;
@@ -185,11 +187,11 @@ TEST_F(PdfOutput, BoxesSitWhereTheyWereDesigned)
 
 TEST_F(PdfOutput, PageRangeWritesOnlyThosePages)
 {
-    const QString second = PdfProbe::artifact(QStringLiteral("sample-page-2.pdf"));
+    const QString second = test::artifactPath(QStringLiteral("report_engine"), QStringLiteral("sample-page-2.pdf"));
     PdfDevice::write(sample->report.pages(), second, 2, 2);
-    EXPECT_EQ(PdfProbe::pageCount(second), 1);
-    const QVector<PdfWord> read = PdfProbe::words(second);
-    EXPECT_EQ(PdfProbe::find(read, QStringLiteral("TOTAL")).size(), 1);
+    EXPECT_EQ(int(test::readPdf(second).size()), 1);
+    const QVector<PdfWord> read = test::readPdfWords(second);
+    EXPECT_EQ(test::findWords(read, QStringLiteral("TOTAL")).size(), 1);
     EXPECT_THROW(PdfDevice::write(sample->report.pages(), second, 3, 0), std::invalid_argument);
 }
 
@@ -198,13 +200,13 @@ TEST(PdfOutputDevices, EmissionStampFollowsTheFlagOnEveryPage)
     SampleReport sample(31);
     sample.showEmission = false;
     sample.report.setDeviceType(DeviceType::PdfFile);
-    const QString path = PdfProbe::artifact(QStringLiteral("sample-no-emission.pdf"));
+    const QString path = test::artifactPath(QStringLiteral("report_engine"), QStringLiteral("sample-no-emission.pdf"));
     sample.report.setOutputFileName(path);
     EXPECT_TRUE(sample.report.Print());
-    const QVector<PdfWord> words = PdfProbe::words(path);
-    EXPECT_TRUE(PdfProbe::find(words, QStringLiteral("Emissão:")).isEmpty());
+    const QVector<PdfWord> words = test::readPdfWords(path);
+    EXPECT_TRUE(test::findWords(words, QStringLiteral("Emissão:")).isEmpty());
     EXPECT_EQ(stamps(words), 0);
-    EXPECT_EQ(PdfProbe::find(words, QStringLiteral("Pag.:")).size(), 2);
+    EXPECT_EQ(test::findWords(words, QStringLiteral("Pag.:")).size(), 2);
 }
 
 TEST(PdfOutputDevices, PrinterCancelPrintsNothing)
@@ -226,7 +228,7 @@ TEST(PdfOutputDevices, PrinterHonoursPageRangeAndCopies)
 {
     SampleReport sample(75);
     sample.report.setDeviceType(DeviceType::Printer);
-    const QString path = PdfProbe::artifact(QStringLiteral("printer-range.pdf"));
+    const QString path = test::artifactPath(QStringLiteral("report_engine"), QStringLiteral("printer-range.pdf"));
     QFile::remove(path);
     sample.report.setPrintDialogRunner([&](QPrinter& printer, int) {
         printer.setOutputFormat(QPrinter::PdfFormat);
@@ -238,9 +240,9 @@ TEST(PdfOutputDevices, PrinterHonoursPageRangeAndCopies)
     });
     EXPECT_TRUE(sample.report.Print());
     EXPECT_EQ(sample.report.pages().size(), 3);
-    const QVector<PdfWord> words = PdfProbe::words(path);
-    EXPECT_EQ(PdfProbe::pageCount(path), 4);
-    EXPECT_TRUE(PdfProbe::find(words, SampleReport::lotName(1)).isEmpty());
-    EXPECT_EQ(PdfProbe::find(words, SampleReport::lotName(31)).size(), 2);
-    EXPECT_EQ(PdfProbe::find(words, QStringLiteral("TOTAL")).size(), 2);
+    const QVector<PdfWord> words = test::readPdfWords(path);
+    EXPECT_EQ(int(test::readPdf(path).size()), 4);
+    EXPECT_TRUE(test::findWords(words, SampleReport::lotName(1)).isEmpty());
+    EXPECT_EQ(test::findWords(words, SampleReport::lotName(31)).size(), 2);
+    EXPECT_EQ(test::findWords(words, QStringLiteral("TOTAL")).size(), 2);
 }

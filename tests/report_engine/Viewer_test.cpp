@@ -1,4 +1,5 @@
-#include "PdfProbe.h"
+#include "support/Artifacts.h"
+#include "support/PdfReader.h"
 #include "SampleReport.h"
 
 #include "report_engine/Viewer.h"
@@ -124,7 +125,7 @@ TEST_F(ViewerTest, PrintingKeepsThePagesShown)
 {
     sample.report.PrintToDevices();
     viewer.GotoPage(2);
-    const QString path = PdfProbe::artifact(QStringLiteral("viewer-print.pdf"));
+    const QString path = test::artifactPath(QStringLiteral("report_engine"), QStringLiteral("viewer-print.pdf"));
     int offered = 0;
     sample.report.setPrintDialogRunner([&](QPrinter& printer, int pageCount) {
         offered = pageCount;
@@ -136,8 +137,8 @@ TEST_F(ViewerTest, PrintingKeepsThePagesShown)
     });
     EXPECT_TRUE(viewer.Print());
     EXPECT_EQ(offered, 3);
-    EXPECT_EQ(PdfProbe::pageCount(path), 1);
-    EXPECT_EQ(PdfProbe::find(PdfProbe::words(path), QStringLiteral("TOTAL")).size(), 1);
+    EXPECT_EQ(int(test::readPdf(path).size()), 1);
+    EXPECT_EQ(test::findWords(test::readPdfWords(path), QStringLiteral("TOTAL")).size(), 1);
     EXPECT_EQ(viewer.AbsolutePageNo(), 2);
     EXPECT_EQ(viewer.pageCount(), 3);
     EXPECT_EQ(sample.reportStarts, 1);
@@ -152,7 +153,7 @@ TEST_F(ViewerTest, PagesAreDrawnOnAGreyDesk)
     viewer.setZoomSetting(ZoomSetting::zsPageWidth);
     viewer.show();
     const QImage shot = viewer.grab().toImage();
-    ASSERT_TRUE(shot.save(PdfProbe::artifact(QStringLiteral("viewer-page-width.png"))));
+    test::saveScreenshot(shot, viewer.size(), QStringLiteral("report_engine"), QStringLiteral("viewer-page-width.png"));
     const QColor desk = shot.pixelColor(5, 5);
     const QColor dark = viewer.palette().color(QPalette::Dark);
     EXPECT_NEAR(desk.red(), dark.red(), 2);
@@ -168,5 +169,6 @@ TEST_F(ViewerTest, PagesAreDrawnOnAGreyDesk)
 
     viewer.setZoomSetting(ZoomSetting::zsWholePage);
     viewer.LastPage();
-    ASSERT_TRUE(viewer.grab().save(PdfProbe::artifact(QStringLiteral("viewer-whole-page-3.png"))));
+    test::saveScreenshot(viewer.grab().toImage(), viewer.size(), QStringLiteral("report_engine"),
+                         QStringLiteral("viewer-whole-page-3.png"));
 }

@@ -19,7 +19,7 @@ constexpr double direitaColuna[13] = {0,       51.321,  66.926,  83.070,  97.896
 int posicaoDe(const PdfWord& word)
 {
     for (int n = 1; n <= 12; ++n) {
-        if (std::abs(word.rectMm.right() - (margem + direitaColuna[n])) < 0.6)
+        if (std::abs(word.mm.right() - (margem + direitaColuna[n])) < 0.6)
             return n;
     }
     return 0;
@@ -30,7 +30,7 @@ QMap<int, QString> contagensDaLinha(const PdfPage& page, const PdfWord& word)
 {
     QMap<int, QString> values;
     for (const PdfWord& other : page.row(word)) {
-        if (const int n = posicaoDe(other); n > 0 && other.rectMm.left() > margem + 42.0)
+        if (const int n = posicaoDe(other); n > 0 && other.mm.left() > margem + 42.0)
             values[n] = other.text;
     }
     return values;
@@ -40,7 +40,7 @@ QMap<int, QString> contagensDaLinha(const PdfPage& page, const PdfWord& word)
 std::optional<PdfWord> loteNaPagina(const PdfPage& page, const QString& lote)
 {
     for (const PdfWord& word : page.words) {
-        if (word.text == lote && std::abs(word.rectMm.left() - (margem + 1.323)) < 0.6)
+        if (word.text == lote && std::abs(word.mm.left() - (margem + 1.323)) < 0.6)
             return word;
     }
     return std::nullopt;
@@ -50,7 +50,7 @@ int lotesNaPagina(const PdfPage& page)
 {
     int count = 0;
     for (const PdfWord& word : page.words) {
-        if (std::abs(word.rectMm.left() - (margem + 1.323)) < 0.6 && word.text.size() == 2
+        if (std::abs(word.mm.left() - (margem + 1.323)) < 0.6 && word.text.size() == 2
             && word.text.at(0).isDigit())
             ++count;
     }
@@ -164,8 +164,8 @@ TEST_F(R101Report, PdfShowsCaptionsLotsTotalsAndLegend)
         SCOPED_TRACE(e.lote.toStdString());
         const auto lote = loteNaPagina(page, e.lote);
         ASSERT_TRUE(lote);
-        EXPECT_GT(lote->rectMm.top(), acima) << "lots print in LOTE order";
-        acima = lote->rectMm.top();
+        EXPECT_GT(lote->mm.top(), acima) << "lots print in LOTE order";
+        acima = lote->mm.top();
         const QMap<int, QString> valores = contagensDaLinha(page, *lote);
         for (int n = 1; n <= 12; ++n)
             EXPECT_EQ(valores.value(n), contagem(e.colunas.at(n - 1))) << "position " << n;
@@ -185,11 +185,11 @@ TEST_F(R101Report, PdfShowsCaptionsLotsTotalsAndLegend)
     // The caption TOTAL of column 12 is on the heading; the totals row is the lowest one.
     std::optional<PdfWord> linhaTotal;
     for (const PdfWord& w : page.words) {
-        if (w.text == "TOTAL" && w.rectMm.left() < margem + 2)
+        if (w.text == "TOTAL" && w.mm.left() < margem + 2)
             linhaTotal = w;
     }
     ASSERT_TRUE(linhaTotal);
-    EXPECT_GT(linhaTotal->rectMm.top(), acima);
+    EXPECT_GT(linhaTotal->mm.top(), acima);
     const QMap<int, QString> totais = contagensDaLinha(page, *linhaTotal);
     const QVector<double> esperadosTotais = totaisEsperados();
     for (int n = 1; n <= 12; ++n)
@@ -202,12 +202,12 @@ TEST_F(R101Report, PdfShowsCaptionsLotsTotalsAndLegend)
     // Legend: the day's habilitações by priority, below the totals.
     const auto legenda = page.find("Legenda");
     ASSERT_TRUE(legenda);
-    EXPECT_GT(legenda->rectMm.top(), linhaTotal->rectMm.top());
+    EXPECT_GT(legenda->mm.top(), linhaTotal->mm.top());
     const auto ue = page.findPhrase("União Europeia");
     const auto chn = page.findPhrase("China");
     const auto mi = page.findPhrase("Mercado Interno");
     ASSERT_TRUE(ue && chn && mi);
-    EXPECT_LT(legenda->rectMm.top(), ue->top());
+    EXPECT_LT(legenda->mm.top(), ue->top());
     EXPECT_LT(ue->top(), chn->top());
     EXPECT_LT(chn->top(), mi->top());
     EXPECT_FALSE(page.findPhrase("Cota Hilton")) << "a habilitação met only through second sides has no legend row";

@@ -43,4 +43,23 @@ QString contagem(double value)
     return text;
 }
 
+QVector<QPair<double, double>> darkRuns(const QString& path, double yMm)
+{
+    constexpr int dpi = 1200;
+    const double pxPerMm = dpi / 25.4;
+    const QImage row = test::renderPdfPage(path, 1, dpi, QRect(0, qRound(yMm * pxPerMm), qRound(297 * pxPerMm), 1));
+    QVector<QPair<double, double>> runs;
+    int start = -1;
+    for (int x = 0; x <= row.width(); ++x) {
+        const bool dark = x < row.width() && qGray(row.pixel(x, 0)) < 100;
+        if (dark && start < 0)
+            start = x;
+        if (!dark && start >= 0) {
+            runs.append({start / pxPerMm, x / pxPerMm});
+            start = -1;
+        }
+    }
+    return runs;
+}
+
 } // namespace r101test

@@ -1,15 +1,30 @@
 #pragma once
 
 #include "support/FixtureDb.h"
-#include "PdfText.h"
 #include "R101Fixture.h"
 #include "reports/r101/R101Relatorio.h"
 #include "session/TGlobal_Library.h"
+#include "support/Artifacts.h"
+#include "support/PdfReader.h"
 
 #include <gtest/gtest.h>
 #include <memory>
 
 namespace r101test {
+
+using test::PdfPage;
+using test::PdfWord;
+using test::readPdf;
+
+// Where the R101 tests leave their PDFs and pictures.
+inline QString artifactPath(const QString& fileName)
+{
+    return test::artifactPath(QStringLiteral("r101"), fileName);
+}
+
+// The dark stretches (outlines, text) of one pixel row of page 1, rendered
+// at 1200 dpi, as [left, right) in millimetres from the paper's left edge.
+QVector<QPair<double, double>> darkRuns(const QString& path, double yMm);
 
 // A fixture database with the base tables and the worked day, reached through
 // a Global_Library whose session runs as company 1.

@@ -68,7 +68,8 @@ TEST_F(R101Window, ShowsTodayAndTheCurrentCompanysFirstLine)
     EXPECT_EQ(janela.DBLookupComboBoxLinha->itemText(1), "Abate Norte");
     EXPECT_EQ(janela.DBLookupComboBoxLinha->KeyValue().toInt(), R101Fixture::linha);
     EXPECT_EQ(janela.DBLookupComboBoxLinha->currentText(), "Linha Bovinos");
-    guardaImagem(janela.grab().toImage(), janela.size(), "r101-janela-parametros.png");
+    test::saveScreenshot(janela.grab().toImage(), janela.size(), QStringLiteral("r101"),
+                         QStringLiteral("r101-janela-parametros.png"));
 }
 
 // The date field as a person meets it: a click puts the caret somewhere, and
@@ -261,7 +262,7 @@ TEST_F(R101DateField, EnterBackToTheLineListShowsItsFocusFrame)
     EXPECT_TRUE(estado() & QStyle::State_HasFocus);
     EXPECT_TRUE(estado() & QStyle::State_KeyboardFocusChange);
     EXPECT_EQ(lista->grab().toImage(), comTab);
-    guardaImagem(janela.grab().toImage(), janela.size(), "r101-janela-foco-na-linha.png");
+    test::saveScreenshot(janela.grab().toImage(), janela.size(), QStringLiteral("r101"), QStringLiteral("r101-janela-foco-na-linha.png"));
 }
 
 TEST_F(R101Window, EnterMovesFromTheLineToTheDate)
