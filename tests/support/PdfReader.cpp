@@ -53,6 +53,19 @@ std::optional<PdfWord> PdfPage::find(const QString& text) const
     return std::nullopt;
 }
 
+QStringList PdfPage::wordsOutside(const QString& phrase, const QRectF& rectMm) const
+{
+    const QRectF slack = rectMm.adjusted(-0.1, -0.1, 0.1, 0.1);
+    QStringList outside;
+    for (const QString& part : phrase.split(u' ', Qt::SkipEmptyParts)) {
+        const bool inside = std::any_of(words.begin(), words.end(),
+                                        [&](const PdfWord& word) { return word.text == part && slack.contains(word.mm); });
+        if (!inside)
+            outside << part;
+    }
+    return outside;
+}
+
 QVector<PdfWord> PdfPage::row(const PdfWord& word) const
 {
     QVector<PdfWord> result;

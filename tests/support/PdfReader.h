@@ -7,6 +7,7 @@
 #include <QStringList>
 #include <QVector>
 #include <optional>
+#include <ostream>
 
 namespace test {
 
@@ -29,6 +30,9 @@ struct PdfPage {
     QVector<PdfWord> row(const PdfWord& word) const;
     // The consecutive words (same line) that spell `phrase` with single blanks.
     std::optional<QRectF> findPhrase(const QString& phrase) const;
+    // The words of `phrase` (on one line or more) not found wholly inside
+    // `rectMm`, with 0.1 mm of slack; empty when every word is there.
+    QStringList wordsOutside(const QString& phrase, const QRectF& rectMm) const;
 };
 
 // Every page of the file with its words (pdftotext -bbox); a file poppler
@@ -44,3 +48,9 @@ QVector<PdfWord> findWords(const QVector<PdfWord>& words, const QString& text, i
 QImage renderPdfPage(const QString& path, int page, int dpi, const QRect& crop = QRect());
 
 } // namespace test
+
+// Lists of words print as text in test messages.
+inline void PrintTo(const QStringList& list, std::ostream* os)
+{
+    *os << '"' << list.join(QStringLiteral("\", \"")).toStdString() << '"';
+}

@@ -43,7 +43,7 @@ PdfPage palavrasEm(const PdfPage& page, const QRectF& area)
 {
     PdfPage parte;
     for (const PdfWord& word : page.words) {
-        if (area.contains(word.rectMm.center()))
+        if (area.contains(word.mm.center()))
             parte.words << word;
     }
     return parte;
@@ -88,13 +88,13 @@ TEST_P(R101Captions, HeadingTextsStayInTheirBoxesAndNeverOverlap)
     const double base = margem + 46.567;
     QVector<PdfWord> cabecalho;
     for (const PdfWord& word : page.words) {
-        if (word.rectMm.top() >= topo && word.rectMm.bottom() <= base)
+        if (word.mm.top() >= topo && word.mm.bottom() <= base)
             cabecalho << word;
     }
     ASSERT_GE(cabecalho.size(), 20);
     for (int i = 0; i < cabecalho.size(); ++i) {
         for (int j = i + 1; j < cabecalho.size(); ++j) {
-            const QRectF overlap = cabecalho[i].rectMm.intersected(cabecalho[j].rectMm);
+            const QRectF overlap = cabecalho[i].mm.intersected(cabecalho[j].mm);
             EXPECT_FALSE(overlap.width() > 0.05 && overlap.height() > 0.05)
                 << cabecalho[i].text.toStdString() << " over " << cabecalho[j].text.toStdString();
         }
@@ -114,7 +114,7 @@ TEST_P(R101Captions, HeadingTextsStayInTheirBoxesAndNeverOverlap)
         {"lblMtv9", "UE", 175.172 + 7.144 / 2, true, 37.835},
         {"lblMtv12", "TOTAL", 207.452 + 8.467 / 2, true, 37.835},
     };
-    const double altura7 = page.find("Lote")->rectMm.height();
+    const double altura7 = page.find("Lote")->mm.height();
     for (const Inalterada& e : inalteradas) {
         SCOPED_TRACE(e.label);
         const auto* label = dynamic_cast<const report::Label*>(relatorio->layout.ppHeaderBand1->findComponent(e.label));
@@ -136,7 +136,8 @@ TEST_P(R101Captions, HeadingTextsStayInTheirBoxesAndNeverOverlap)
     const QImage pagina(imagem + ".png");
     const double pxPorMm = 200 / 25.4;
     const QRect faixa(0, qRound((margem + 30.0) * pxPorMm), pagina.width(), qRound(18.0 * pxPorMm));
-    guardaImagem(pagina.copy(faixa), faixa.size(), QString("r101-cabecalho-%1.png").arg(c.nome));
+    test::saveScreenshot(pagina.copy(faixa), faixa.size(), QStringLiteral("r101"),
+                         QString("r101-cabecalho-%1.png").arg(c.nome));
 }
 
 INSTANTIATE_TEST_SUITE_P(Days, R101Captions,

@@ -262,7 +262,8 @@ TEST_F(R101DateField, EnterBackToTheLineListShowsItsFocusFrame)
     EXPECT_TRUE(estado() & QStyle::State_HasFocus);
     EXPECT_TRUE(estado() & QStyle::State_KeyboardFocusChange);
     EXPECT_EQ(lista->grab().toImage(), comTab);
-    test::saveScreenshot(janela.grab().toImage(), janela.size(), QStringLiteral("r101"), QStringLiteral("r101-janela-foco-na-linha.png"));
+    test::saveScreenshot(janela.grab().toImage(), janela.size(), QStringLiteral("r101"),
+                         QStringLiteral("r101-janela-foco-na-linha.png"));
 }
 
 TEST_F(R101Window, EnterMovesFromTheLineToTheDate)
@@ -304,7 +305,8 @@ TEST_F(R101Window, VisualizaPreviewsInAWindowReleasedAfterwards)
             preview->resize(1280, 800);
             janela.Relatorio.ppRelatorio.PrintToDevices();
             QTest::qWait(50);
-            guardaImagem(preview->grab().toImage(), preview->size(), "r101-previsualizacao.png");
+            test::saveScreenshot(preview->grab().toImage(), preview->size(), QStringLiteral("r101"),
+                                 QStringLiteral("r101-previsualizacao.png"));
             preview->close();
         },
         [](QWidget* modal) { return qobject_cast<forms::TCF_Preview7*>(modal) != nullptr; });
