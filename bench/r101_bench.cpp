@@ -214,7 +214,7 @@ double median(std::vector<double> v)
     return v.empty() ? 0 : v[v.size() / 2];
 }
 
-void connect(TGlobal_Library& lib, const DemoDay& d)
+void connect(session::TGlobal_Library& lib, const DemoDay& d)
 {
     qputenv("R101_CONFIG", QFile::encodeName(d.config()));
     lib.DBXConnection.setParam("Database", d.connection.value("SERVER NAME"));
@@ -235,7 +235,7 @@ void printRatio(const char* what, const Times& times, const Times& floor)
 void requestRounds(int lots, int rounds)
 {
     const DemoDay day(lots);
-    TGlobal_Library lib;
+    session::TGlobal_Library lib;
     connect(lib, day);
     const QString pdf = day.dir.filePath("r101.pdf");
     Times floor, firstPage, written;

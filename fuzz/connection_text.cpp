@@ -10,7 +10,7 @@
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {
     const std::string text(reinterpret_cast<const char*>(data), size);
-    const ConnectionDataText parsed = ConnectionDataText::fromLocal8Bit(text.c_str());
+    const session::ConnectionDataText parsed = session::ConnectionDataText::fromLocal8Bit(text.c_str());
     for (const char* key : {"SERVER NAME", "USER NAME", "PASSWORD", "DEFAULT COMPANY", ""})
         parsed.value(QString::fromLatin1(key));
     db::Connection connection(QStringLiteral("fuzz"));

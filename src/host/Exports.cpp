@@ -11,25 +11,25 @@
 
 R101_EXPORT void R101_REGISTER_ARGS DBSyncXE(void*, void*, const char* connectionData)
 {
-    ModuleLifecycle::requireLoaded();
-    ConnectionDataText::fromLocal8Bit(connectionData).applyTo(Global_Library->DBXConnection);
-    Global_Library->DBXConnection.open();
+    host::ModuleLifecycle::requireLoaded();
+    session::ConnectionDataText::fromLocal8Bit(connectionData).applyTo(session::Global_Library->DBXConnection);
+    session::Global_Library->DBXConnection.open();
 }
 
 R101_EXPORT void R101_STDCALL SetEmpresa(double codigo_empresa)
 {
-    ModuleLifecycle::requireLoaded();
-    Global_Library->SetEmpresa(codigo_empresa);
+    host::ModuleLifecycle::requireLoaded();
+    session::Global_Library->SetEmpresa(codigo_empresa);
 }
 
 R101_EXPORT void R101_REGISTER_ARGS Ex_F_RResumoDesclassificacoesRastreabilidade(void*, unsigned int modal)
 {
-    ModuleLifecycle::requireLoaded();
-    r101::ExibeRelatorio(new r101::TF_RResumoDesclassificacoesRastreabilidade(Global_Library->DBXConnection),
+    host::ModuleLifecycle::requireLoaded();
+    r101::ExibeRelatorio(new r101::TF_RResumoDesclassificacoesRastreabilidade(session::Global_Library->DBXConnection),
                          (modal & 0xFFu) != 0);
 }
 
 R101_EXPORT void LibExit()
 {
-    ModuleLifecycle::libExit();
+    host::ModuleLifecycle::libExit();
 }

@@ -5,12 +5,14 @@
 #include "lookup/TF_PesquisaGlobal7.h"
 #include "lookup/TF_PesquisaGlobal7Report.h"
 #include "mapping/MapeamentoDadosParaJSON.h"
-#include "session/ModuleObjects.h"
 #include "session/LocaleFormats.h"
+#include "session/ModuleObjects.h"
 #include "session/TGlobal_Library.h"
 
 #include <QApplication>
 #include <QEvent>
+
+namespace host {
 
 namespace {
 
@@ -51,9 +53,9 @@ void ModuleLifecycle::load()
         ownApplication = new QApplication(applicationArgc, applicationArgv);
     // Qt's dialogs (print, files, calendar) speak the user's language.
     forms::DialogTranslations::install();
-    Global_Library = new TGlobal_Library;
-    F_PesquisaGlobal7 = new TF_PesquisaGlobal7;
-    F_PesquisaGlobal7Report = new TF_PesquisaGlobal7Report;
+    session::Global_Library = new session::TGlobal_Library;
+    lookup::F_PesquisaGlobal7 = new lookup::TF_PesquisaGlobal7;
+    lookup::F_PesquisaGlobal7Report = new lookup::TF_PesquisaGlobal7Report;
     session::LocaleFormats::setShortDateFormat(QStringLiteral("dd/mm/yyyy"));
 }
 
@@ -61,9 +63,9 @@ void ModuleLifecycle::libExit()
 {
     // The host's application keeps running without the module's translations.
     forms::DialogTranslations::remove();
-    release(F_PesquisaGlobal7);
-    release(F_PesquisaGlobal7Report);
-    release(Global_Library);
+    release(lookup::F_PesquisaGlobal7);
+    release(lookup::F_PesquisaGlobal7Report);
+    release(session::Global_Library);
 }
 
 void ModuleLifecycle::unload()
@@ -81,6 +83,8 @@ void ModuleLifecycle::unload()
 
 void ModuleLifecycle::requireLoaded()
 {
-    if (!Global_Library)
+    if (!session::Global_Library)
         throw db::DbError(QStringLiteral("O módulo R101 já foi finalizado (LibExit)."));
 }
+
+} // namespace host

@@ -1,5 +1,7 @@
 #pragma once
 
+namespace host {
+
 // What happens at load, at LibExit and at unload. Load: the module-level
 // objects (field maps), then the start routine (application object, Qt's
 // translations for the dialogs, Global_Library, the two lookup dialogs
@@ -14,3 +16,5 @@ public:
     // Throws when called after LibExit.
     static void requireLoaded();
 };
+
+} // namespace host

@@ -226,9 +226,9 @@ db::Connection& LookupDialog::connection() const
 {
     if (connection_)
         return *connection_;
-    if (!Global_Library)
+    if (!session::Global_Library)
         throw db::DbError(QStringLiteral("Global_Library.DBXConnection is not available"));
-    return Global_Library->DBXConnection;
+    return session::Global_Library->DBXConnection;
 }
 
 QString LookupDialog::Predicado(const QString& operador, const QString& valor) const

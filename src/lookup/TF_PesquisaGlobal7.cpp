@@ -14,6 +14,8 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
+namespace lookup {
+
 TF_PesquisaGlobal7* F_PesquisaGlobal7 = nullptr;
 
 using lookup::StatementMarkers;
@@ -140,3 +142,5 @@ void TF_PesquisaGlobal7::FormShow()
         DBGrid1->setFocus();
     }
 }
+
+} // namespace lookup

@@ -6,6 +6,8 @@
 
 class QTableView;
 
+namespace lookup {
+
 // The grid alone, or the grid with the search panel.
 enum pgStyle { pgSingle, pgWordSearch };
 
@@ -34,3 +36,5 @@ protected:
 
 // The instance the module creates at load.
 extern TF_PesquisaGlobal7* F_PesquisaGlobal7;
+
+} // namespace lookup

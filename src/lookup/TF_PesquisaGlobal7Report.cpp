@@ -18,6 +18,8 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
+namespace lookup {
+
 TF_PesquisaGlobal7Report* F_PesquisaGlobal7Report = nullptr;
 
 using lookup::StatementMarkers;
@@ -418,3 +420,5 @@ void TF_PesquisaGlobal7Report::DBGrid1DblClick()
 {
     B_OKClick();
 }
+
+} // namespace lookup

@@ -10,6 +10,8 @@
 class QCheckBox;
 class QTableView;
 
+namespace lookup {
+
 // The lookup that report windows use to choose filter values: one row or,
 // in multi-select mode, every marked row; rows with an active flag can be
 // narrowed to the active or the inactive ones.
@@ -70,3 +72,5 @@ private:
 
 // The instance the module creates at load.
 extern TF_PesquisaGlobal7Report* F_PesquisaGlobal7Report;
+
+} // namespace lookup

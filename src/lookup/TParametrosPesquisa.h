@@ -5,6 +5,8 @@
 #include <QString>
 #include <QVariant>
 
+namespace lookup {
+
 // What a report window hands the multi-select lookup before calling Open.
 struct TParametrosPesquisa {
     QString Sql;
@@ -15,3 +17,5 @@ struct TParametrosPesquisa {
     pgStyle Style = pgWordSearch; // for callers; the dialog always searches by word
     bool utilizaMultiplasSelecao = false;
 };
+
+} // namespace lookup

@@ -5,6 +5,8 @@
 
 #include <initializer_list>
 
+namespace mapping {
+
 TListaMapeamento* MapeamentoEscalaAbate = nullptr;
 TListaMapeamento* MapeamentoNotaFiscal = nullptr;
 TListaMapeamento* MapeamentoClassificacao = nullptr;
@@ -44,8 +46,6 @@ void releaseMap(TListaMapeamento*& map)
 }
 
 } // namespace
-
-namespace mapping {
 
 void createFieldMapObjects()
 {

@@ -2,6 +2,8 @@
 
 #include "mapping/TListaMapeamento.h"
 
+namespace mapping {
+
 // The field maps from the suite's dataset columns to the traceability
 // service's JSON fields, alive while the module is loaded.
 extern TListaMapeamento* MapeamentoEscalaAbate;
@@ -12,8 +14,6 @@ extern TListaMapeamento* MapeamentoPesagem;
 extern TListaMapeamento* MapeamentoCarcacaLote;
 extern TListaMapeamento* MapeamentoFornecedorLote;
 extern TListaMapeamento* MapeamentoLadoCarcaca;
-
-namespace mapping {
 
 // Builds the eight maps, row by row in their fixed order, and the shared JSON
 // true, false and null objects.

@@ -3,8 +3,12 @@
 #include <QString>
 #include <stdexcept>
 
+namespace mapping {
+
 // An operation the JSON object model does not offer.
 class NotImplmentedFeature : public std::runtime_error {
 public:
     explicit NotImplmentedFeature(const QString& message);
 };
+
+} // namespace mapping

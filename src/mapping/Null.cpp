@@ -2,6 +2,8 @@
 
 #include <memory>
 
+namespace mapping {
+
 namespace {
 std::unique_ptr<Null> sharedNull;
 }
@@ -25,3 +27,5 @@ void Null::releaseShared()
 {
     sharedNull.reset();
 }
+
+} // namespace mapping

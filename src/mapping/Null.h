@@ -2,6 +2,8 @@
 
 #include "mapping/TZAbstractObject.h"
 
+namespace mapping {
+
 // The shared JSON null object, alive while the module is loaded. (The
 // natural name NULL is the standard library's macro.)
 class Null : public TZAbstractObject {
@@ -12,3 +14,5 @@ public:
     static void createShared();
     static void releaseShared();
 };
+
+} // namespace mapping

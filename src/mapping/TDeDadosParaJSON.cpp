@@ -1,5 +1,7 @@
 #include "mapping/TDeDadosParaJSON.h"
 
+namespace mapping {
+
 TDeDadosParaJSON::TDeDadosParaJSON(QString ANomeColunaDataSet, QString ANomeColunaAPI,
                                    TJSONTipoCampo ATipoDoCampoJSon)
     : FNomeColunaDataSet(std::move(ANomeColunaDataSet)),
@@ -22,3 +24,5 @@ void TDeDadosParaJSON::SetTipoDoCampoJSON(TJSONTipoCampo value)
 {
     FTipoDoCampoJSON = value;
 }
+
+} // namespace mapping

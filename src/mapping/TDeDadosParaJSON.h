@@ -4,6 +4,8 @@
 
 #include <QString>
 
+namespace mapping {
+
 // One row of a field map: the value of dataset column NomeColunaDataSet (a
 // single blank when no column feeds it) goes into the service's JSON field
 // NomeColunaAPI as a value of kind TipoDoCampoJSON.
@@ -23,3 +25,5 @@ private:
     QString FNomeColunaAPI;
     TJSONTipoCampo FTipoDoCampoJSON;
 };
+
+} // namespace mapping

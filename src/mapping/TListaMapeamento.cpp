@@ -1,5 +1,7 @@
 #include "mapping/TListaMapeamento.h"
 
+namespace mapping {
+
 void TListaMapeamento::Add(const QString& key, std::unique_ptr<TDeDadosParaJSON> row)
 {
     items_.emplace_back(key, std::move(row));
@@ -9,3 +11,5 @@ void TListaMapeamento::ReleaseRow(int index)
 {
     items_.at(size_t(index)).second.reset();
 }
+
+} // namespace mapping

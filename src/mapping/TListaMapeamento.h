@@ -7,6 +7,8 @@
 #include <utility>
 #include <vector>
 
+namespace mapping {
+
 // A field map: (key, row) pairs in the order they were added, the key being
 // the row's dataset column. Keys repeat (several rows have the key " ").
 class TListaMapeamento {
@@ -21,3 +23,5 @@ public:
 private:
     std::vector<std::pair<QString, std::unique_ptr<TDeDadosParaJSON>>> items_;
 };
+
+} // namespace mapping

@@ -2,7 +2,11 @@
 
 #include "mapping/NotImplmentedFeature.h"
 
+namespace mapping {
+
 TZAbstractObject* TZAbstractObject::Clone() const
 {
     throw NotImplmentedFeature(QStringLiteral("Rotina Não Implementada"));
 }
+
+} // namespace mapping

@@ -2,6 +2,8 @@
 
 #include <QString>
 
+namespace mapping {
+
 // Base of the shared JSON value objects: equal only to itself, not cloneable.
 class TZAbstractObject {
 public:
@@ -11,3 +13,5 @@ public:
     // Always throws NotImplmentedFeature("Rotina Não Implementada").
     [[noreturn]] TZAbstractObject* Clone() const;
 };
+
+} // namespace mapping

@@ -2,6 +2,8 @@
 
 #include <memory>
 
+namespace mapping {
+
 namespace {
 std::unique_ptr<_Boolean> sharedFalse;
 std::unique_ptr<_Boolean> sharedTrue;
@@ -38,3 +40,5 @@ void _Boolean::releaseShared()
     sharedFalse.reset();
     sharedTrue.reset();
 }
+
+} // namespace mapping

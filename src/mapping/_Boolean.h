@@ -2,6 +2,8 @@
 
 #include "mapping/TZAbstractObject.h"
 
+namespace mapping {
+
 // The shared JSON true and false objects, alive while the module is loaded.
 class _Boolean : public TZAbstractObject {
 public:
@@ -17,3 +19,5 @@ public:
 
     bool fvalue;
 };
+
+} // namespace mapping

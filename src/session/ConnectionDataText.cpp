@@ -3,6 +3,8 @@
 #include "db/Connection.h"
 #include "db/SecretWipe.h"
 
+namespace session {
+
 ConnectionDataText::ConnectionDataText(const QString& text)
 {
     qsizetype start = 0;
@@ -48,3 +50,5 @@ void ConnectionDataText::applyTo(db::Connection& connection) const
     connection.setParam(QStringLiteral("Password"), value(QStringLiteral("PASSWORD")));
     connection.setParam(QStringLiteral("DEFAULT COMPANY"), value(QStringLiteral("DEFAULT COMPANY")));
 }
+
+} // namespace session

@@ -7,6 +7,8 @@ class Connection;
 }
 #include <QStringList>
 
+namespace session {
+
 // The host's connection data: lines "name=value" ending at CR LF, lone CR or
 // lone LF. The name is the text before the first "=", taken exactly (no
 // trimming) and compared without regard to case; the value is the rest of
@@ -30,3 +32,5 @@ public:
 private:
     QStringList lines_;
 };
+
+} // namespace session

@@ -7,6 +7,8 @@
 #include "session/RolePasswordConfig.h"
 #include "session/SessionSql.h"
 
+namespace session {
+
 TGlobal_Library* Global_Library = nullptr;
 
 namespace {
@@ -109,3 +111,5 @@ void TGlobal_Library::setNumberLocale(const QLocale& locale)
 {
     numberLocale_ = locale;
 }
+
+} // namespace session

@@ -10,6 +10,8 @@
 #include <functional>
 #include <optional>
 
+namespace session {
+
 // The module's shared, never-shown object: it owns the main connection every
 // query of the module runs on, gives each new session its set-up (role,
 // language settings, company) and offers the company, server clock, logo and
@@ -50,3 +52,5 @@ private:
 
 // The module-wide reference, set while the module is loaded and not torn down.
 extern TGlobal_Library* Global_Library;
+
+} // namespace session

@@ -10,15 +10,15 @@ namespace {
 using test::FixtureDb;
 
 // What DBSyncXE does with Global_Library: the text's values, then open.
-void sync(TGlobal_Library& library, const FixtureDb& server, const QString& company)
+void sync(session::TGlobal_Library& library, const FixtureDb& server, const QString& company)
 {
-    ConnectionDataText(QStringLiteral("SERVER NAME=%1\nUSER NAME=%2\nPASSWORD=%3\nDEFAULT COMPANY=%4")
+    session::ConnectionDataText(QStringLiteral("SERVER NAME=%1\nUSER NAME=%2\nPASSWORD=%3\nDEFAULT COMPANY=%4")
                            .arg(server.path(), FixtureDb::user(), FixtureDb::password(), company))
         .applyTo(library.DBXConnection);
     library.DBXConnection.open();
 }
 
-double selectNumber(TGlobal_Library& library, const QString& sql)
+double selectNumber(session::TGlobal_Library& library, const QString& sql)
 {
     db::Query query(&library.DBXConnection);
     query.setSqlText(sql);
@@ -32,7 +32,7 @@ TEST(DBSyncXE, SecondServerGetsANewSessionWithItsDefaultCompany)
     FixtureDb second;
     second.insert(QStringLiteral("EMPRESA"),
                   {{QStringLiteral("CODIGO_EMPRESA"), 77}, {QStringLiteral("RAZAO_SOCIAL"), QStringLiteral("Segunda")}});
-    TGlobal_Library library;
+    session::TGlobal_Library library;
     library.setRolePasswordSource([] { return FixtureDb::rolePassword(); });
     const QString companies = QStringLiteral("SELECT COUNT(*) FROM KALDO_FIS.EMPRESA WHERE CODIGO_EMPRESA = 77");
     const QString company = QStringLiteral("SELECT KALDO.PKG_KALDO.GET_EMPRESA FROM DUAL");
@@ -50,7 +50,7 @@ TEST(DBSyncXE, SecondServerGetsANewSessionWithItsDefaultCompany)
 TEST(DBSyncXE, TextWithoutDefaultCompanyStartsWithCompanyZero)
 {
     FixtureDb server;
-    TGlobal_Library library;
+    session::TGlobal_Library library;
     library.setRolePasswordSource([] { return FixtureDb::rolePassword(); });
     sync(library, server, QStringLiteral("12"));
     library.SetEmpresa(7);

@@ -18,26 +18,26 @@ protected:
     {
         library.setRolePasswordSource([] { return test::FixtureDb::rolePassword(); });
         db.fillParams(library.DBXConnection);
-        Global_Library = &library;
+        session::Global_Library = &library;
     }
-    ~ModuleConnectionTest() override { Global_Library = nullptr; }
+    ~ModuleConnectionTest() override { session::Global_Library = nullptr; }
 
-    TGlobal_Library library;
+    session::TGlobal_Library library;
 };
 
 TEST_F(ModuleConnectionTest, BothDialogsRunOnGlobalLibraryConnection)
 {
-    TF_PesquisaGlobal7 pesquisa;
+    lookup::TF_PesquisaGlobal7 pesquisa;
     whileModal(pesquisa, [&] {
         pesquisa.Word_Search->setText(QStringLiteral("Heitor"));
         QTest::keyClick(pesquisa.Word_Search, Qt::Key_Return);
     });
-    EXPECT_EQ(pesquisa.Open(QStringLiteral("SELECT CODIGO, NOME FROM LK_PESSOA"), 1, 2, 3, pgWordSearch,
+    EXPECT_EQ(pesquisa.Open(QStringLiteral("SELECT CODIGO, NOME FROM LK_PESSOA"), 1, 2, 3, lookup::pgWordSearch,
                             QString())
                   .toInt(),
               8);
 
-    TF_PesquisaGlobal7Report report;
+    lookup::TF_PesquisaGlobal7Report report;
     report.parametrosPesquisa.Sql = QStringLiteral("SELECT CODIGO, NOME FROM LK_PESSOA WHERE CODIGO = 2");
     whileModal(report, [&] { report.B_OK->click(); });
     const auto list = report.Open();
@@ -48,8 +48,8 @@ TEST_F(ModuleConnectionTest, BothDialogsRunOnGlobalLibraryConnection)
 
 TEST_F(ModuleConnectionTest, CreatedHiddenWithoutTouchingTheDatabase)
 {
-    TF_PesquisaGlobal7 pesquisa;
-    TF_PesquisaGlobal7Report report;
+    lookup::TF_PesquisaGlobal7 pesquisa;
+    lookup::TF_PesquisaGlobal7Report report;
     EXPECT_FALSE(pesquisa.isVisible());
     EXPECT_FALSE(report.isVisible());
     EXPECT_FALSE(library.DBXConnection.isOpen());

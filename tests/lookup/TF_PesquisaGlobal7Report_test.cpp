@@ -65,7 +65,7 @@ protected:
         return found;
     }
 
-    TF_PesquisaGlobal7Report dialog;
+    lookup::TF_PesquisaGlobal7Report dialog;
 };
 
 TEST_F(PesquisaGlobal7ReportTest, ThreeMarkedRowsReturnTheirTextsInDatasetOrder)
@@ -183,7 +183,7 @@ TEST_F(PesquisaGlobal7ReportTest, InactiveAloneShowsOnlyInactiveRowsInRed)
     prepare(comAtivo, true);
     QStringList names;
     QString lastLine;
-    std::vector<TF_PesquisaGlobal7Report::CellColours> colours;
+    std::vector<lookup::TF_PesquisaGlobal7Report::CellColours> colours;
     int activeRowsFirst = 0;
     whileModal(dialog, [&] {
         activeRowsFirst = rows();
@@ -292,7 +292,7 @@ TEST_F(PesquisaGlobal7ReportTest, DefaultFieldCountsDataColumnsOnly)
             offered.append(dialog.ComboBox1->itemText(i));
         preselected = dialog.ComboBox1->currentText();
         mode = dialog.ComboBox2->currentText();
-        for (int column = 0; column < TF_PesquisaGlobal7Report::columnSlots; ++column)
+        for (int column = 0; column < lookup::TF_PesquisaGlobal7Report::columnSlots; ++column)
             hidden.push_back(dialog.cxGrid1->isColumnHidden(column));
         dialog.B_Cancela->click();
     });
@@ -390,13 +390,13 @@ TEST_F(PesquisaGlobal7ReportTest, CancelReturnsNoneAndResetsTheParameters)
     dialog.parametrosPesquisa.DefaultOperator = 4;
     whileModal(dialog, [&] { dialog.B_Cancela->click(); });
     EXPECT_FALSE(dialog.Open());
-    const TParametrosPesquisa& p = dialog.parametrosPesquisa;
+    const lookup::TParametrosPesquisa& p = dialog.parametrosPesquisa;
     EXPECT_TRUE(p.Sql.isEmpty());
     EXPECT_EQ(p.ResultField.toInt(), 1);
     EXPECT_EQ(p.DefaultField.toInt(), 2);
     EXPECT_EQ(p.DefaultOperator.toInt(), 3);
     EXPECT_TRUE(p.nomeCampoAtivo.isEmpty());
-    EXPECT_EQ(p.Style, pgWordSearch);
+    EXPECT_EQ(p.Style, lookup::pgWordSearch);
     EXPECT_FALSE(p.utilizaMultiplasSelecao);
 
     // Without a new Sql the statement is empty: no window, no list.

@@ -54,13 +54,13 @@ protected:
                           QPoint(header->sectionViewportPosition(column) + 5, header->height() / 2));
     }
 
-    TF_PesquisaGlobal7 dialog;
+    lookup::TF_PesquisaGlobal7 dialog;
 };
 
 TEST_F(PesquisaGlobal7Test, ApostropheInTheSearchTextMatchesAndAcceptsTheSingleRow)
 {
     whileModal(dialog, [&] { search(QStringLiteral("o'bri")); });
-    const QVariant result = dialog.Open(pessoas, 1, 2, 3, pgWordSearch, QString());
+    const QVariant result = dialog.Open(pessoas, 1, 2, 3, lookup::pgWordSearch, QString());
     EXPECT_EQ(result.toInt(), 4);
     EXPECT_EQ(whereLines(), QStringList{"WHERE Upper(\"NOME\") LIKE '%O''BRI%' "});
     EXPECT_FALSE(dialog.cdsMain.active());
@@ -79,7 +79,7 @@ TEST_F(PesquisaGlobal7Test, QuotesInTheSearchTextNeverBreakOutOfTheLiteral)
         firstName = cell(dialog.cdsMain.recNo(), 1);
         dialog.B_Cancela->click();
     });
-    EXPECT_TRUE(dialog.Open(pessoas, 1, 2, 3, pgWordSearch, QString()).isNull());
+    EXPECT_TRUE(dialog.Open(pessoas, 1, 2, 3, lookup::pgWordSearch, QString()).isNull());
     EXPECT_EQ(injected, 0);
     EXPECT_EQ(apostrophes, 2);
     EXPECT_EQ(firstName, QStringLiteral("Carla D'Ávila"));
@@ -102,7 +102,7 @@ TEST_F(PesquisaGlobal7Test, SeveralMatchesKeepTheDialogOpenOnTheFirstRow)
         focusAfterNone = QApplication::focusWidget();
         QTest::keyClick(dialog.DBGrid1, Qt::Key_Escape);
     });
-    EXPECT_TRUE(dialog.Open(pessoas, 1, 2, 3, pgWordSearch, QString()).isNull());
+    EXPECT_TRUE(dialog.Open(pessoas, 1, 2, 3, lookup::pgWordSearch, QString()).isNull());
     EXPECT_EQ(found, 2); // Fábio Nunes, Heitor Alves
     EXPECT_EQ(current, 0);
     EXPECT_EQ(focusAfterMany, dialog.Word_Search);
@@ -140,7 +140,7 @@ TEST_F(PesquisaGlobal7Test, SearchesReplaceTheWhereLineAndTitleClicksKeepIt)
         rowsAfterClicks = rows();
         dialog.B_Cancela->click();
     });
-    dialog.Open(pessoas, 1, 2, 3, pgWordSearch, QStringLiteral("CIDADE"));
+    dialog.Open(pessoas, 1, 2, 3, lookup::pgWordSearch, QStringLiteral("CIDADE"));
     EXPECT_EQ(afterTwoSearches, QStringList{"WHERE Upper(\"NOME\") LIKE '%O%' "});
     EXPECT_EQ(orderAfterFirstClick, QStringList{"ORDER BY \"NOME\""});
     EXPECT_EQ(orderAfterSecondClick, QStringList{"ORDER BY \"CODIGO\""});
@@ -163,13 +163,13 @@ TEST_F(PesquisaGlobal7Test, OrderFieldSortsTheFirstRowsAndSearchTextSurvivesTheC
         first = cell(0, 2);
         search(QStringLiteral("Brien"));
     });
-    dialog.Open(pessoas, 2, 2, 3, pgWordSearch, QStringLiteral(" CIDADE "));
+    dialog.Open(pessoas, 2, 2, 3, lookup::pgWordSearch, QStringLiteral(" CIDADE "));
     EXPECT_EQ(first, QStringLiteral("Belém"));
     whileModal(dialog, [&] {
         shownText = dialog.Word_Search->selectedText();
         dialog.B_Cancela->click();
     });
-    dialog.Open(pessoas, 2, 2, 3, pgWordSearch, QString());
+    dialog.Open(pessoas, 2, 2, 3, lookup::pgWordSearch, QString());
     EXPECT_EQ(shownText, QStringLiteral("Brien"));
 }
 
@@ -187,7 +187,7 @@ TEST_F(PesquisaGlobal7Test, UpperCaseOptionTouchesOnlyAsciiLetters)
         dialog.Word_Search->setText(QStringLiteral("São"));
         QTest::keyClick(dialog.Word_Search, Qt::Key_Return); // "São Paulo" only: accepted
     });
-    const QVariant result = dialog.Open(pessoas, 3, 2, 3, pgWordSearch, QString());
+    const QVariant result = dialog.Open(pessoas, 3, 2, 3, lookup::pgWordSearch, QString());
     EXPECT_EQ(upperWhere, QStringList{"WHERE Upper(\"CIDADE\") LIKE '%SãO%' "});
     EXPECT_EQ(upperRows, 0);
     EXPECT_EQ(result.toString(), QStringLiteral("São Paulo"));
@@ -207,7 +207,7 @@ TEST_F(PesquisaGlobal7Test, RowidColumnIsHiddenButCountsInThePositions)
         search(QStringLiteral("heitor"));
     });
     const QVariant rowid = dialog.Open(QStringLiteral("SELECT ROWID, CODIGO, NOME FROM LK_PESSOA"), 1, 3,
-                                       3, pgWordSearch, QString());
+                                       3, lookup::pgWordSearch, QString());
     EXPECT_EQ(offered, (QStringList{"CODIGO", "NOME"}));
     EXPECT_EQ(preselected, QStringLiteral("NOME"));
     EXPECT_TRUE(hidden);
@@ -221,34 +221,34 @@ TEST_F(PesquisaGlobal7Test, RowidColumnIsHiddenButCountsInThePositions)
 
 TEST_F(PesquisaGlobal7Test, CancelReturnsNullWhateverRowIsCurrent)
 {
-    using Close = std::function<void(TF_PesquisaGlobal7&)>;
+    using Close = std::function<void(lookup::TF_PesquisaGlobal7&)>;
     const std::vector<std::pair<const char*, Close>> closes{
-        {"button", [](TF_PesquisaGlobal7& d) { d.B_Cancela->click(); }},
-        {"Esc", [](TF_PesquisaGlobal7& d) {
+        {"button", [](lookup::TF_PesquisaGlobal7& d) { d.B_Cancela->click(); }},
+        {"Esc", [](lookup::TF_PesquisaGlobal7& d) {
              d.DBGrid1->setFocus();
              QTest::keyClick(d.DBGrid1, Qt::Key_Escape);
          }},
-        {"window", [](TF_PesquisaGlobal7& d) { d.close(); }},
+        {"window", [](lookup::TF_PesquisaGlobal7& d) { d.close(); }},
     };
     for (const auto& [how, close] : closes) {
         whileModal(dialog, [&] {
             dialog.DBGrid1->setCurrentIndex(dialog.DBGrid1->model()->index(3, 1));
             close(dialog);
         });
-        EXPECT_TRUE(dialog.Open(pessoas, 1, 2, 3, pgWordSearch, QString()).isNull()) << how;
+        EXPECT_TRUE(dialog.Open(pessoas, 1, 2, 3, lookup::pgWordSearch, QString()).isNull()) << how;
     }
 }
 
 TEST_F(PesquisaGlobal7Test, OkReturnsTheResultColumnOfTheCurrentRow)
 {
-    using Accept = std::function<void(TF_PesquisaGlobal7&)>;
+    using Accept = std::function<void(lookup::TF_PesquisaGlobal7&)>;
     const std::vector<std::pair<const char*, Accept>> accepts{
-        {"button", [](TF_PesquisaGlobal7& d) { d.B_OK->click(); }},
-        {"Enter in the grid", [](TF_PesquisaGlobal7& d) {
+        {"button", [](lookup::TF_PesquisaGlobal7& d) { d.B_OK->click(); }},
+        {"Enter in the grid", [](lookup::TF_PesquisaGlobal7& d) {
              d.DBGrid1->setFocus();
              QTest::keyClick(d.DBGrid1, Qt::Key_Return);
          }},
-        {"double click", [](TF_PesquisaGlobal7& d) {
+        {"double click", [](lookup::TF_PesquisaGlobal7& d) {
              const QRect cell = d.DBGrid1->visualRect(d.DBGrid1->model()->index(5, 1));
              QTest::mouseClick(d.DBGrid1->viewport(), Qt::LeftButton, {}, cell.center());
              QTest::mouseDClick(d.DBGrid1->viewport(), Qt::LeftButton, {}, cell.center());
@@ -259,7 +259,8 @@ TEST_F(PesquisaGlobal7Test, OkReturnsTheResultColumnOfTheCurrentRow)
             dialog.DBGrid1->setCurrentIndex(dialog.DBGrid1->model()->index(5, 1));
             accept(dialog);
         });
-        EXPECT_EQ(dialog.Open(pessoas, 2, 2, 3, pgSingle, QString()).toString(), QStringLiteral("Fábio Nunes")) << how;
+        EXPECT_EQ(dialog.Open(pessoas, 2, 2, 3, lookup::pgSingle, QString()).toString(), QStringLiteral("Fábio Nunes"))
+            << how;
     }
 }
 
@@ -278,7 +279,7 @@ TEST_F(PesquisaGlobal7Test, SingleStyleHasNoSearchPanelAndF3DoesNothing)
         linesAfterF3 = dialog.query.lines();
         dialog.B_Cancela->click();
     });
-    dialog.Open(pessoas, 1, 2, 3, pgSingle, QString());
+    dialog.Open(pessoas, 1, 2, 3, lookup::pgSingle, QString());
     EXPECT_FALSE(panelShown);
     EXPECT_FALSE(findShown);
     EXPECT_EQ(linesAfterF3, linesBefore);
@@ -300,7 +301,7 @@ TEST_F(PesquisaGlobal7Test, FailingSearchShowsTheErrorAndLeavesAnEmptyGrid)
         stillOpen = dialog.isVisible();
         dialog.B_Cancela->click();
     });
-    dialog.Open(pessoas, 1, 2, 3, pgWordSearch, QString());
+    dialog.Open(pessoas, 1, 2, 3, lookup::pgWordSearch, QString());
     EXPECT_FALSE(message.isEmpty());
     EXPECT_EQ(rowsAfterError, 0);
     EXPECT_TRUE(stillOpen);
@@ -314,7 +315,7 @@ TEST_F(PesquisaGlobal7Test, Screenshot)
         saveScreenshot(dialog, QStringLiteral("lookup-pesquisa-global.png"));
         dialog.B_Cancela->click();
     });
-    dialog.Open(pessoas, 1, 2, 3, pgWordSearch, QString());
+    dialog.Open(pessoas, 1, 2, 3, lookup::pgWordSearch, QString());
 }
 
 } // namespace

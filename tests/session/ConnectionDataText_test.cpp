@@ -16,7 +16,7 @@ class ConnectionDataTextCases : public ::testing::TestWithParam<TextCase> {};
 
 TEST_P(ConnectionDataTextCases, ValueOfKey)
 {
-    const ConnectionDataText data = ConnectionDataText::fromLocal8Bit(GetParam().text.constData());
+    const session::ConnectionDataText data = session::ConnectionDataText::fromLocal8Bit(GetParam().text.constData());
     EXPECT_EQ(data.value(GetParam().key), GetParam().value);
 }
 
@@ -50,21 +50,21 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST(ConnectionDataText, NullPointerIsEmptyText)
 {
-    EXPECT_EQ(ConnectionDataText::fromLocal8Bit(nullptr).value(server), QString());
+    EXPECT_EQ(session::ConnectionDataText::fromLocal8Bit(nullptr).value(server), QString());
 }
 
 TEST(ConnectionDataText, AppliesTheFourKeysAndRemovesAnEmptyCompany)
 {
     db::Connection connection(QStringLiteral("OracleConnection"));
     connection.setParam(QStringLiteral("DEFAULT COMPANY"), QStringLiteral("5"));
-    ConnectionDataText(QStringLiteral("SERVER NAME=prod\nUSER NAME=kaldo\nPASSWORD= s\nDEFAULT COMPANY="))
+    session::ConnectionDataText(QStringLiteral("SERVER NAME=prod\nUSER NAME=kaldo\nPASSWORD= s\nDEFAULT COMPANY="))
         .applyTo(connection);
     EXPECT_EQ(connection.param(QStringLiteral("Database")), QStringLiteral("prod"));
     EXPECT_EQ(connection.param(QStringLiteral("User_Name")), QStringLiteral("kaldo"));
     EXPECT_EQ(connection.param(QStringLiteral("Password")), QStringLiteral(" s"));
     EXPECT_FALSE(connection.hasParam(QStringLiteral("DEFAULT COMPANY")));
 
-    ConnectionDataText(QStringLiteral("DEFAULT COMPANY=12")).applyTo(connection);
+    session::ConnectionDataText(QStringLiteral("DEFAULT COMPANY=12")).applyTo(connection);
     EXPECT_EQ(connection.param(QStringLiteral("DEFAULT COMPANY")), QStringLiteral("12"));
     EXPECT_FALSE(connection.hasParam(QStringLiteral("Database")));
 }

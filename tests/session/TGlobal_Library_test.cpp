@@ -59,7 +59,7 @@ protected:
     }
 
     FixtureDb fixture;
-    TGlobal_Library library;
+    session::TGlobal_Library library;
 };
 
 TEST_F(GlobalLibraryTest, MainConnectionIsOracleConnectionAndTheSecondStaysClosed)
@@ -147,7 +147,7 @@ TEST_F(GlobalLibraryTest, MissingConfigurationFailsTheOpeningNamingTheFile)
     QTemporaryDir dir;
     const QString missing = dir.filePath(QStringLiteral("absent.conf"));
     qputenv("R101_CONFIG", QFile::encodeName(missing));
-    TGlobal_Library configured; // reads its configuration file, as in production
+    session::TGlobal_Library configured; // reads its configuration file, as in production
     fixture.fillParams(configured.DBXConnection);
     try {
         configured.DBXConnection.open();
@@ -172,7 +172,7 @@ TEST_F(GlobalLibraryTest, ConfiguredRolePasswordOpensTheSession)
     file.write("[database]\nrolePassword=" + FixtureDb::rolePassword().toUtf8() + "\n");
     file.close();
     qputenv("R101_CONFIG", QFile::encodeName(path));
-    TGlobal_Library configured;
+    session::TGlobal_Library configured;
     fixture.fillParams(configured.DBXConnection, QStringLiteral("3"));
     EXPECT_NO_THROW(configured.DBXConnection.open());
     EXPECT_TRUE(configured.DBXConnection.isOpen());

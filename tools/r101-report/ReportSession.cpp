@@ -8,7 +8,7 @@ ReportSession::ReportSession(QByteArray connectionData, std::optional<double> co
     {
         // The connection keeps what it needs; this copy holds the password.
         const db::WipedAtExit wiped(connectionData);
-        ConnectionDataText::fromLocal8Bit(connectionData.constData()).applyTo(library.DBXConnection);
+        session::ConnectionDataText::fromLocal8Bit(connectionData.constData()).applyTo(library.DBXConnection);
     }
     library.DBXConnection.open();
     if (company)

@@ -13,5 +13,5 @@ public:
     // The text is wiped once applied.
     ReportSession(QByteArray connectionData, std::optional<double> company);
 
-    TGlobal_Library library;
+    session::TGlobal_Library library;
 };

@@ -3,7 +3,7 @@
 #include "db/Query.h"
 #include "session/TGlobal_Library.h"
 
-QString SessionCheck::describe(TGlobal_Library& library)
+QString SessionCheck::describe(session::TGlobal_Library& library)
 {
     db::Query query(&library.DBXConnection);
     query.setSqlText(QStringLiteral("SELECT SYSDATE, USER, KALDO.PKG_KALDO.GET_EMPRESA FROM DUAL"));

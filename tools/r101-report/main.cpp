@@ -52,7 +52,7 @@ int run(const ReportOptions& options)
         printText(SessionCheck::describe(session.library));
         return 0;
     }
-    TGlobal_Library& library = session.library;
+    session::TGlobal_Library& library = session.library;
     // The database file itself is protected by the export.
     const QList<report::ProtectedFile> inputs{
         {options.connection.connectionFile, QStringLiteral("o texto de conexão")},

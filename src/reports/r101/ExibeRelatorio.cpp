@@ -17,7 +17,7 @@ constexpr qint64 toleranciaMs = 3 * 60 * 60 * 1000; // 0.125 day
 
 Relogios Relogios::padrao()
 {
-    return {[] { return Global_Library->DataHoraServidor(); }, [] { return QDateTime::currentDateTime(); }};
+    return {[] { return session::Global_Library->DataHoraServidor(); }, [] { return QDateTime::currentDateTime(); }};
 }
 
 bool RelogiosConferem(const QDateTime& servidor, const QDateTime& local)

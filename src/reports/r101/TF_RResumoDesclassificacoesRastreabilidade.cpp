@@ -21,7 +21,8 @@ TF_RResumoDesclassificacoesRastreabilidade::TF_RResumoDesclassificacoesRastreabi
     , dsp_LinhaProducao(&Q_LinhaProducao)
     , cds_LinhaProducao(&dsp_LinhaProducao)
     , ds_LinhaProducao(&cds_LinhaProducao)
-    , Relatorio(connection, [] { return Global_Library ? Global_Library->LogotipoEmpresa() : std::nullopt; })
+    , Relatorio(connection,
+                [] { return session::Global_Library ? session::Global_Library->LogotipoEmpresa() : std::nullopt; })
 {
     setObjectName(QStringLiteral("F_RResumoDesclassificacoesRastreabilidade"));
     setWindowTitle(QStringLiteral("R101 - Resumo Desclassificações Rastreabilidade"));

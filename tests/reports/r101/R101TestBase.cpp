@@ -10,12 +10,12 @@ R101TestBase::R101TestBase()
     dados_.diaExemplo();
     library_.setRolePasswordSource([] { return test::FixtureDb::rolePassword(); });
     db_.fillParams(library_.DBXConnection, QStringLiteral("1"));
-    Global_Library = &library_;
+    session::Global_Library = &library_;
 }
 
 R101TestBase::~R101TestBase()
 {
-    Global_Library = nullptr;
+    session::Global_Library = nullptr;
 }
 
 std::unique_ptr<r101::R101Relatorio> R101TestBase::novoRelatorio(r101::R101Relatorio::LogoSource logoSource)

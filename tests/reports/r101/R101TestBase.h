@@ -46,7 +46,7 @@ protected:
     R101Fixture dados_{db_};
 
 private:
-    TGlobal_Library library_;
+    session::TGlobal_Library library_;
 };
 
 // "1,5" as the count columns print it.
