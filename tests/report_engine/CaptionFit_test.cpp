@@ -64,8 +64,9 @@ TEST_P(CaptionFitting, CaptionStaysInsideItsBox)
         EXPECT_DOUBLE_EQ(line.font.pointSize * 2, std::round(line.font.pointSize * 2)) << "half-point steps";
         EXPECT_TRUE(line.font.bold);
     }
-    if (lines.size() == 2)
+    if (lines.size() == 2) {
         EXPECT_LE(ink(lines[0]).bottom(), ink(lines[1]).top() + 1e-6) << "the lines do not overlap";
+    }
 
     switch (c.expected) {
     case Fitted::AsDesigned:
@@ -81,8 +82,9 @@ TEST_P(CaptionFitting, CaptionStaysInsideItsBox)
         // The largest size that fits: half a point more would not.
         ReportFont larger = lines[0].font;
         larger.pointSize += 0.5;
-        if (larger.pointSize <= design.pointSize)
+        if (larger.pointSize <= design.pointSize) {
             EXPECT_GT(TextMeasurer::widthMm(larger, caption), room.width() - 2 * CaptionFit::sidePaddingMm);
+        }
         break;
     }
     case Fitted::TwoLines:
