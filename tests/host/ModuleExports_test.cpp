@@ -23,12 +23,16 @@ QWidget* findReportWindow()
     return nullptr;
 }
 
-// Class names of the lookup dialogs alive, each checked hidden.
+// Class names (in the lookup namespace) of the lookup dialogs alive, each checked hidden.
 QStringList lookupDialogs()
 {
+    const QString prefix = QStringLiteral("lookup::");
     QStringList names;
     for (const QWidget* widget : QApplication::topLevelWidgets()) {
-        const QString name = QString::fromLatin1(widget->metaObject()->className());
+        QString name = QString::fromLatin1(widget->metaObject()->className());
+        if (!name.startsWith(prefix))
+            continue;
+        name.remove(0, prefix.size());
         if (name.startsWith(QStringLiteral("TF_PesquisaGlobal7"))) {
             EXPECT_FALSE(widget->isVisible()) << name.toStdString();
             names.append(name);
