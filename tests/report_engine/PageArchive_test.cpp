@@ -1,4 +1,5 @@
-#include "PdfProbe.h"
+#include "support/Artifacts.h"
+#include "support/PdfReader.h"
 #include "SampleReport.h"
 
 #include "report_engine/PageArchive.h"
@@ -159,7 +160,7 @@ TEST(PrintDialogFile, OffersTheDefaultFileAndWritesPdfOrArchiveByItsName)
     sample.report.PrintToDevices();
     Viewer viewer;
     viewer.setReport(&sample.report);
-    const QString folder = QFileInfo(PdfProbe::artifact(QStringLiteral("dialog-file.pdf"))).path();
+    const QString folder = QFileInfo(test::artifactPath(QStringLiteral("report_engine"), QStringLiteral("dialog-file.pdf"))).path();
     const struct {
         const char* name;
         bool archive;
@@ -180,8 +181,8 @@ TEST(PrintDialogFile, OffersTheDefaultFileAndWritesPdfOrArchiveByItsName)
             ASSERT_EQ(back.pages.size(), 3);
             EXPECT_TRUE(render(back.pages[2]) == render(sample.report.pages()[2]));
         } else {
-            EXPECT_EQ(PdfProbe::pageCount(path), 3);
-            EXPECT_EQ(PdfProbe::find(PdfProbe::words(path), QStringLiteral("TOTAL")).size(), 1);
+            EXPECT_EQ(int(test::readPdf(path).size()), 3);
+            EXPECT_EQ(test::findWords(test::readPdfWords(path), QStringLiteral("TOTAL")).size(), 1);
         }
     }
     EXPECT_TRUE(sample.report.outputFileName().endsWith(QStringLiteral("/Report.pdf")));
