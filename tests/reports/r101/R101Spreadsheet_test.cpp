@@ -119,7 +119,7 @@ TEST_F(R101Planilha, ArchiveOfTheRequestKeepsItsTitleAndPages)
 {
     folhasDoDiaExemplo();
     const QString path = artifactPath(QStringLiteral("r101-dia-exemplo.raf"));
-    relatorio().GravaArquivo(path);
+    relatorio().writeArchive(path);
     const report::PageArchive::Contents archive = report::PageArchive::readFile(path);
     EXPECT_EQ(archive.title, QStringLiteral("R101 - Resumo Desclassificações Rastreabilidade - 05/03/2024"));
     EXPECT_EQ(archive.pages.size(), relatorio().ppRelatorio.pages().size());
