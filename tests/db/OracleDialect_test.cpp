@@ -486,6 +486,20 @@ TEST(OracleDialect, RefusesWhatItCannotTranslate)
     }
 }
 
+// Found by fuzzing: a "." before a literal once made the arithmetic rewrite
+// find the same operator forever. Each operator is now rewritten once.
+TEST(OracleDialect, DotBeforeALiteralIsNotANameChain)
+{
+    const std::pair<const char*, const char*> cases[] = {
+        {"SELECT x . 'a' || 1 FROM DUAL", "x . ORA_CONCAT('a', 1)"},
+        {"SELECT A.XB . 'a' || 'b' FROM DUAL", "A.XB . ORA_CONCAT('a', 'b')"},
+        {"SELECT x. 1 + 2 FROM DUAL", "x. ORA_ADD(1, 2)"},
+    };
+    for (const auto& [sql, expected] : cases)
+        EXPECT_TRUE(OracleDialect::translate(QString::fromUtf8(sql)).sql.contains(QString::fromUtf8(expected)))
+            << sql << " -> " << OracleDialect::translate(QString::fromUtf8(sql)).sql.toStdString();
+}
+
 TEST(OracleDialect, RolePasswordStaysOutOfErrors)
 {
     const char* statements[] = {"SET ROLE KALDO_USER IDENTIFICADO BY segredo123",

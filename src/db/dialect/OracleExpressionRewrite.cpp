@@ -107,7 +107,9 @@ public:
             if (at(before, isName) || (before >= 0 && level_[before].is(SqlKeyword::Over)))
                 start = level_[before].is(SqlKeyword::Over) ? primaryStart(previous(before)) : before;
         }
-        while (level_.value(previous(start)).isOperator(u".") && at(previous(previous(start)), isName))
+        // Only a name continues a name chain to the left, as primaryEnd reads it.
+        while (isName(level_[start]) && level_.value(previous(start)).isOperator(u".")
+               && at(previous(previous(start)), isName))
             start = previous(previous(start));
         return start;
     }
@@ -246,6 +248,10 @@ void rewriteArithmetic(QVector<SqlNode>& level)
         const qsizetype start = chain.expressionStart(i);
         qsizetype end = start;
         const QVector<SqlNode> nodes = chain.rewrite(start, end);
+        // An expression that does not reach its own operator would be found
+        // again and again: refuse it rather than loop.
+        if (end < i)
+            unclear(level[i]);
         level.remove(start, end + 1 - start);
         for (qsizetype n = 0; n < nodes.size(); ++n)
             level.insert(start + n, nodes[n]);
