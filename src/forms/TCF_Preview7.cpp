@@ -8,6 +8,7 @@
 #include "forms/ToolIcons.h"
 #include "report_engine/PdfDevice.h"
 #include "report_engine/Report.h"
+#include "report_engine/RequestProgress.h"
 #include "report_engine/ThumbnailView.h"
 #include "report_engine/Viewer.h"
 #include "session/LocaleFormats.h"
@@ -302,6 +303,9 @@ void TCF_Preview7::handle(const std::function<void()>& handler)
 {
     try {
         handler();
+    } catch (const report::RequestCancelled&) {
+        // The user stopped the pages being made: nothing of them is shown.
+        QTimer::singleShot(0, this, [this] { reject(); });
     } catch (const std::exception& error) {
         // Shown from the window's loop, not from inside a focus change: the
         // first entry into the page field may even come before the modal loop runs.

@@ -2,10 +2,12 @@
 
 #include "forms/CommitOnLeave.h"
 #include "forms/ErrorDisplay.h"
+#include "forms/ProgressWindow.h"
 #include "forms/SuiteStyle.h"
 #include "forms/TCF_Preview7.h"
 
 #include <QAction>
+#include <QCloseEvent>
 #include <QFrame>
 #include <QMenu>
 #include <QPointer>
@@ -61,6 +63,8 @@ TCF_Print_Form7::TCF_Print_Form7(QWidget* parent) : TCF_Global_Form7(parent)
     // The design's bindings, which FormCreate saves behind the guard.
     EventoVisualizaFilho = [this](QObject* sender) { B_VisualizaClick(sender); };
     EventoImprimeFilho = [this](QObject* sender) { B_ImprimeClick(sender); };
+    progressWindow_ = new ProgressWindow(this, requestProgress);
+    requestProgress.setSink(progressWindow_);
     FormCreate(this);
 }
 
@@ -127,17 +131,44 @@ void TCF_Print_Form7::runGuarded(ClickHandler handler, QObject* Sender)
 
     QPointer<TCF_Print_Form7> alive(this);
     BotaoClicado = true;
+    requestProgress.begin();
+    const auto ended = [&] {
+        if (!alive)
+            return false;
+        requestProgress.end();
+        BotaoClicado = false;
+        return true;
+    };
     try {
         handler(Sender);
+    } catch (const report::RequestCancelled&) {
+        ended(); // the user stopped it: nothing to tell
+        return;
     } catch (const std::exception& error) {
-        if (alive) {
-            BotaoClicado = false;
+        if (ended())
             ErrorDisplay::show(this, error);
-        }
         return;
     }
-    if (alive)
-        BotaoClicado = false;
+    ended();
+}
+
+void TCF_Print_Form7::closeEvent(QCloseEvent* event)
+{
+    if (BotaoClicado && requestProgress.running()) {
+        requestProgress.cancel();
+        event->ignore();
+        return;
+    }
+    TCF_Global_Form7::closeEvent(event);
+}
+
+void TCF_Print_Form7::reject()
+{
+    if (BotaoClicado && requestProgress.running()) {
+        requestProgress.cancel();
+        return;
+    }
+    TCF_Global_Form7::reject();
 }
 
 void TCF_Print_Form7::B_SairClick(QObject*)

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "forms/TCF_Global_Form7.h"
+#include "report_engine/RequestProgress.h"
 
 #include <functional>
 
@@ -15,6 +16,8 @@ class Report;
 }
 
 namespace forms {
+
+class ProgressWindow;
 
 // Base of the report windows: Visualiza / Imprime / Sair in the toolbar and a
 // guard that lets one preview or print request run at a time.
@@ -44,6 +47,10 @@ public:
     QAction* Sair1;
 
     bool BotaoClicado = false;
+    // The running request's progress: a derived window hands it to its report
+    // so that a long request shows ProgressWindow and can be stopped there. A
+    // stopped request ends silently and the window takes the next click.
+    report::RequestProgress requestProgress;
     ClickHandler EventoVisualizaFilho;
     ClickHandler EventoImprimeFilho;
 
@@ -66,11 +73,15 @@ public:
 
 protected:
     void FormCreate(QObject* Sender);
+    // While a request runs, closing the window asks it to stop instead.
+    void closeEvent(QCloseEvent* event) override;
+    void reject() override;
 
 private:
     QToolButton* reportButton(const char* name, const QString& caption, const QString& hint, int left);
     void runGuarded(ClickHandler handler, QObject* Sender);
 
+    ProgressWindow* progressWindow_;
     QPrinter* printer_ = nullptr;
     QPrintDialog* printDialog_ = nullptr;
 };

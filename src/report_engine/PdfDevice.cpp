@@ -4,11 +4,40 @@
 #include "report_engine/PrinterDevice.h"
 #include "report_engine/Units.h"
 
-#include <QPainter>
-#include <QPdfWriter>
 #include <stdexcept>
 
 namespace report {
+
+PdfStream::PdfStream(const QString& path, const QString& title, const QList<ProtectedFile>& protectedFiles)
+    : file_(path, OutputKind::pdf(), protectedFiles), writer_(&file_)
+{
+    writer_.setResolution(PdfDevice::resolution);
+    writer_.setTitle(title);
+    writer_.setCreator(QStringLiteral("R101"));
+}
+
+void PdfStream::addPage(const PreparedPage& page)
+{
+    // The writer takes the paper of a page before that page starts.
+    writer_.setPageLayout(PrinterDevice::pageLayoutFor(page.paperMm));
+    if (pages_ == 0) {
+        if (!painter_.begin(&writer_))
+            file_.fail(QStringLiteral("o gerador de PDF não pôde começar"));
+    } else {
+        writer_.newPage();
+    }
+    PagePainter::paint(painter_, page, PdfDevice::resolution / mmPerInch);
+    ++pages_;
+}
+
+void PdfStream::finish()
+{
+    if (pages_ == 0)
+        throw std::invalid_argument("No page to write.");
+    if (!painter_.end())
+        file_.fail(QStringLiteral("o gerador de PDF não pôde terminar"));
+    file_.commit();
+}
 
 void PdfDevice::write(const PreparedPages& pages, const QString& path, int fromPage, int toPage,
                       const QString& title, const QList<ProtectedFile>& protectedFiles)
@@ -18,25 +47,10 @@ void PdfDevice::write(const PreparedPages& pages, const QString& path, int fromP
     if (first > last)
         throw std::invalid_argument("No page in the range to write.");
 
-    OutputFile file(path, OutputKind::pdf(), protectedFiles);
-    QPdfWriter writer(&file);
-    writer.setResolution(resolution);
-    writer.setTitle(title);
-    writer.setCreator(QStringLiteral("R101"));
-    writer.setPageLayout(PrinterDevice::pageLayoutFor(pages.at(first - 1).paperMm));
-    QPainter painter;
-    if (!painter.begin(&writer))
-        file.fail(QStringLiteral("o gerador de PDF não pôde começar"));
-    for (int index = first - 1; index < last; ++index) {
-        if (index > first - 1) {
-            writer.setPageLayout(PrinterDevice::pageLayoutFor(pages.at(index).paperMm));
-            writer.newPage();
-        }
-        PagePainter::paint(painter, pages.at(index), resolution / mmPerInch);
-    }
-    if (!painter.end())
-        file.fail(QStringLiteral("o gerador de PDF não pôde terminar"));
-    file.commit();
+    PdfStream pdf(path, title, protectedFiles);
+    for (int index = first - 1; index < last; ++index)
+        pdf.addPage(pages.at(index));
+    pdf.finish();
 }
 
 } // namespace report

@@ -2,8 +2,10 @@
 
 #include "report_engine/PdfDevice.h"
 #include "report_engine/ReportGenerator.h"
+#include "report_engine/RequestProgress.h"
 #include "report_engine/SubReport.h"
 
+#include <QMetaMethod>
 #include <QPrinter>
 #include <QStandardPaths>
 
@@ -86,17 +88,51 @@ const PreparedPages& Report::generate()
         return pages_;
     }
     pages_.clear();
+    generateInto([this](PreparedPage&& page) { pages_.append(std::move(page)); });
+    return pages_;
+}
+
+void Report::generateInto(const std::function<void(PreparedPage&&)>& sink)
+{
     ReportGenerator generator(*this);
-    generator.setProgress([this](int pagesDone) { emit generationProgress(pagesDone); });
+    generator.setProgress([this](int pagesDone) {
+        emit generationProgress(pagesDone);
+        if (progress_)
+            progress_->generatingPage(pagesDone + 1);
+    });
     try {
-        generator.run(pages_);
+        generator.run(sink);
+    } catch (const RequestCancelled&) {
+        // Stopped by the user: nothing of it may be shown or printed.
+        pages_.clear();
+        emit pagesGenerated();
+        throw;
     } catch (...) {
         // The pages made before the failure stay viewable.
         emit pagesGenerated();
         throw;
     }
     emit pagesGenerated();
-    return pages_;
+}
+
+bool Report::viewerAttached() const
+{
+    return isSignalConnected(QMetaMethod::fromSignal(&Report::pagesGenerated));
+}
+
+void Report::writePdf()
+{
+    if (archived_ || viewerAttached()) {
+        generate();
+        PdfDevice::write(pages_, outputFileName_, 1, 0, documentName_, protectedFiles_);
+        return;
+    }
+    // Nobody looks at the pages: each goes to the file as it is made, so a
+    // long day takes no more memory than a short one.
+    pages_.clear();
+    PdfStream pdf(outputFileName_, documentName_, protectedFiles_);
+    generateInto([&pdf](PreparedPage&& page) { pdf.addPage(page); });
+    pdf.finish();
 }
 
 void Report::PrintToDevices()
@@ -111,8 +147,7 @@ bool Report::Print()
         PrintToDevices();
         return true;
     case DeviceType::PdfFile:
-        generate();
-        PdfDevice::write(pages_, outputFileName_, 1, 0, documentName_, protectedFiles_);
+        writePdf();
         return true;
     case DeviceType::Printer:
         break;

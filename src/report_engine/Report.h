@@ -18,6 +18,7 @@
 namespace report {
 
 class Pipeline;
+class RequestProgress;
 
 enum class DeviceType { Screen, Printer, PdfFile };
 
@@ -68,6 +69,9 @@ public:
     Pipeline* dataPipeline() const { return pipeline_; }
     void setDataPipeline(Pipeline* pipeline) { pipeline_ = pipeline; }
 
+    // Told of each page made; a request stopped there leaves no page behind.
+    void setProgress(RequestProgress* progress) { progress_ = progress; }
+
     // Fires at the start of each generation.
     void setBeforePrint(std::function<void()> handler) { beforePrint_ = std::move(handler); }
     void fireBeforePrint() const;
@@ -90,8 +94,10 @@ public:
     void PrintToDevices();
     // Screen: as PrintToDevices. Printer: the print dialog first (cancel
     // prints nothing and returns false), then generation and printing of the
-    // chosen pages and copies. PdfFile: generation and the file.
-    // Generation errors propagate after the pages made so far are kept.
+    // chosen pages and copies. PdfFile: generation and the file; without an
+    // attached viewer each page goes to the file as it is made and none is
+    // kept. Generation errors propagate after the pages made so far are kept;
+    // a request stopped by the user (RequestCancelled) keeps none.
     bool Print();
 
     // Runs one generation, keeps and returns its pages.
@@ -107,6 +113,11 @@ signals:
     void generationProgress(int pagesDone);
 
 private:
+    // One generation into `sink`; the viewer hears of its progress and end.
+    void generateInto(const std::function<void(PreparedPage&&)>& sink);
+    bool viewerAttached() const;
+    void writePdf();
+
     QPageSize pageSize_{QPageSize::A4};
     QPageLayout::Orientation orientation_ = QPageLayout::Portrait;
     QMarginsF marginsMm_{6.35, 6.35, 6.35, 6.35};
@@ -116,6 +127,7 @@ private:
     std::map<BandType, std::unique_ptr<Band>> bands_;
     Pipeline* pipeline_ = nullptr;
     std::function<void()> beforePrint_;
+    RequestProgress* progress_ = nullptr;
     DeviceType deviceType_ = DeviceType::Screen;
     QString outputFileName_;
     QList<ProtectedFile> protectedFiles_;

@@ -63,7 +63,7 @@ struct Block {
 // One generation: walks the pipeline and fills pages.
 class Layout {
 public:
-    Layout(const Report& report, QDateTime generatedAt, PreparedPages& out,
+    Layout(const Report& report, QDateTime generatedAt, const ReportGenerator::PageSink& out,
            const ReportGenerator::Progress& progress)
         : report_(report), out_(out), progress_(progress), format_(report.locale())
     {
@@ -81,7 +81,7 @@ public:
             pipeline->first();
         if (!pipeline || pipeline->eof()) {
             // Nothing to report: one blank page, no band on it.
-            out_.append(PreparedPage{report_.paperSizeMm(), 1, {}});
+            deliver(PreparedPage{report_.paperSizeMm(), 1, {}});
             notifyProgress(1);
             return;
         }
@@ -102,7 +102,7 @@ public:
         } catch (...) {
             // Keep what was laid out before the failure.
             if (pageOpen_)
-                out_.append(page_);
+                deliver(std::move(page_));
             throw;
         }
     }
@@ -113,6 +113,12 @@ private:
         for (DBCalc* calc : calcs)
             if (calc->effectivePipeline() == pipeline)
                 calc->accumulate();
+    }
+
+    void deliver(PreparedPage&& page)
+    {
+        ++pagesMade_;
+        out_(std::move(page));
     }
 
     void notifyProgress(int pagesDone) const
@@ -145,7 +151,7 @@ private:
 
     void openPage()
     {
-        page_ = PreparedPage{report_.paperSizeMm(), int(out_.size()) + 1, {}};
+        page_ = PreparedPage{report_.paperSizeMm(), pagesMade_ + 1, {}};
         context_.pageNo = page_.pageNo;
         pageOpen_ = true;
         y_ = report_.marginsMm().top();
@@ -166,9 +172,9 @@ private:
             footer->fireBeforePrint();
             place(renderStatic(*footer), QPointF(leftMargin(), bottom_));
         }
-        out_.append(page_);
         pageOpen_ = false;
-        notifyProgress(int(out_.size()));
+        deliver(std::move(page_));
+        notifyProgress(pagesMade_);
     }
 
     void newPage()
@@ -261,7 +267,8 @@ private:
     }
 
     const Report& report_;
-    PreparedPages& out_;
+    const ReportGenerator::PageSink& out_;
+    int pagesMade_ = 0;
     const ReportGenerator::Progress& progress_;
     DisplayFormat format_;
     PrepareContext context_;
@@ -281,7 +288,12 @@ ReportGenerator::ReportGenerator(const Report& report, QDateTime generatedAt)
 
 void ReportGenerator::run(PreparedPages& out)
 {
-    Layout(report_, generatedAt_, out, progress_).run();
+    run([&out](PreparedPage&& page) { out.append(std::move(page)); });
+}
+
+void ReportGenerator::run(const PageSink& sink)
+{
+    Layout(report_, generatedAt_, sink, progress_).run();
 }
 
 } // namespace report

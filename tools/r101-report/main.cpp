@@ -5,6 +5,7 @@
 #include "ReportOptions.h"
 #include "ReportSession.h"
 #include "SessionCheck.h"
+#include "TerminalProgress.h"
 #include "forms/DialogTranslations.h"
 #include "forms/TCF_Preview7.h"
 #include "report_engine/PageArchive.h"
@@ -57,8 +58,11 @@ int run(const ReportOptions& options)
     const QList<report::ProtectedFile> inputs{
         {options.connection.connectionFile, QStringLiteral("o texto de conexão")},
         {session::RolePasswordConfig::configFilePath(), QStringLiteral("a configuração")}};
+    TerminalProgress terminal;
+    report::RequestProgress progress(&terminal);
+    report::RequestScope request(progress);
     r101::R101FileExport::write(library.DBXConnection, [&library] { return library.LogotipoEmpresa(); },
-                                options.outputs, options.line, options.date, inputs);
+                                options.outputs, options.line, options.date, inputs, &progress);
     return 0;
 }
 

@@ -7,6 +7,7 @@
 #include "report_engine/DBText.h"
 #include "report_engine/Label.h"
 #include "report_engine/Report.h"
+#include "report_engine/RequestProgress.h"
 #include "report_engine/Shape.h"
 
 namespace r101 {
@@ -114,7 +115,11 @@ void R101Columns::MontaCabecalho(double idLinhaProducao, const QDate& dataAbate)
 void R101Columns::CalculaTotais()
 {
     db::Field& idLote = cds_Relatorio_.fieldByName(QStringLiteral("ID_LOTE_ABATE"));
-    for (cds_Relatorio_.first(); !cds_Relatorio_.eof(); cds_Relatorio_.next()) {
+    const int lotes = cds_Relatorio_.recordCount();
+    int lote = 1;
+    for (cds_Relatorio_.first(); !cds_Relatorio_.eof(); cds_Relatorio_.next(), ++lote) {
+        if (progress_)
+            progress_->countingLot(lote, lotes);
         Q_SiglasCabecalho.first();
         for (int p = 1; !Q_SiglasCabecalho.eof(); Q_SiglasCabecalho.next(), ++p) {
             Q_Totais.close();

@@ -11,6 +11,7 @@ class Dataset;
 
 namespace report {
 class Report;
+class RequestProgress;
 }
 
 namespace r101 {
@@ -36,6 +37,9 @@ public:
     void MontaCabecalho(double idLinhaProducao, const QDate& dataAbate);
     void CalculaTotais();
 
+    // Told of each lot counted; a stop asked there ends the counts.
+    void setProgress(report::RequestProgress* progress) { progress_ = progress; }
+
 private:
     // Shapes are looked up by name; anything else of that name is passed over.
     void setShapeWidth(const QString& name, double width);
@@ -46,6 +50,7 @@ private:
     report::Report& ppRelatorio_;
     R101Layout& layout_;
     db::Dataset& cds_Relatorio_;
+    report::RequestProgress* progress_ = nullptr;
 };
 
 } // namespace r101

@@ -8,7 +8,8 @@ namespace r101 {
 
 void R101FileExport::write(db::Connection& connection, const R101Relatorio::LogoSource& logoSource,
                            const R101Outputs& outputs, std::optional<double> idLinhaProducao,
-                           const QDate& dataAbate, const QList<report::ProtectedFile>& protectedFiles)
+                           const QDate& dataAbate, const QList<report::ProtectedFile>& protectedFiles,
+                           report::RequestProgress* progress)
 {
     // The line list of the parameter window decides the default line and the
     // company whose parameters apply.
@@ -21,6 +22,7 @@ void R101FileExport::write(db::Connection& connection, const R101Relatorio::Logo
             continue;
         const double empresa = linhas.fieldByName(QStringLiteral("CODIGO_EMPRESA")).asFloat();
         R101Relatorio relatorio(connection, logoSource);
+        relatorio.setProgress(progress);
         relatorio.run(id, dataAbate, empresa);
         if (!outputs.pdf.isEmpty())
             relatorio.writePdf(outputs.pdf, protectedFiles);

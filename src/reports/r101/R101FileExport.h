@@ -20,13 +20,15 @@ struct R101Outputs {
 // Report R101 written straight to files, without a window: the same request
 // the window runs, for one line and date. Without a line, the first line of
 // the window's list is used. The logo comes from `logoSource`. Errors leave
-// as exceptions (db::DbError, report::OutputFileError).
+// as exceptions (db::DbError, report::OutputFileError). `progress`, when
+// given, hears of each lot and page and may stop the run.
 class R101FileExport {
 public:
     // The connection's database file and protectedFiles are never replaced.
     static void write(db::Connection& connection, const R101Relatorio::LogoSource& logoSource,
                       const R101Outputs& outputs, std::optional<double> idLinhaProducao, const QDate& dataAbate,
-                      const QList<report::ProtectedFile>& protectedFiles = {});
+                      const QList<report::ProtectedFile>& protectedFiles = {},
+                      report::RequestProgress* progress = nullptr);
 };
 
 } // namespace r101

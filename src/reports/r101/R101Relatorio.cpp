@@ -97,6 +97,12 @@ void R101Relatorio::writeCsv(const QString& path, const QList<report::ProtectedF
     report::Spreadsheet::writeCsv(path, R101Spreadsheet::sheets(*this).first(), untouchable(protectedFiles));
 }
 
+void R101Relatorio::setProgress(report::RequestProgress* progress)
+{
+    colunas.setProgress(progress);
+    ppRelatorio.setProgress(progress);
+}
+
 void R101Relatorio::ppRelatorioBeforePrint()
 {
     report::Image& ppImage1 = *layout.ppImage1;

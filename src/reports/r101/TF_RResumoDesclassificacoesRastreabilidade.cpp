@@ -62,6 +62,9 @@ TF_RResumoDesclassificacoesRastreabilidade::TF_RResumoDesclassificacoesRastreabi
     Label2->setBuddy(cxDateEditDataAbate);
     setTabOrder(DBLookupComboBoxLinha, cxDateEditDataAbate);
 
+    // A long request shows its lots and pages and can be stopped.
+    Relatorio.setProgress(&requestProgress);
+
     // Both buttons run the one handler; the sender tells them apart.
     EventoImprimeFilho = [this](QObject* Sender) { B_VisualizaClick(Sender); };
 }

@@ -2,6 +2,7 @@
 #include "forms/MessageBoxCloser.h"
 #include "forms/MaskedDateEdit.h"
 #include "R101TestBase.h"
+#include "forms/ProgressWindow.h"
 #include "forms/TCF_Preview7.h"
 #include "report_engine/Viewer.h"
 #include "forms/TDBLookupComboBox.h"
@@ -9,6 +10,9 @@
 
 #include <QCalendarWidget>
 #include <QClipboard>
+#include <QElapsedTimer>
+#include <QProgressBar>
+#include <QPushButton>
 #include <QLabel>
 #include <QMessageBox>
 #include <QPrinter>
@@ -343,5 +347,87 @@ TEST_F(R101Window, DatabaseErrorIsShownAndTheNextClickRuns)
     EXPECT_EQ(impressoes, 1);
     EXPECT_TRUE(janela.Relatorio.ImprimiDataEmissao);
 }
+
+// A day that feels long: every step of the request looks like 600 ms, so the
+// progress window comes up at the first lot and at every step after it. The
+// user presses Cancelar once the window says `etapa`.
+struct Parada {
+    const char* nome;
+    QToolButton* forms::TCF_Print_Form7::*botao;
+    const char* etapa;
+    bool preVisualizacaoAberta; // the preview was up (its pages were being made)
+};
+
+class R101Cancel : public R101Window, public ::testing::WithParamInterface<Parada> {};
+
+TEST_P(R101Cancel, StopsCleanlyAndTheWindowTakesTheNextRequest)
+{
+    const Parada parada = GetParam();
+    mostra();
+    escolhe(R101Fixture::linha, R101Fixture::dia());
+    qint64 agora = 0;
+    janela.requestProgress.setClock([&] { return agora += 600; });
+    auto* progresso = janela.findChild<forms::ProgressWindow*>();
+    ASSERT_NE(progresso, nullptr);
+
+    QStringList visto;
+    bool cancelou = false, preVisualizou = false, segundoPedido = false;
+    QElapsedTimer limite;
+    limite.start();
+    QTimer vigia;
+    vigia.setInterval(0);
+    QObject::connect(&vigia, &QTimer::timeout, [&] {
+        if (qobject_cast<forms::TCF_Preview7*>(QApplication::activeModalWidget()))
+            preVisualizou = true;
+        if (limite.elapsed() > 20000) { // never wait forever on a window left open
+            if (QWidget* modal = QApplication::activeModalWidget(); modal && modal != progresso)
+                modal->close();
+            return;
+        }
+        if (cancelou || !progresso->isVisible())
+            return;
+        visto.append(progresso->L_Progresso->text());
+        if (!progresso->L_Progresso->text().startsWith(QLatin1String(parada.etapa)))
+            return;
+        // A second click meanwhile is dropped by the guard.
+        const int antes = impressoes;
+        janela.B_Imprime->click();
+        segundoPedido = impressoes != antes;
+        cancelou = true;
+        QTest::mouseClick(progresso->B_Cancelar, Qt::LeftButton);
+    });
+    vigia.start();
+    QTest::mouseClick(janela.*parada.botao, Qt::LeftButton);
+    vigia.stop();
+
+    ASSERT_TRUE(cancelou) << "seen: " << visto.join(" | ").toStdString();
+    EXPECT_TRUE(visto.first().startsWith("Calculando lote 1 de ")) << visto.first().toStdString();
+    EXPECT_FALSE(segundoPedido);
+    EXPECT_EQ(preVisualizou, parada.preVisualizacaoAberta);
+    EXPECT_EQ(impressoes, 0) << "nothing printed";
+    EXPECT_TRUE(janela.Relatorio.ppRelatorio.pages().isEmpty()) << "no page of the stopped request is kept";
+    QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_TRUE(janela.findChildren<forms::TCF_Preview7*>().isEmpty());
+    EXPECT_FALSE(progresso->isVisible());
+    EXPECT_FALSE(janela.BotaoClicado);
+    EXPECT_TRUE(janela.isVisible()) << "the window stays open with its parameters";
+    EXPECT_EQ(janela.DBLookupComboBoxLinha->KeyValue().toInt(), R101Fixture::linha);
+
+    // The next request runs whole, and at once: a short one shows no progress.
+    janela.requestProgress.setClock({});
+    QTest::mouseClick(janela.B_Imprime, Qt::LeftButton);
+    EXPECT_EQ(impressoes, 1);
+    EXPECT_FALSE(progresso->isVisible());
+    const QVector<PdfPage> paginas = readPdf(impresso);
+    ASSERT_EQ(paginas.size(), 1);
+    EXPECT_TRUE(paginas.first().findPhrase("10 - Linha Bovinos"));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Parada, R101Cancel,
+    ::testing::Values(Parada{"visualiza_contando", &forms::TCF_Print_Form7::B_Visualiza, "Calculando", false},
+                      Parada{"imprime_contando", &forms::TCF_Print_Form7::B_Imprime, "Calculando", false},
+                      Parada{"visualiza_gerando_paginas", &forms::TCF_Print_Form7::B_Visualiza, "Gerando", true}),
+    [](const ::testing::TestParamInfo<Parada>& info) { return std::string(info.param.nome); });
 
 } // namespace
