@@ -114,13 +114,13 @@ const QString& withoutNul(const QString& statement)
 void Query::open()
 {
     close();
-    ResultSet result = requireConnection().backend().select(withoutNul(text()), params_);
+    ResultSet result = requireConnection().backend().select(withoutNul(text_), params_);
     load(result.columnNames, std::move(result.rows));
 }
 
 void Query::execute()
 {
-    requireConnection().backend().execute(withoutNul(text()), params_);
+    requireConnection().backend().execute(withoutNul(text_), params_);
 }
 
 Connection& Query::requireConnection() const
@@ -134,8 +134,9 @@ void Query::textChanged()
 {
     // A new text keeps the values of the parameters it still names.
     close();
+    text_ = lines_.join('\n');
     paramNames_.clear();
-    for (const SqlToken& token : SqlTokenizer::tokenize(text())) {
+    for (const SqlToken& token : SqlTokenizer::tokenize(text_)) {
         if (token.kind != SqlToken::Kind::Parameter)
             continue;
         const QString name = token.text.mid(1).toUpper();

@@ -32,7 +32,7 @@ public:
     int lineCount() const { return lines_.size(); }
     QString line(int index) const { return lines_.at(index); }
     const QStringList& lines() const { return lines_; }
-    QString text() const { return lines_.join('\n'); }
+    QString text() const { return text_; }
 
     // Parameters found in the current text (upper-case, first appearance order).
     QStringList paramNames() const { return paramNames_; }
@@ -56,6 +56,7 @@ private:
 
     Connection* connection_ = nullptr;
     QStringList lines_;
+    QString text_; // the lines joined, kept so that each open hands the engine the same string
     QStringList paramNames_; // found again whenever the text changes
     ParamValues params_;
 };

@@ -13,6 +13,7 @@
 #include <QSqlDriver>
 #include <QSqlError>
 #include <QSqlRecord>
+#include <algorithm>
 #include <limits>
 #include <sqlite3.h>
 #include <utility>
@@ -288,7 +289,7 @@ void SqliteBackend::logIn()
 
 void SqliteBackend::close()
 {
-    statements_.clear();
+    forgetStatements();
     handle_ = nullptr;
     session_ = SessionState();
     if (database_.isValid()) {
@@ -308,72 +309,190 @@ void SqliteBackend::execute(const QString& oracleSql, const ParamValues& params)
     run(oracleSql, params);
 }
 
+struct SqliteBackend::Prepared {
+    struct Parameter {
+        QString name;           // upper case
+        QVector<int> positions; // of its "?", from 1
+    };
+
+    TranslatedStatement statement; // a copy: the dialect's cache may drop its own
+    sqlite3_stmt* handle = nullptr;
+    QVector<Parameter> parameters;
+    QStringList columnNames;
+
+    Prepared() = default;
+    Prepared(const Prepared&) = delete;
+    Prepared& operator=(const Prepared&) = delete;
+    ~Prepared() { sqlite3_finalize(handle); }
+};
+
 ResultSet SqliteBackend::run(const QString& oracleSql, const ParamValues& params)
 {
     if (!isOpen())
         throw DbError(QStringLiteral("Connection is not open"));
-    const TranslatedStatement& statement = OracleDialect::translate(oracleSql);
-    switch (statement.kind) {
-    case TranslatedStatement::Kind::SetRole:
-        enableRole(statement);
-        return {};
-    case TranslatedStatement::Kind::SetNlsParameters:
-        return {};
-    case TranslatedStatement::Kind::SetEmpresa:
-        setEmpresa(statement, params);
-        return {};
-    case TranslatedStatement::Kind::Sql:
-        break;
+    Prepared* prepared = alreadyPrepared(oracleSql);
+    if (!prepared) {
+        const TranslatedStatement& statement = OracleDialect::translate(oracleSql);
+        switch (statement.kind) {
+        case TranslatedStatement::Kind::SetRole:
+            enableRole(statement);
+            return {};
+        case TranslatedStatement::Kind::SetNlsParameters:
+            return {};
+        case TranslatedStatement::Kind::SetEmpresa:
+            setEmpresa(statement, params);
+            return {};
+        case TranslatedStatement::Kind::Sql:
+            break;
+        }
+        prepared = &prepare(oracleSql, statement);
     }
+    bind(*prepared, params);
+    return fetch(*prepared);
+}
 
-    QSqlQuery& query = prepared(statement.sql);
+SqliteBackend::Prepared* SqliteBackend::alreadyPrepared(const QString& oracleSql) const
+{
+    // The map holds a copy of the text, so the characters at that address
+    // cannot change while the entry lives.
+    const auto same = byAddress_.find(oracleSql.constData());
+    if (same != byAddress_.end() && same->second.first.size() == oracleSql.size())
+        return same->second.second;
+    const auto equal = statements_.find(oracleSql);
+    return equal == statements_.end() ? nullptr : equal->second.get();
+}
+
+SqliteBackend::Prepared& SqliteBackend::prepare(const QString& oracleSql, const TranslatedStatement& statement)
+{
+    if (statements_.size() >= maxCachedStatements)
+        forgetStatements();
+
+    auto prepared = std::make_unique<Prepared>();
+    prepared->statement = statement;
+    const QByteArray sql = statement.sql.toUtf8();
+    denied_ = false;
+    const char* tail = nullptr;
+    const int status = sqlite3_prepare_v3(handle_, sql.constData(), int(sql.size()), SQLITE_PREPARE_PERSISTENT,
+                                          &prepared->handle, &tail);
+    if (status != SQLITE_OK)
+        fail(status, QString::fromUtf8(sqlite3_errmsg(handle_)));
+    if (tail && !QByteArray(tail).trimmed().isEmpty())
+        fail(SQLITE_MISUSE, QStringLiteral("Unable to execute multiple statements at a time"));
+    if (!prepared->handle) // only a comment or white space: runs as nothing
+        fail(SQLITE_ERROR, QStringLiteral("ORA-00900: invalid SQL statement"));
+
     for (int i = 0; i < statement.parameterOrder.size(); ++i) {
         const QString& name = statement.parameterOrder.at(i);
-        if (!params.contains(name))
-            throw DbError(QStringLiteral("ORA-01008: not all variables bound (parameter '%1' has no value)").arg(name));
-        query.bindValue(i, bindable(params.value(name)));
+        auto same = std::find_if(prepared->parameters.begin(), prepared->parameters.end(),
+                                 [&](const Prepared::Parameter& p) { return p.name == name; });
+        if (same == prepared->parameters.end())
+            same = prepared->parameters.insert(prepared->parameters.end(), Prepared::Parameter{name, {}});
+        same->positions.append(i + 1);
     }
-    denied_ = false;
-    if (!query.exec()) {
-        const QSqlError error = query.lastError();
-        query.finish();
-        fail(error);
+    for (int i = 0; i < sqlite3_column_count(prepared->handle); ++i) {
+        const QString name = QString::fromUtf8(sqlite3_column_name(prepared->handle, i)).remove(u'"');
+        prepared->columnNames.append(statement.quotedAliases.contains(name) ? name : name.toUpper());
     }
 
-    ResultSet result;
-    const QSqlRecord record = query.record();
-    for (int i = 0; i < record.count(); ++i) {
-        const QString name = record.fieldName(i);
-        result.columnNames.append(statement.quotedAliases.contains(name) ? name : name.toUpper());
-    }
-    while (query.next()) {
-        Record row(record.count());
-        for (int i = 0; i < record.count(); ++i)
-            row[i] = typed(query.value(i));
-        result.rows.append(std::move(row));
-    }
-    const QSqlError fetchError = query.lastError();
-    query.finish();
-    if (fetchError.isValid())
-        fail(fetchError);
+    Prepared& result = *prepared;
+    byAddress_.emplace(oracleSql.constData(), std::make_pair(oracleSql, &result));
+    statements_.emplace(oracleSql, std::move(prepared));
     return result;
 }
 
-QSqlQuery& SqliteBackend::prepared(const QString& sql)
+void SqliteBackend::bind(Prepared& prepared, const ParamValues& params)
 {
-    auto found = statements_.find(sql);
-    if (found != statements_.end())
-        return *found->second;
-    if (statements_.size() >= maxCachedStatements)
-        statements_.clear();
+    sqlite3_stmt* handle = prepared.handle;
+    for (const Prepared::Parameter& parameter : prepared.parameters) {
+        const auto given = params.constFind(parameter.name);
+        if (given == params.cend())
+            throw DbError(QStringLiteral("ORA-01008: not all variables bound (parameter '%1' has no value)")
+                              .arg(parameter.name));
+        const QVariant value = bindable(*given);
+        QByteArray bytes;
+        for (int position : parameter.positions) {
+            switch (value.isValid() ? value.metaType().id() : QMetaType::UnknownType) {
+            case QMetaType::UnknownType:
+                sqlite3_bind_null(handle, position);
+                break;
+            case QMetaType::Double:
+            case QMetaType::Float:
+                sqlite3_bind_double(handle, position, value.toDouble());
+                break;
+            case QMetaType::Bool:
+            case QMetaType::Int:
+            case QMetaType::UInt:
+            case QMetaType::LongLong:
+            case QMetaType::ULongLong:
+                sqlite3_bind_int64(handle, position, value.toLongLong());
+                break;
+            case QMetaType::QByteArray:
+                bytes = value.toByteArray();
+                sqlite3_bind_blob(handle, position, bytes.constData(), int(bytes.size()), SQLITE_TRANSIENT);
+                break;
+            default:
+                if (bytes.isNull())
+                    bytes = value.toString().toUtf8();
+                sqlite3_bind_text(handle, position, bytes.constData(), int(bytes.size()), SQLITE_TRANSIENT);
+                break;
+            }
+        }
+    }
+}
 
-    auto query = std::make_unique<QSqlQuery>(database_);
-    query->setForwardOnly(true);
-    query->setNumericalPrecisionPolicy(QSql::LowPrecisionDouble);
+namespace {
+
+// One column of the current row, by the typing rule (see typed()).
+QVariant columnValue(sqlite3_stmt* handle, int column)
+{
+    switch (sqlite3_column_type(handle, column)) {
+    case SQLITE_INTEGER:
+        return typed(qint64(sqlite3_column_int64(handle, column)));
+    case SQLITE_FLOAT:
+        return sqlite3_column_double(handle, column);
+    case SQLITE_BLOB: {
+        const auto* data = static_cast<const char*>(sqlite3_column_blob(handle, column));
+        return QByteArray(data, sqlite3_column_bytes(handle, column));
+    }
+    case SQLITE_TEXT: {
+        const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(handle, column));
+        return typed(QString::fromUtf8(text, sqlite3_column_bytes(handle, column)));
+    }
+    default:
+        return {};
+    }
+}
+
+} // namespace
+
+ResultSet SqliteBackend::fetch(Prepared& prepared)
+{
+    sqlite3_stmt* handle = prepared.handle;
+    ResultSet result;
+    result.columnNames = prepared.columnNames;
+    const int columns = int(prepared.columnNames.size());
     denied_ = false;
-    if (!query->prepare(sql))
-        fail(query->lastError());
-    return *statements_.emplace(sql, std::move(query)).first->second;
+    int status = SQLITE_ROW;
+    while ((status = sqlite3_step(handle)) == SQLITE_ROW) {
+        Record row(columns);
+        for (int i = 0; i < columns; ++i)
+            row[i] = columnValue(handle, i);
+        result.rows.append(std::move(row));
+    }
+    // Reset at once: a statement left stepping would hold the file's read lock.
+    if (status != SQLITE_DONE) {
+        const QString message = QString::fromUtf8(sqlite3_errmsg(handle_));
+        sqlite3_reset(handle);
+        fail(status, message);
+    }
+    sqlite3_reset(handle);
+    return result;
+}
+
+void SqliteBackend::forgetStatements()
+{
+    byAddress_.clear();
+    statements_.clear(); // finalizes them
 }
 
 QSqlQuery SqliteBackend::internalQuery(const QString& sql, const QVariantList& values)
@@ -421,20 +540,20 @@ void SqliteBackend::setEmpresa(const TranslatedStatement& statement, const Param
     session_.empresa = empresa;
 }
 
-void SqliteBackend::fail(const QSqlError& error)
+void SqliteBackend::fail(int status, const QString& sqliteMessage)
 {
     if (denied_) {
         denied_ = false;
         throw DbError(insufficientPrivileges);
     }
-    // The driver refuses a text with a second statement after the first.
-    if (error.nativeErrorCode() == QString::number(SQLITE_MISUSE))
+    // A text with a second statement after the first.
+    if (status == SQLITE_MISUSE)
         throw DbError(QStringLiteral("ORA-00911: caractere inválido: o texto traz mais de um comando (separados "
                                      "por ';'); execute um de cada vez"));
     const int code = sqlite3_extended_errcode(handle_) & 0xff;
     if (code == SQLITE_BUSY || code == SQLITE_LOCKED || code == SQLITE_CORRUPT)
-        throw DbError(engineError(path_, failureCause(handle_, error.databaseText())));
-    throw DbError(oracleMessage(error.databaseText()));
+        throw DbError(engineError(path_, failureCause(handle_, sqliteMessage)));
+    throw DbError(oracleMessage(sqliteMessage));
 }
 
 int SqliteBackend::authorize(void* self, int action, const char* arg1, const char* arg2, const char*, const char*)

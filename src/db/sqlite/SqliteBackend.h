@@ -10,6 +10,7 @@
 #include <unordered_map>
 
 struct sqlite3;
+struct sqlite3_stmt;
 
 namespace db {
 
@@ -42,14 +43,23 @@ private:
     static int authorize(void* self, int action, const char* arg1, const char* arg2,
                          const char* database, const char* trigger);
 
+    // A statement text made ready once: its SQLite statement, each parameter
+    // with the positions it binds, and the result's column names.
+    struct Prepared;
+
     ResultSet run(const QString& oracleSql, const ParamValues& params);
-    QSqlQuery& prepared(const QString& sql);
+    Prepared* alreadyPrepared(const QString& oracleSql) const;
+    Prepared& prepare(const QString& oracleSql, const TranslatedStatement& statement);
+    void bind(Prepared& prepared, const ParamValues& params);
+    ResultSet fetch(Prepared& prepared);
+    void forgetStatements();
     QSqlQuery internalQuery(const QString& sql, const QVariantList& values);
     void connectFile();
     void logIn();
     void enableRole(const TranslatedStatement& statement);
     void setEmpresa(const TranslatedStatement& statement, const ParamValues& params);
-    [[noreturn]] void fail(const QSqlError& error);
+    // `status`: the SQLite result code of the failed call.
+    [[noreturn]] void fail(int status, const QString& sqliteMessage);
 
     QString path_;
     QString user_;
@@ -59,7 +69,11 @@ private:
     QSqlDatabase database_;
     sqlite3* handle_ = nullptr;
     SessionState session_;
-    std::unordered_map<QString, std::unique_ptr<QSqlQuery>> statements_; // prepared, by SQLite text
+    // Prepared statements by Oracle text; the callers that run one text again
+    // and again (a count per lot and column) hand in the same string, found
+    // by its address without reading its ten thousand characters.
+    std::unordered_map<QString, std::unique_ptr<Prepared>> statements_;
+    std::unordered_map<const QChar*, std::pair<QString, Prepared*>> byAddress_;
     bool internal_ = false; // our own statements pass the authorizer
     bool denied_ = false;   // the authorizer refused the last statement
 };
