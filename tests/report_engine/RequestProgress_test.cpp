@@ -1,5 +1,5 @@
-#include "PdfProbe.h"
 #include "SampleReport.h"
+#include "support/PdfReader.h"
 
 #include "report_engine/PdfDevice.h"
 #include "report_engine/RequestProgress.h"
@@ -233,9 +233,9 @@ TEST(PdfStreaming, GivesTheSamePdfAsKeptPages)
     ASSERT_TRUE(sample.report.Print());
     EXPECT_TRUE(sample.report.pages().isEmpty()) << "no viewer: no page kept";
 
-    const QVector<PdfWord> expected = PdfProbe::words(kept);
-    const QVector<PdfWord> got = PdfProbe::words(streamed);
-    ASSERT_EQ(PdfProbe::pageCount(streamed), 3);
+    const QVector<test::PdfWord> expected = test::readPdfWords(kept);
+    const QVector<test::PdfWord> got = test::readPdfWords(streamed);
+    ASSERT_EQ(test::readPdf(streamed).size(), 3);
     ASSERT_EQ(got.size(), expected.size());
     for (int i = 0; i < got.size(); ++i) {
         EXPECT_EQ(got[i].page, expected[i].page);
