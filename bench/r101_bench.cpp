@@ -61,9 +61,9 @@ struct DemoDay {
     explicit DemoDay(int lotCount) : lots(lotCount)
     {
         QProcess process;
-        process.start(buildFolder() + QStringLiteral("/r101-demo-db"),
-                      {"--out", dir.path(), "--days", "1", "--lots-per-day", QString::number(lots), "--head-per-lot",
-                       "50"});
+        process.start(
+            buildFolder() + QStringLiteral("/r101-demo-db"),
+            {"--out", dir.path(), "--days", "1", "--lots-per-day", QString::number(lots), "--head-per-lot", "50"});
         if (!process.waitForFinished(-1) || process.exitCode() != 0)
             fail(QStringLiteral("r101-demo-db failed: %1").arg(QString::fromLocal8Bit(process.readAllStandardError())));
         // "day YYYY-MM-DD line N lots K", busiest first.
@@ -90,8 +90,7 @@ struct DemoDay {
 
 class Statement {
 public:
-    Statement(sqlite3* handle, const QStringList& lines)
-        : translated_(db::OracleDialect::translate(lines.join('\n')))
+    Statement(sqlite3* handle, const QStringList& lines) : translated_(db::OracleDialect::translate(lines.join('\n')))
     {
         const QByteArray sql = translated_.sql.toUtf8();
         if (sqlite3_prepare_v3(handle, sql.constData(), int(sql.size()), SQLITE_PREPARE_PERSISTENT, &stmt_, nullptr)
@@ -128,12 +127,17 @@ public:
             std::vector<QVariant> row(sqlite3_column_count(stmt_));
             for (int c = 0; c < int(row.size()); ++c) {
                 switch (sqlite3_column_type(stmt_, c)) {
-                case SQLITE_INTEGER: row[c] = qint64(sqlite3_column_int64(stmt_, c)); break;
-                case SQLITE_FLOAT: row[c] = sqlite3_column_double(stmt_, c); break;
+                case SQLITE_INTEGER:
+                    row[c] = qint64(sqlite3_column_int64(stmt_, c));
+                    break;
+                case SQLITE_FLOAT:
+                    row[c] = sqlite3_column_double(stmt_, c);
+                    break;
                 case SQLITE_TEXT:
                     row[c] = QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(stmt_, c)));
                     break;
-                default: break;
+                default:
+                    break;
                 }
             }
             result.push_back(std::move(row));
@@ -171,8 +175,10 @@ void floorRequest(const DemoDay& d)
         for (const auto& lot : lotRows) {
             for (const auto& h : header) {
                 // Columns: CABECALHO, SIGLA, TIPO_GRUPO, CONDENACAO, NAO_APREENDIDAS; lot column 7 is ID_LOTE_ABATE.
-                totais.bind({{"SIGLA", h[1].toString()}, {"TIPO_GRUPO", h[2].toString()},
-                             {"ID_LOTE_ABATE", lot[7].toDouble()}, {"CONDENACAO", h[3].toDouble()},
+                totais.bind({{"SIGLA", h[1].toString()},
+                             {"TIPO_GRUPO", h[2].toString()},
+                             {"ID_LOTE_ABATE", lot[7].toDouble()},
+                             {"CONDENACAO", h[3].toDouble()},
                              {"NAO_APREENDIDAS", h[4].toDouble()}});
                 benchmark::DoNotOptimize(totais.rows());
             }
@@ -272,11 +278,11 @@ long peakKb(const DemoDay& d)
     const QByteArray line = QByteArray::number(d.linha);
     const QByteArray date = d.dia.toString(Qt::ISODate).toLatin1();
     qputenv("R101_CONFIG", QFile::encodeName(d.config()));
-    std::vector<char*> argv{const_cast<char*>(program.constData()), const_cast<char*>("--connection"),
+    std::vector<char*> argv{const_cast<char*>(program.constData()),    const_cast<char*>("--connection"),
                             const_cast<char*>(connection.constData()), const_cast<char*>("--pdf"),
-                            const_cast<char*>(out.constData()), const_cast<char*>("--line"),
-                            const_cast<char*>(line.constData()), const_cast<char*>("--date"),
-                            const_cast<char*>(date.constData()), nullptr};
+                            const_cast<char*>(out.constData()),        const_cast<char*>("--line"),
+                            const_cast<char*>(line.constData()),       const_cast<char*>("--date"),
+                            const_cast<char*>(date.constData()),       nullptr};
     pid_t child = 0;
     if (posix_spawn(&child, program.constData(), nullptr, nullptr, argv.data(), environ) != 0)
         fail(QStringLiteral("cannot start %1").arg(QString::fromLocal8Bit(program)));

@@ -25,7 +25,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
     format.formatNumber(number, text);
     // Dates between the years 1 and 9999, as a field can hold them.
-    const QDateTime when = QDateTime::fromMSecsSinceEpoch(-62135596800000LL + qint64(quint64(milliseconds) % 315537897600000ULL));
+    const QDateTime when =
+        QDateTime::fromMSecsSinceEpoch(-62135596800000LL + qint64(quint64(milliseconds) % 315537897600000ULL));
     format.formatDateTime(when, text);
     format.format(QVariant(number), text);
     format.format(QVariant(text), text);

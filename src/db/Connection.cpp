@@ -34,7 +34,9 @@ bool namesSqliteFile(const QString& database)
 
 } // namespace
 
-Connection::Connection(QString connectionName) : name_(std::move(connectionName)) {}
+Connection::Connection(QString connectionName) : name_(std::move(connectionName))
+{
+}
 
 Connection::~Connection()
 {

@@ -29,12 +29,12 @@ public:
 
     QString connectionName() const { return name_; }
 
-    QString param(const QString& name) const;      // "" when absent
+    QString param(const QString& name) const; // "" when absent
     bool hasParam(const QString& name) const;
     // An empty value removes the parameter. Changing a parameter of an open
     // connection closes it.
     void setParam(const QString& name, const QString& value);
-    QStringList paramNames() const;                 // in insertion order
+    QStringList paramNames() const; // in insertion order
     // The embedded database's file that "Database" names; "" for a server.
     QString localDatabaseFile() const;
     void copyParamsFrom(const Connection& other);

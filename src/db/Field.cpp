@@ -49,8 +49,7 @@ double parseNumber(const QString& text, bool* ok)
 
 } // namespace
 
-Field::Field(Dataset& dataset, int index, QString name)
-    : dataset_(dataset), index_(index), name_(std::move(name))
+Field::Field(Dataset& dataset, int index, QString name) : dataset_(dataset), index_(index), name_(std::move(name))
 {
 }
 

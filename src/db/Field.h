@@ -28,12 +28,12 @@ public:
     int index() const { return index_; }
 
     bool isNull() const;
-    QVariant value() const;          // asVariant
-    QString asString() const;        // NULL -> ""
-    double asFloat() const;          // NULL -> 0; text that is not a number -> DbError
-    qint32 asInteger() const;        // NULL -> 0
-    QDateTime asDateTime() const;    // NULL -> invalid QDateTime
-    QImage loadImage() const;        // blob as bitmap; NULL or unreadable -> DbError
+    QVariant value() const;       // asVariant
+    QString asString() const;     // NULL -> ""
+    double asFloat() const;       // NULL -> 0; text that is not a number -> DbError
+    qint32 asInteger() const;     // NULL -> 0
+    QDateTime asDateTime() const; // NULL -> invalid QDateTime
+    QImage loadImage() const;     // blob as bitmap; NULL or unreadable -> DbError
 
     // Writes go to the dataset's record buffer; the dataset must be in edit.
     void setAsFloat(double value);

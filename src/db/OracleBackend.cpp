@@ -45,7 +45,9 @@ QVariant typed(const QVariant& value, const QSqlField& field)
 } // namespace
 
 OracleBackend::OracleBackend(QString database, QString user, QString password)
-    : database_(std::move(database)), user_(std::move(user)), password_(std::move(password))
+    : database_(std::move(database))
+    , user_(std::move(user))
+    , password_(std::move(password))
 {
 }
 

@@ -6,7 +6,9 @@
 
 namespace db {
 
-Query::Query(Connection* connection) : connection_(connection) {}
+Query::Query(Connection* connection) : connection_(connection)
+{
+}
 
 void Query::setConnection(Connection* connection)
 {

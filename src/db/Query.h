@@ -46,8 +46,8 @@ public:
     QVariant paramValue(const QString& name) const;
     const ParamValues& params() const { return params_; }
 
-    void open() override;  // runs the select; closes first when active
-    void execute();        // runs a statement or PL/SQL block
+    void open() override; // runs the select; closes first when active
+    void execute();       // runs a statement or PL/SQL block
 
 private:
     QString checkedParamName(const QString& name) const;
@@ -56,7 +56,7 @@ private:
 
     Connection* connection_ = nullptr;
     QStringList lines_;
-    QString text_; // the lines joined, kept so that each open hands the engine the same string
+    QString text_;           // the lines joined, kept so that each open hands the engine the same string
     QStringList paramNames_; // found again whenever the text changes
     ParamValues params_;
 };

@@ -143,16 +143,14 @@ const char* const schemaStatements[] = {
 
 } // namespace
 
-SuiteSchema::SuiteSchema(const QString& path)
-    : path_(path)
+SuiteSchema::SuiteSchema(const QString& path) : path_(path)
 {
     if (QFileInfo::exists(path))
         throw DbError(QStringLiteral("Database file already exists: %1").arg(path));
-    const int rc = sqlite3_open_v2(path.toUtf8().constData(), &handle_,
-                                   SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr);
+    const int rc =
+        sqlite3_open_v2(path.toUtf8().constData(), &handle_, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr);
     if (rc != SQLITE_OK) {
-        const QString message = handle_ ? QString::fromUtf8(sqlite3_errmsg(handle_))
-                                        : QStringLiteral("out of memory");
+        const QString message = handle_ ? QString::fromUtf8(sqlite3_errmsg(handle_)) : QStringLiteral("out of memory");
         sqlite3_close(handle_);
         handle_ = nullptr;
         throw DbError(QStringLiteral("Cannot create %1: %2").arg(path, message));
@@ -187,8 +185,7 @@ void SuiteSchema::close()
 
 void SuiteSchema::fail(const QString& what) const
 {
-    const QString message = handle_ ? QString::fromUtf8(sqlite3_errmsg(handle_))
-                                    : QStringLiteral("database is closed");
+    const QString message = handle_ ? QString::fromUtf8(sqlite3_errmsg(handle_)) : QStringLiteral("database is closed");
     throw DbError(QStringLiteral("%1: %2").arg(what, message));
 }
 
@@ -251,9 +248,8 @@ void SuiteSchema::bind(sqlite3_stmt* statement, int index, const QVariant& value
             const QByteArray text = value.toString().toUtf8();
             // Oracle keeps no empty strings: they are NULL.
             rc = text.isEmpty() ? sqlite3_bind_null(statement, index)
-                                : sqlite3_bind_text64(statement, index, text.constData(),
-                                                      sqlite3_uint64(text.size()), SQLITE_TRANSIENT,
-                                                      SQLITE_UTF8);
+                                : sqlite3_bind_text64(statement, index, text.constData(), sqlite3_uint64(text.size()),
+                                                      SQLITE_TRANSIENT, SQLITE_UTF8);
             break;
         }
         default:
@@ -287,8 +283,7 @@ void SuiteSchema::exec(const QString& sql, const QVariantList& params)
     sqlite3_reset(statement);
 }
 
-void SuiteSchema::insert(const QString& table,
-                         std::initializer_list<std::pair<QString, QVariant>> columns)
+void SuiteSchema::insert(const QString& table, std::initializer_list<std::pair<QString, QVariant>> columns)
 {
     QStringList names;
     QStringList marks;

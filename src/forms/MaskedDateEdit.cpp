@@ -10,7 +10,9 @@
 namespace forms {
 
 MaskedDateEdit::MaskedDateEdit(QWidget* parent)
-    : QLineEdit(parent), mask_(QDate::currentDate()), dropDown_(new QToolButton(this))
+    : QLineEdit(parent)
+    , mask_(QDate::currentDate())
+    , dropDown_(new QToolButton(this))
 {
     setAcceptDrops(false);
     // The standard menu's Paste and Undo would bypass the mask.
@@ -126,8 +128,8 @@ bool MaskedDateEdit::commitTyped()
     if (outcome == DateMask::Outcome::Accepted)
         return true;
     showMask();
-    const QString why = outcome == DateMask::Outcome::Incomplete ? QStringLiteral("está incompleta")
-                                                                   : QStringLiteral("não existe");
+    const QString why =
+        outcome == DateMask::Outcome::Incomplete ? QStringLiteral("está incompleta") : QStringLiteral("não existe");
     QMessageBox::warning(window(), QStringLiteral("Aviso"),
                          QStringLiteral("A data \"%1\" %2.\nFoi mantida a data anterior, %3.")
                              .arg(typed, why, DateMask::format(mask_.lastValid())),

@@ -80,8 +80,8 @@ QString TNumEdit::DisplayText() const
     const QLocale locale;
     const QChar decimal = session::LocaleFormats::decimalSeparator(locale);
     return showSeparator_
-        ? NumberText::number(Value(), decimals_, decimal, session::LocaleFormats::thousandsSeparator(locale))
-        : NumberText::fixed(Value(), decimals_, decimal);
+               ? NumberText::number(Value(), decimals_, decimal, session::LocaleFormats::thousandsSeparator(locale))
+               : NumberText::fixed(Value(), decimals_, decimal);
 }
 
 QPoint TNumEdit::GetTextMargins() const
@@ -248,7 +248,8 @@ bool TNumEdit::fitsVisibleWidth(const QString& candidate) const
     const QRect contents =
         style()->subElementRect(QStyle::SE_LineEditContents, &option, this).marginsRemoved(textMargins());
     constexpr int kCaretWidth = 1;
-    return QFontMetrics(font()).horizontalAdvance(candidate) <= contents.width() - 2 * kEditHorizontalMargin - kCaretWidth;
+    return QFontMetrics(font()).horizontalAdvance(candidate)
+           <= contents.width() - 2 * kEditHorizontalMargin - kCaretWidth;
 }
 
 void TNumEdit::paintEvent(QPaintEvent* event)

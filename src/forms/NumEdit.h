@@ -61,7 +61,7 @@ private:
     bool showSeparator_ = true;
     double minValue_ = 0;
     double maxValue_ = 0;
-    bool entered_ = false;         // between entering and a successful exit
+    bool entered_ = false; // between entering and a successful exit
     bool selectOnNextPress_ = false;
 };
 

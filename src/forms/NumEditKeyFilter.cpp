@@ -20,7 +20,8 @@ bool isClipboardKey(QChar key)
 } // namespace
 
 NumEditKeyFilter::NumEditKeyFilter(int decimals, QChar decimalSeparator)
-    : decimals_(decimals), decimalSeparator_(decimalSeparator)
+    : decimals_(decimals)
+    , decimalSeparator_(decimalSeparator)
 {
 }
 
@@ -49,9 +50,9 @@ QChar NumEditKeyFilter::FilterKey(const EditState& state, QChar key, bool& beep)
     if (key == QLatin1Char(',') || key == QLatin1Char('.'))
         key = decimalSeparator_;
 
-    const bool admitted = key == kCopy || key == kBackspace || key == kPaste || key == kCut
-        || key == QLatin1Char(',') || key == QLatin1Char('-') || key == QLatin1Char('.')
-        || (key >= QLatin1Char('0') && key <= QLatin1Char('9'));
+    const bool admitted = key == kCopy || key == kBackspace || key == kPaste || key == kCut || key == QLatin1Char(',')
+                          || key == QLatin1Char('-') || key == QLatin1Char('.')
+                          || (key >= QLatin1Char('0') && key <= QLatin1Char('9'));
     if (!admitted)
         return refuse(beep);
 
@@ -106,8 +107,8 @@ QChar NumEditKeyFilter::LimitDecimals(EditState& state, QChar key, bool& beep) c
         return key;
 
     const int p = state.text.indexOf(decimalSeparator_) + 1; // 1-based, 0 when absent
-    const bool decimalPartFull = p > 0 && state.selStart >= p && state.text.size() - p >= decimals_
-        && state.selLength == 0;
+    const bool decimalPartFull =
+        p > 0 && state.selStart >= p && state.text.size() - p >= decimals_ && state.selLength == 0;
     if (!decimalPartFull || key == kBackspace)
         return key;
     if (state.selStart < state.text.size()) {

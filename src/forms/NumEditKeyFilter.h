@@ -8,7 +8,7 @@ namespace forms {
 // Text, caret and selection of a one-line edit, as the key filter sees them.
 struct EditState {
     QString text;
-    int selStart = 0;  // caret position when nothing is selected
+    int selStart = 0; // caret position when nothing is selected
     int selLength = 0;
 
     bool wholeSelected() const { return selStart == 0 && selLength == text.size(); }

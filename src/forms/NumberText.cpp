@@ -43,8 +43,9 @@ QString NumberText::fixed(double value, int decimals, QChar decimalSeparator)
         return general(value, decimalSeparator);
     QString text = QString::number(value, 'f', decimals);
     // A value that rounds to zero is written without a sign.
-    if (text.startsWith(QLatin1Char('-'))
-        && std::none_of(text.cbegin() + 1, text.cend(), [](QChar c) { return c >= QLatin1Char('1') && c <= QLatin1Char('9'); }))
+    if (text.startsWith(QLatin1Char('-')) && std::none_of(text.cbegin() + 1, text.cend(), [](QChar c) {
+            return c >= QLatin1Char('1') && c <= QLatin1Char('9');
+        }))
         text.remove(0, 1);
     return withSeparator(text, decimalSeparator);
 }

@@ -10,7 +10,9 @@
 namespace forms {
 
 ProgressWindow::ProgressWindow(QWidget* owner, report::RequestProgress& progress)
-    : QDialog(owner, Qt::Dialog | Qt::WindowTitleHint | Qt::CustomizeWindowHint), owner_(owner), progress_(progress)
+    : QDialog(owner, Qt::Dialog | Qt::WindowTitleHint | Qt::CustomizeWindowHint)
+    , owner_(owner)
+    , progress_(progress)
 {
     setObjectName(QStringLiteral("ProgressWindow"));
     setWindowTitle(owner->windowTitle());

@@ -29,8 +29,7 @@ QFrame* whitePanel(QWidget* parent, const char* name)
 
 } // namespace
 
-TCF_Global_Form7::TCF_Global_Form7(QWidget* parent)
-    : QDialog(parent, Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint)
+TCF_Global_Form7::TCF_Global_Form7(QWidget* parent) : QDialog(parent, Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint)
 {
     setWindowTitle(QStringLiteral("<Inserir um Título>"));
     resize(615, 335);

@@ -16,14 +16,14 @@
 #include <QAction>
 #include <QComboBox>
 #include <QDir>
-#include <QFileDialog>
-#include <QStandardPaths>
 #include <QEvent>
+#include <QFileDialog>
 #include <QFrame>
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QMenu>
+#include <QStandardPaths>
 #include <QTimer>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -159,8 +159,8 @@ void TCF_Preview7::buildToolBar()
     Panel2 = panel(Panel4, "Panel2", QRect(0, 0, 155, 49), QFrame::Panel);
     Label2 = caption(Panel2, "Label2", QStringLiteral("Paginação"), QPoint(53, 2), SuiteStyle::kNavy, false);
     auto pageButton = [this](const char* name, const QString& hint, const QIcon& icon, int left) {
-        QToolButton* button =
-            SuiteStyle::speedButton(Panel2, name, QString(), hint, icon, QRect(left, 20, 25, 25), Qt::ToolButtonIconOnly);
+        QToolButton* button = SuiteStyle::speedButton(Panel2, name, QString(), hint, icon, QRect(left, 20, 25, 25),
+                                                      Qt::ToolButtonIconOnly);
         button->setIconSize(QSize(16, 16));
         return button;
     };
@@ -240,8 +240,8 @@ void TCF_Preview7::buildExtras()
         button->setIconSize(QSize(24, 24));
         return button;
     };
-    mailButton = bigButton("mailButton", QStringLiteral("E-&mail"), QStringLiteral("Enviar por e-mail"),
-                           ToolIcons::mail(), 689);
+    mailButton =
+        bigButton("mailButton", QStringLiteral("E-&mail"), QStringLiteral("Enviar por e-mail"), ToolIcons::mail(), 689);
     spreadsheetButton = bigButton("spreadsheetButton", QStringLiteral("P&lanilha"),
                                   QStringLiteral("Exportar planilha…"), ToolIcons::spreadsheet(), 754);
     connect(mailButton, &QToolButton::clicked, this, [this] { handle([this] { sendByMail(); }); });
@@ -289,8 +289,8 @@ void TCF_Preview7::exportSpreadsheet()
 {
     if (!spreadsheetExport_)
         return;
-    const QString suggested = QDir(QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation))
-                                  .filePath(QStringLiteral("R101.xlsx"));
+    const QString suggested =
+        QDir(QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation)).filePath(QStringLiteral("R101.xlsx"));
     const QString path = chooseSaveFile(suggested, QStringLiteral("Planilha XLSX (*.xlsx);;Texto CSV (*.csv)"));
     if (path.isEmpty())
         return;
@@ -309,7 +309,8 @@ void TCF_Preview7::handle(const std::function<void()>& handler)
     } catch (const std::exception& error) {
         // Shown from the window's loop, not from inside a focus change: the
         // first entry into the page field may even come before the modal loop runs.
-        QTimer::singleShot(0, this, [this, message = ErrorDisplay::messageOf(error)] { ErrorDisplay::show(this, message); });
+        QTimer::singleShot(0, this,
+                           [this, message = ErrorDisplay::messageOf(error)] { ErrorDisplay::show(this, message); });
     }
 }
 

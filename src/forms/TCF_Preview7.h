@@ -15,7 +15,7 @@ namespace report {
 class Report;
 class ThumbnailView;
 class Viewer;
-}
+} // namespace report
 
 namespace forms {
 

@@ -37,8 +37,8 @@ TCF_Print_Form7::TCF_Print_Form7(QWidget* parent) : TCF_Global_Form7(parent)
     resize(481, 199);
 
     // Plain flat buttons at their designed places; the picture area stays empty.
-    B_Visualiza = reportButton("B_Visualiza", QStringLiteral("&Visualiza"),
-                               QStringLiteral("Exibir o relatório em vídeo"), 5);
+    B_Visualiza =
+        reportButton("B_Visualiza", QStringLiteral("&Visualiza"), QStringLiteral("Exibir o relatório em vídeo"), 5);
     B_Imprime = reportButton("B_Imprime", QStringLiteral("&Imprime"), QStringLiteral("Imprimir o relatório"), 70);
     Template_Separator2 = new QFrame(ToolBar1);
     Template_Separator2->setObjectName(QStringLiteral("Template_Separator2"));
@@ -50,7 +50,8 @@ TCF_Print_Form7::TCF_Print_Form7(QWidget* parent) : TCF_Global_Form7(parent)
     // Attached to no control: its shortcuts act only where a derived window uses it.
     Print_PopupMenu = new QMenu(this);
     Print_PopupMenu->setObjectName(QStringLiteral("Print_PopupMenu"));
-    Visualiza1 = menuItem(Print_PopupMenu, "Visualiza1", QStringLiteral("&Visualiza"), QKeySequence(Qt::CTRL | Qt::Key_I));
+    Visualiza1 =
+        menuItem(Print_PopupMenu, "Visualiza1", QStringLiteral("&Visualiza"), QKeySequence(Qt::CTRL | Qt::Key_I));
     Imprime1 = menuItem(Print_PopupMenu, "Imprime1", QStringLiteral("&Imprime"), QKeySequence(Qt::CTRL | Qt::Key_P));
     N2 = Print_PopupMenu->addSeparator();
     N2->setObjectName(QStringLiteral("N2"));

@@ -22,8 +22,7 @@ bool sameKey(const QVariant& a, const QVariant& b)
 
 } // namespace
 
-TDBLookupComboBox::TDBLookupComboBox(QWidget* parent)
-    : QComboBox(parent)
+TDBLookupComboBox::TDBLookupComboBox(QWidget* parent) : QComboBox(parent)
 {
     setEditable(false);
     connect(this, &QComboBox::currentIndexChanged, this, &TDBLookupComboBox::followChoice);

@@ -7,7 +7,7 @@
 namespace db {
 class DataSource;
 class Dataset;
-}
+} // namespace db
 
 namespace forms {
 

@@ -1,8 +1,8 @@
-#include "session/ConnectionDataText.h"
 #include "host/ModuleLifecycle.h"
 #include "host/R101Exports.h"
 #include "reports/r101/ExibeRelatorio.h"
 #include "reports/r101/TF_RResumoDesclassificacoesRastreabilidade.h"
+#include "session/ConnectionDataText.h"
 #include "session/TGlobal_Library.h"
 
 // The module's only exported symbols. Errors leave them as C++ exceptions

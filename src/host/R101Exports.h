@@ -15,11 +15,11 @@ extern "C" {
 
 // Hands over the connection data (third argument; the first two are ignored)
 // and opens the main connection.
-using DBSyncXEProc = void (R101_REGISTER_ARGS *)(void* ignored1, void* ignored2, const char* connectionData);
+using DBSyncXEProc = void(R101_REGISTER_ARGS*)(void* ignored1, void* ignored2, const char* connectionData);
 // Sets the current company of the database session.
-using SetEmpresaProc = void (R101_STDCALL *)(double codigo_empresa);
+using SetEmpresaProc = void(R101_STDCALL*)(double codigo_empresa);
 // Opens report R101; only the low byte of modal counts (nonzero = modal).
-using ExRelatorioProc = void (R101_REGISTER_ARGS *)(void* ignored, unsigned int modal);
+using ExRelatorioProc = void(R101_REGISTER_ARGS*)(void* ignored, unsigned int modal);
 // Tears the module down before it unloads.
 using LibExitProc = void (*)();
 

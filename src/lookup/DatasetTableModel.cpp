@@ -11,7 +11,8 @@
 namespace lookup {
 
 DatasetTableModel::DatasetTableModel(db::Dataset& dataset, QObject* parent)
-    : QAbstractTableModel(parent), dataset_(dataset)
+    : QAbstractTableModel(parent)
+    , dataset_(dataset)
 {
 }
 
@@ -165,8 +166,7 @@ QVariant DatasetTableModel::data(const QModelIndex& index, int role) const
     case Qt::CheckStateRole:
         if (!check)
             return {};
-        return displayText(index.row(), index.column()) == QLatin1String("1") ? Qt::Checked
-                                                                              : Qt::Unchecked;
+        return displayText(index.row(), index.column()) == QLatin1String("1") ? Qt::Checked : Qt::Unchecked;
     default:
         return {};
     }

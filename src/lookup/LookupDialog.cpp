@@ -89,13 +89,12 @@ LookupDialog::LookupDialog(QWidget* parent) : QDialog(parent)
     QFont titleFont = grid_->horizontalHeader()->font();
     titleFont.setBold(true);
     grid_->horizontalHeader()->setFont(titleFont);
-    connect(grid_->selectionModel(), &QItemSelectionModel::currentRowChanged, this,
-            [this](const QModelIndex& current) {
-                if (current.isValid() && cdsMain.active() && current.row() != cdsMain.recNo()) {
-                    cdsMain.gotoBookmark(current.row());
-                    model_->currentRowChanged();
-                }
-            });
+    connect(grid_->selectionModel(), &QItemSelectionModel::currentRowChanged, this, [this](const QModelIndex& current) {
+        if (current.isValid() && cdsMain.active() && current.row() != cdsMain.recNo()) {
+            cdsMain.gotoBookmark(current.row());
+            model_->currentRowChanged();
+        }
+    });
 
     buildToolbar();
     buildSearchControls();
@@ -139,9 +138,9 @@ void LookupDialog::buildToolbar()
     B_Localiza->setEnabled(false);
     B_Tabela = speedButton(ToolBar2, "B_Tabela", QStringLiteral("&Tabela"));
     B_Tabela->hide();
-    for (QWidget* widget : {static_cast<QWidget*>(B_OK), static_cast<QWidget*>(B_Cancela),
-                            static_cast<QWidget*>(ToolButton2), static_cast<QWidget*>(Panel2),
-                            static_cast<QWidget*>(B_Localiza), static_cast<QWidget*>(B_Tabela)})
+    for (QWidget* widget :
+         {static_cast<QWidget*>(B_OK), static_cast<QWidget*>(B_Cancela), static_cast<QWidget*>(ToolButton2),
+          static_cast<QWidget*>(Panel2), static_cast<QWidget*>(B_Localiza), static_cast<QWidget*>(B_Tabela)})
         buttons->addWidget(widget);
     buttons->addStretch();
     column->addWidget(ToolBar2);
@@ -154,8 +153,7 @@ void LookupDialog::buildToolbar()
 
     connect(B_OK, &QToolButton::clicked, this, [this] { guarded([this] { B_OKClick(); }); });
     connect(B_Cancela, &QToolButton::clicked, this, [this] { guarded([this] { B_CancelaClick(); }); });
-    connect(B_Localiza, &QToolButton::clicked, this,
-            [this] { guarded([this] { B_LocalizaClick(); }); });
+    connect(B_Localiza, &QToolButton::clicked, this, [this] { guarded([this] { B_LocalizaClick(); }); });
 }
 
 void LookupDialog::buildSearchControls()
@@ -317,8 +315,8 @@ QString LookupDialog::whereLine() const
     const CaseOption caseOption = RadioMaiuscula->isChecked()   ? CaseOption::Maiusculas
                                   : RadioMinuscula->isChecked() ? CaseOption::Minusculas
                                                                 : CaseOption::Identico;
-    return SearchCondition::whereLine(ComboBox1->currentText(), caseOption,
-                                      ComboBox2->currentText(), Word_Search->text());
+    return SearchCondition::whereLine(ComboBox1->currentText(), caseOption, ComboBox2->currentText(),
+                                      Word_Search->text());
 }
 
 void LookupDialog::applySingleMatchRule()
@@ -341,9 +339,8 @@ void LookupDialog::syncGridToDataset()
     int column = grid_->currentIndex().isValid() ? grid_->currentIndex().column() : 0;
     while (column < model_->columnCount() - 1 && grid_->isColumnHidden(column))
         ++column;
-    grid_->selectionModel()->setCurrentIndex(
-        model_->index(row, column),
-        QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+    grid_->selectionModel()->setCurrentIndex(model_->index(row, column),
+                                             QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
 }
 
 void LookupDialog::guarded(const std::function<void()>& action)
@@ -369,8 +366,7 @@ void LookupDialog::showEvent(QShowEvent* event)
 bool LookupDialog::eventFilter(QObject* watched, QEvent* event)
 {
     if (watched == Word_Search) {
-        if (event->type() == QEvent::ShortcutOverride
-            && isEnterKey(static_cast<QKeyEvent*>(event)->key())) {
+        if (event->type() == QEvent::ShortcutOverride && isEnterKey(static_cast<QKeyEvent*>(event)->key())) {
             event->accept(); // the box's own Enter, not the window's OK
             return true;
         }

@@ -3,7 +3,8 @@
 namespace lookup {
 
 RowColourDelegate::RowColourDelegate(Picker picker, QObject* parent)
-    : QStyledItemDelegate(parent), picker_(std::move(picker))
+    : QStyledItemDelegate(parent)
+    , picker_(std::move(picker))
 {
 }
 

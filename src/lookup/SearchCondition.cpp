@@ -6,11 +6,9 @@ namespace lookup {
 
 const QStringList& SearchCondition::operators()
 {
-    static const QStringList list{QStringLiteral("Iniciado"), QStringLiteral("Finalizado"),
-                                  QStringLiteral("Contendo"), QStringLiteral("="),
-                                  QStringLiteral("<"),        QStringLiteral("<="),
-                                  QStringLiteral(">"),        QStringLiteral(">="),
-                                  QStringLiteral("<>")};
+    static const QStringList list{QStringLiteral("Iniciado"), QStringLiteral("Finalizado"), QStringLiteral("Contendo"),
+                                  QStringLiteral("="),        QStringLiteral("<"),          QStringLiteral("<="),
+                                  QStringLiteral(">"),        QStringLiteral(">="),         QStringLiteral("<>")};
     return list;
 }
 
@@ -26,8 +24,8 @@ QString SearchCondition::predicado(const QString& operador, const QString& valor
     return operador + ' ' + stringLiteral(value) + ' ';
 }
 
-QString SearchCondition::whereLine(const QString& column, CaseOption caseOption,
-                                   const QString& operador, const QString& text)
+QString SearchCondition::whereLine(const QString& column, CaseOption caseOption, const QString& operador,
+                                   const QString& text)
 {
     const QString quoted = quotedIdentifier(column);
     QString expression = quoted;

@@ -53,8 +53,8 @@ TF_PesquisaGlobal7::TF_PesquisaGlobal7(QWidget* parent) : LookupDialog(parent)
             [this](int column) { guarded([this, column] { DBGrid1TitleClick(column); }); });
 }
 
-QVariant TF_PesquisaGlobal7::Open(const QString& SQL, int ResultField, int DefaultField,
-                                  int DefaultOperator, pgStyle Style, const QString& OrderField)
+QVariant TF_PesquisaGlobal7::Open(const QString& SQL, int ResultField, int DefaultField, int DefaultOperator,
+                                  pgStyle Style, const QString& OrderField)
 {
     // The dataset is closed again whichever way the call ends.
     struct CloseOnExit {
@@ -63,8 +63,8 @@ QVariant TF_PesquisaGlobal7::Open(const QString& SQL, int ResultField, int Defau
     } closeOnExit{*this};
 
     closeDataset();
-    QStringList lines{QStringLiteral("SELECT * FROM ("), SQL, QStringLiteral(")"),
-                      StatementMarkers::whereMarker(), StatementMarkers::orderByMarker()};
+    QStringList lines{QStringLiteral("SELECT * FROM ("), SQL, QStringLiteral(")"), StatementMarkers::whereMarker(),
+                      StatementMarkers::orderByMarker()};
     if (!OrderField.isEmpty())
         lines.append(StatementMarkers::orderByLine(lookup::SearchCondition::trimControl(OrderField)));
     query.setSql(lines);
@@ -129,8 +129,7 @@ void TF_PesquisaGlobal7::DBGrid1TitleClick(int column)
 void TF_PesquisaGlobal7::cdsMainAfterOpen()
 {
     for (int column = 0; column < model()->columnCount(); ++column)
-        DBGrid1->setColumnHidden(column,
-                                 model()->slotField(column).toUpper() == QLatin1String("ROWID"));
+        DBGrid1->setColumnHidden(column, model()->slotField(column).toUpper() == QLatin1String("ROWID"));
 }
 
 void TF_PesquisaGlobal7::FormShow()

@@ -20,8 +20,8 @@ public:
 
     // Modal. The value of column ResultField (1-based, dataset order) of the
     // accepted row; null when the window closed any other way.
-    QVariant Open(const QString& SQL, int ResultField, int DefaultField, int DefaultOperator,
-                  pgStyle Style, const QString& OrderField);
+    QVariant Open(const QString& SQL, int ResultField, int DefaultField, int DefaultOperator, pgStyle Style,
+                  const QString& OrderField);
 
     QTableView* DBGrid1;
 

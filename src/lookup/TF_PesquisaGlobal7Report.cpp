@@ -86,8 +86,8 @@ TF_PesquisaGlobal7Report::TF_PesquisaGlobal7Report(QWidget* parent) : LookupDial
     Panel4 = new QWidget(Panel1);
     Panel5 = new QWidget(Panel4);
     Panel5->setFixedHeight(35);
-    for (QWidget* control : {static_cast<QWidget*>(ComboBox1), static_cast<QWidget*>(ComboBox2),
-                             static_cast<QWidget*>(Word_Search)})
+    for (QWidget* control :
+         {static_cast<QWidget*>(ComboBox1), static_cast<QWidget*>(ComboBox2), static_cast<QWidget*>(Word_Search)})
         control->setParent(Panel5);
     ComboBox1->setGeometry(2, 8, 145, 21);
     ComboBox2->setGeometry(152, 8, 81, 21);
@@ -117,8 +117,7 @@ TF_PesquisaGlobal7Report::TF_PesquisaGlobal7Report(QWidget* parent) : LookupDial
     pnlMultiplasSelecao->setFixedHeight(25);
     b_SelecionarTodos = markButton(pnlMultiplasSelecao, Mark::All, QStringLiteral("Selecionar Todos"), 3);
     b_DesmarcarTodos = markButton(pnlMultiplasSelecao, Mark::None, QStringLiteral("Desmarcar Todos"), 31);
-    b_InverterSelecao =
-        markButton(pnlMultiplasSelecao, Mark::Inverted, QStringLiteral("Inverter Seleção"), 59);
+    b_InverterSelecao = markButton(pnlMultiplasSelecao, Mark::Inverted, QStringLiteral("Inverter Seleção"), 59);
 
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
@@ -130,8 +129,8 @@ TF_PesquisaGlobal7Report::TF_PesquisaGlobal7Report(QWidget* parent) : LookupDial
 
     model()->setSlots(columnSlots);
     model()->setCheckSlot(grdColunSelecionado);
-    cxGrid1->setItemDelegate(new lookup::RowColourDelegate(
-        [this](int row) { return cxGrid1DBTableView1CustomDrawCell(row); }, cxGrid1));
+    cxGrid1->setItemDelegate(
+        new lookup::RowColourDelegate([this](int row) { return cxGrid1DBTableView1CustomDrawCell(row); }, cxGrid1));
     cxGrid1->horizontalHeader()->setDefaultAlignment(Qt::AlignCenter);
     cxGrid1->setColumnHidden(grdAtivo, true);
     QPalette gridPalette = cxGrid1->palette();
@@ -150,14 +149,10 @@ TF_PesquisaGlobal7Report::TF_PesquisaGlobal7Report(QWidget* parent) : LookupDial
 
     connect(chkAtivos, &QCheckBox::toggled, this, [this] { guarded([this] { chkAtivosClick(); }); });
     connect(chkInativos, &QCheckBox::toggled, this, [this] { guarded([this] { chkInativosClick(); }); });
-    connect(cxGrid1, &QTableView::doubleClicked, this,
-            [this] { guarded([this] { cxGrid1DBTableView1DblClick(); }); });
-    connect(b_SelecionarTodos, &QToolButton::clicked, this,
-            [this] { guarded([this] { b_SelecionarTodosClick(); }); });
-    connect(b_DesmarcarTodos, &QToolButton::clicked, this,
-            [this] { guarded([this] { b_DesmarcarTodosClick(); }); });
-    connect(b_InverterSelecao, &QToolButton::clicked, this,
-            [this] { guarded([this] { b_InverterSelecaoClick(); }); });
+    connect(cxGrid1, &QTableView::doubleClicked, this, [this] { guarded([this] { cxGrid1DBTableView1DblClick(); }); });
+    connect(b_SelecionarTodos, &QToolButton::clicked, this, [this] { guarded([this] { b_SelecionarTodosClick(); }); });
+    connect(b_DesmarcarTodos, &QToolButton::clicked, this, [this] { guarded([this] { b_DesmarcarTodosClick(); }); });
+    connect(b_InverterSelecao, &QToolButton::clicked, this, [this] { guarded([this] { b_InverterSelecaoClick(); }); });
 
     FormCreate();
 }

@@ -2,8 +2,7 @@
 
 namespace mapping {
 
-NotImplmentedFeature::NotImplmentedFeature(const QString& message)
-    : std::runtime_error(message.toStdString())
+NotImplmentedFeature::NotImplmentedFeature(const QString& message) : std::runtime_error(message.toStdString())
 {
 }
 

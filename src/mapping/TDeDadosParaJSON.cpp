@@ -2,11 +2,10 @@
 
 namespace mapping {
 
-TDeDadosParaJSON::TDeDadosParaJSON(QString ANomeColunaDataSet, QString ANomeColunaAPI,
-                                   TJSONTipoCampo ATipoDoCampoJSon)
-    : FNomeColunaDataSet(std::move(ANomeColunaDataSet)),
-      FNomeColunaAPI(std::move(ANomeColunaAPI)),
-      FTipoDoCampoJSON(ATipoDoCampoJSon)
+TDeDadosParaJSON::TDeDadosParaJSON(QString ANomeColunaDataSet, QString ANomeColunaAPI, TJSONTipoCampo ATipoDoCampoJSon)
+    : FNomeColunaDataSet(std::move(ANomeColunaDataSet))
+    , FNomeColunaAPI(std::move(ANomeColunaAPI))
+    , FTipoDoCampoJSON(ATipoDoCampoJSon)
 {
 }
 

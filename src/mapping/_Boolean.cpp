@@ -7,7 +7,7 @@ namespace mapping {
 namespace {
 std::unique_ptr<_Boolean> sharedFalse;
 std::unique_ptr<_Boolean> sharedTrue;
-}
+} // namespace
 
 QString _Boolean::toString() const
 {

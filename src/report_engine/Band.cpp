@@ -4,7 +4,9 @@
 
 namespace report {
 
-Band::Band(Report& report, BandType type) : report_(report), type_(type) {}
+Band::Band(Report& report, BandType type) : report_(report), type_(type)
+{
+}
 
 Band::~Band() = default;
 

@@ -96,9 +96,9 @@ QVector<TextItem> CaptionFit::fit(const QString& caption, const ReportFont& font
     const ReportFont f = sized(font, smallest);
     if (words.size() >= 2 && 2 * TextMeasurer::lineHeightMm(f) <= space.height() + tolerance) {
         const TwoLines split = bestSplit(words, f);
-        return centred({TextMeasurer::elided(f, split.first, space.width()),
-                        TextMeasurer::elided(f, split.second, space.width())},
-                       f, space);
+        return centred(
+            {TextMeasurer::elided(f, split.first, space.width()), TextMeasurer::elided(f, split.second, space.width())},
+            f, space);
     }
     return centred({TextMeasurer::elided(f, caption, space.width())}, f, space);
 }

@@ -5,7 +5,9 @@
 
 namespace report {
 
-Component::Component(Band& band, QString name) : band_(band), name_(std::move(name)) {}
+Component::Component(Band& band, QString name) : band_(band), name_(std::move(name))
+{
+}
 
 Component::~Component() = default;
 
@@ -19,14 +21,38 @@ Unit Component::unit() const
     return report().units();
 }
 
-double Component::left() const { return fromMm(rect_.left(), unit()); }
-double Component::top() const { return fromMm(rect_.top(), unit()); }
-double Component::width() const { return fromMm(rect_.width(), unit()); }
-double Component::height() const { return fromMm(rect_.height(), unit()); }
-void Component::setLeft(double value) { rect_.moveLeft(toMm(value, unit())); }
-void Component::setTop(double value) { rect_.moveTop(toMm(value, unit())); }
-void Component::setWidth(double value) { rect_.setWidth(toMm(value, unit())); }
-void Component::setHeight(double value) { rect_.setHeight(toMm(value, unit())); }
+double Component::left() const
+{
+    return fromMm(rect_.left(), unit());
+}
+double Component::top() const
+{
+    return fromMm(rect_.top(), unit());
+}
+double Component::width() const
+{
+    return fromMm(rect_.width(), unit());
+}
+double Component::height() const
+{
+    return fromMm(rect_.height(), unit());
+}
+void Component::setLeft(double value)
+{
+    rect_.moveLeft(toMm(value, unit()));
+}
+void Component::setTop(double value)
+{
+    rect_.moveTop(toMm(value, unit()));
+}
+void Component::setWidth(double value)
+{
+    rect_.setWidth(toMm(value, unit()));
+}
+void Component::setHeight(double value)
+{
+    rect_.setHeight(toMm(value, unit()));
+}
 
 void Component::setRectMm(double left, double top, double width, double height)
 {

@@ -157,7 +157,9 @@ QString applyPattern(const NumberPattern& pattern, const Digits& digits, bool mi
 
 } // namespace
 
-DisplayFormat::DisplayFormat(QLocale locale) : locale_(std::move(locale)) {}
+DisplayFormat::DisplayFormat(QLocale locale) : locale_(std::move(locale))
+{
+}
 
 QChar DisplayFormat::dateSeparator() const
 {
@@ -281,7 +283,8 @@ QString DisplayFormat::formatDateTime(const QDateTime& value, const QString& for
             text += run == 1 ? QString::number(time.second()) : two(time.second());
         } else if (lower == QLatin1Char('z')) {
             run = run >= 3 ? 3 : 1;
-            text += run == 1 ? QString::number(time.msec()) : QStringLiteral("%1").arg(time.msec(), 3, 10, QLatin1Char('0'));
+            text += run == 1 ? QString::number(time.msec())
+                             : QStringLiteral("%1").arg(time.msec(), 3, 10, QLatin1Char('0'));
         } else if (c == QLatin1Char('/')) {
             text.append(QString(run, dateSeparator()));
         } else if (c == QLatin1Char(':')) {

@@ -54,8 +54,7 @@ QString temporaryNameBeside(const QString& target)
 
 } // namespace
 
-OutputFileError::OutputFileError(const QString& message)
-    : std::runtime_error(message.toStdString()), message_(message)
+OutputFileError::OutputFileError(const QString& message) : std::runtime_error(message.toStdString()), message_(message)
 {
 }
 
@@ -149,8 +148,8 @@ void OutputFile::commit()
             throwError(db::systemErrorText(errno));
         tempPath_.clear();
         // The new name itself reaches the disk with the folder.
-        const int folder = ::open(encoded(QFileInfo(targetPath_).absolutePath()).constData(),
-                                  O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+        const int folder =
+            ::open(encoded(QFileInfo(targetPath_).absolutePath()).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
         if (folder >= 0) {
             ::fsync(folder);
             ::close(folder);

@@ -69,11 +69,11 @@ private:
     [[noreturn]] void throwError(const QString& cause);
     void discard();
 
-    QString path_;        // as the caller named it, for messages
-    QString targetPath_;  // the file finally replaced (a link resolved)
-    QString tempPath_;    // empty when writing straight through
+    QString path_;       // as the caller named it, for messages
+    QString targetPath_; // the file finally replaced (a link resolved)
+    QString tempPath_;   // empty when writing straight through
     int fd_ = -1;
-    int errno_ = 0;       // first failed write
+    int errno_ = 0; // first failed write
     bool committed_ = false;
 };
 

@@ -63,7 +63,11 @@ public:
         stream_.writeRawData(data.constData(), int(data.size()));
     }
     void text(const QString& value) { bytes(value.toUtf8()); }
-    template <typename T> void raw(T value) { stream_ << value; }
+    template <typename T>
+    void raw(T value)
+    {
+        stream_ << value;
+    }
 
 private:
     QBuffer buffer_;
@@ -109,8 +113,8 @@ void writeItem(Writer& out, const TextItem& text)
     out.text(text.text);
     out.text(text.font.family);
     out.number(text.font.pointSize);
-    out.raw(quint8((text.font.bold ? Bold : 0) | (text.font.italic ? Italic : 0)
-                   | (text.font.underline ? Underline : 0)));
+    out.raw(
+        quint8((text.font.bold ? Bold : 0) | (text.font.italic ? Italic : 0) | (text.font.underline ? Underline : 0)));
     out.raw(quint8(text.alignment));
 }
 
@@ -124,7 +128,8 @@ public:
         stream_.setFloatingPointPrecision(QDataStream::DoublePrecision);
     }
 
-    template <typename T> T raw()
+    template <typename T>
+    T raw()
     {
         T value{};
         stream_ >> value;

@@ -9,7 +9,8 @@
 namespace report {
 
 PdfStream::PdfStream(const QString& path, const QString& title, const QList<ProtectedFile>& protectedFiles)
-    : file_(path, OutputKind::pdf(), protectedFiles), writer_(&file_)
+    : file_(path, OutputKind::pdf(), protectedFiles)
+    , writer_(&file_)
 {
     writer_.setResolution(PdfDevice::resolution);
     writer_.setTitle(title);
@@ -39,8 +40,8 @@ void PdfStream::finish()
     file_.commit();
 }
 
-void PdfDevice::write(const PreparedPages& pages, const QString& path, int fromPage, int toPage,
-                      const QString& title, const QList<ProtectedFile>& protectedFiles)
+void PdfDevice::write(const PreparedPages& pages, const QString& path, int fromPage, int toPage, const QString& title,
+                      const QList<ProtectedFile>& protectedFiles)
 {
     const int first = std::max(1, fromPage);
     const int last = toPage > 0 ? std::min(toPage, int(pages.size())) : int(pages.size());

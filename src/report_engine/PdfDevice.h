@@ -37,8 +37,7 @@ public:
     static constexpr int resolution = 1200;
 
     static void write(const PreparedPages& pages, const QString& path, int fromPage = 1, int toPage = 0,
-                      const QString& title = QStringLiteral("Report"),
-                      const QList<ProtectedFile>& protectedFiles = {});
+                      const QString& title = QStringLiteral("Report"), const QList<ProtectedFile>& protectedFiles = {});
 };
 
 } // namespace report

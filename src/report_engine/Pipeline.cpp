@@ -5,7 +5,9 @@
 
 namespace report {
 
-Pipeline::Pipeline(db::DataSource* dataSource) : dataSource_(dataSource) {}
+Pipeline::Pipeline(db::DataSource* dataSource) : dataSource_(dataSource)
+{
+}
 
 db::Dataset* Pipeline::dataset() const
 {

@@ -6,7 +6,7 @@
 namespace db {
 class DataSource;
 class Dataset;
-}
+} // namespace db
 
 namespace report {
 
@@ -37,8 +37,8 @@ private:
 
     db::DataSource* dataSource_;
     QString userName_;
-    int row_ = -1;      // next record to print; == count at the end
-    int lastRow_ = -1;  // record whose values are read
+    int row_ = -1;     // next record to print; == count at the end
+    int lastRow_ = -1; // record whose values are read
 };
 
 } // namespace report

@@ -33,8 +33,7 @@ public:
                        const QList<ProtectedFile>& protectedFiles);
 
     // The standard dialog, or the runner when one is given. False: cancelled.
-    static bool runDialog(QPrinter& printer, int pageCount, const PrintDialogRunner& runner,
-                          QWidget* parent = nullptr);
+    static bool runDialog(QPrinter& printer, int pageCount, const PrintDialogRunner& runner, QWidget* parent = nullptr);
 
     // The dialog, then output; nothing is printed on cancel. The dialog
     // offers defaultFile when the user prints to a file.

@@ -12,8 +12,9 @@
 namespace report {
 
 Report::Report(QObject* parent)
-    : QObject(parent),
-      outputFileName_(QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation) + QStringLiteral("/Report.pdf"))
+    : QObject(parent)
+    , outputFileName_(QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation)
+                      + QStringLiteral("/Report.pdf"))
 {
 }
 

@@ -65,7 +65,10 @@ class Layout {
 public:
     Layout(const Report& report, QDateTime generatedAt, const ReportGenerator::PageSink& out,
            const ReportGenerator::Progress& progress)
-        : report_(report), out_(out), progress_(progress), format_(report.locale())
+        : report_(report)
+        , out_(out)
+        , progress_(progress)
+        , format_(report.locale())
     {
         context_.generatedAt = std::move(generatedAt);
         context_.format = &format_;
@@ -282,7 +285,8 @@ private:
 } // namespace
 
 ReportGenerator::ReportGenerator(const Report& report, QDateTime generatedAt)
-    : report_(report), generatedAt_(std::move(generatedAt))
+    : report_(report)
+    , generatedAt_(std::move(generatedAt))
 {
 }
 

@@ -19,8 +19,8 @@ public:
     ReportGenerator(const Report& report, QDateTime generatedAt = QDateTime::currentDateTime());
 
     void setProgress(Progress progress) { progress_ = std::move(progress); }
-    void run(PreparedPages& out);    // keeps every page
-    void run(const PageSink& sink);  // hands each finished page on and keeps none
+    void run(PreparedPages& out);   // keeps every page
+    void run(const PageSink& sink); // hands each finished page on and keeps none
 
 private:
     const Report& report_;

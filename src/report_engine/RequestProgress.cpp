@@ -15,7 +15,9 @@ QString count(int n)
 
 } // namespace
 
-RequestCancelled::RequestCancelled() : std::runtime_error("Relatório cancelado pelo usuário.") {}
+RequestCancelled::RequestCancelled() : std::runtime_error("Relatório cancelado pelo usuário.")
+{
+}
 
 RequestProgress::RequestProgress(ProgressSink* sink, Clock clock) : sink_(sink)
 {

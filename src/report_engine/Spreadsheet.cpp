@@ -84,9 +84,9 @@ public:
         const lxw_error error = workbook_close(book_);
         book_ = nullptr;
         if (error != LXW_NO_ERROR)
-            throw std::runtime_error(
-                QStringLiteral("Não foi possível gravar a planilha: %1.").arg(QString::fromUtf8(lxw_strerror(error)))
-                    .toStdString());
+            throw std::runtime_error(QStringLiteral("Não foi possível gravar a planilha: %1.")
+                                         .arg(QString::fromUtf8(lxw_strerror(error)))
+                                         .toStdString());
     }
 
 private:
@@ -97,9 +97,9 @@ private:
 void check(lxw_error error)
 {
     if (error != LXW_NO_ERROR)
-        throw std::runtime_error(
-            QStringLiteral("Não foi possível montar a planilha: %1.").arg(QString::fromUtf8(lxw_strerror(error)))
-                .toStdString());
+        throw std::runtime_error(QStringLiteral("Não foi possível montar a planilha: %1.")
+                                     .arg(QString::fromUtf8(lxw_strerror(error)))
+                                     .toStdString());
 }
 
 void addSheet(Workbook& book, const SpreadsheetSheet& sheet)

@@ -4,8 +4,7 @@
 
 namespace report {
 
-SubReport::SubReport(Band& band, QString name)
-    : Component(band, std::move(name)), child_(std::make_unique<Report>())
+SubReport::SubReport(Band& band, QString name) : Component(band, std::move(name)), child_(std::make_unique<Report>())
 {
     child_->setUnits(band.report().units());
     child_->setLocale(band.report().locale());
@@ -13,6 +12,8 @@ SubReport::SubReport(Band& band, QString name)
 
 SubReport::~SubReport() = default;
 
-void SubReport::prepare(const PrepareContext&, QPointF, QVector<PageItem>&) const {}
+void SubReport::prepare(const PrepareContext&, QPointF, QVector<PageItem>&) const
+{
+}
 
 } // namespace report

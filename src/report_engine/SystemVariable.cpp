@@ -14,9 +14,8 @@ QString SystemVariable::text(const PrepareContext& context) const
     case VarType::vtPageNo:
         return format.formatNumber(context.pageNo, displayFormat_.isEmpty() ? QStringLiteral("0") : displayFormat_);
     case VarType::vtDateTime:
-        return format.formatDateTime(context.generatedAt, displayFormat_.isEmpty()
-                                                              ? shortDate + QStringLiteral(" hh:nn:ss")
-                                                              : displayFormat_);
+        return format.formatDateTime(
+            context.generatedAt, displayFormat_.isEmpty() ? shortDate + QStringLiteral(" hh:nn:ss") : displayFormat_);
     case VarType::vtDate:
         return format.formatDateTime(context.generatedAt, displayFormat_.isEmpty() ? shortDate : displayFormat_);
     case VarType::vtTime:

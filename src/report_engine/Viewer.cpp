@@ -86,11 +86,26 @@ void Viewer::showPage(int pageNo)
     emit OnPageChange();
 }
 
-void Viewer::FirstPage() { showPage(1); }
-void Viewer::PriorPage() { showPage(pageNo_ - 1); }
-void Viewer::NextPage() { showPage(pageNo_ + 1); }
-void Viewer::LastPage() { showPage(pageCount()); }
-void Viewer::GotoPage(int pageNo) { showPage(pageNo); }
+void Viewer::FirstPage()
+{
+    showPage(1);
+}
+void Viewer::PriorPage()
+{
+    showPage(pageNo_ - 1);
+}
+void Viewer::NextPage()
+{
+    showPage(pageNo_ + 1);
+}
+void Viewer::LastPage()
+{
+    showPage(pageCount());
+}
+void Viewer::GotoPage(int pageNo)
+{
+    showPage(pageNo);
+}
 
 void Viewer::setZoomSetting(ZoomSetting setting)
 {
@@ -193,9 +208,9 @@ void Viewer::paintEvent(QPaintEvent*)
     const QSize area = viewport()->size();
     // A page narrower or shorter than the window sits in its middle.
     const int x = page.width() + 2 * gap <= area.width() ? (area.width() - page.width()) / 2
-                                                          : gap - horizontalScrollBar()->value();
+                                                         : gap - horizontalScrollBar()->value();
     const int y = page.height() + 2 * gap <= area.height() ? (area.height() - page.height()) / 2
-                                                            : gap - verticalScrollBar()->value();
+                                                           : gap - verticalScrollBar()->value();
     const QRect pageRect(QPoint(x, y), page);
     painter.fillRect(pageRect.translated(shadowOffset, shadowOffset), QColor(0, 0, 0, 90));
     painter.drawImage(pageRect, pageImage());
@@ -207,8 +222,8 @@ bool Viewer::Print()
 {
     if (!report_)
         return false;
-    return PrinterDevice::printWithDialog(report_->pages(), report_->documentName(), report_->printDialogRunner(),
-                                          this, report_->outputFileName(), report_->protectedFiles());
+    return PrinterDevice::printWithDialog(report_->pages(), report_->documentName(), report_->printDialogRunner(), this,
+                                          report_->outputFileName(), report_->protectedFiles());
 }
 
 } // namespace report

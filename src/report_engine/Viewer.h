@@ -35,7 +35,7 @@ public:
     void PriorPage();
     void NextPage();
     void LastPage();
-    void GotoPage(int pageNo); // clamped to the pages there are
+    void GotoPage(int pageNo);                     // clamped to the pages there are
     int AbsolutePageNo() const { return pageNo_; } // from 1; 0 without pages
 
     QString Status() const { return status_; }

@@ -2,8 +2,7 @@
 
 namespace session {
 
-InOutError::InOutError(const QString& message)
-    : std::runtime_error(message.toStdString())
+InOutError::InOutError(const QString& message) : std::runtime_error(message.toStdString())
 {
 }
 

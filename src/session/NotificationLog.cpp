@@ -13,10 +13,12 @@ namespace session {
 namespace {
 constexpr qsizetype maxPathLength = 259;
 const QString crlf = QStringLiteral("\r\n");
-}
+} // namespace
 
 NotificationLog::NotificationLog(QString baseFolder, Clock clock, QLocale locale)
-    : baseFolder_(std::move(baseFolder)), clock_(std::move(clock)), locale_(std::move(locale))
+    : baseFolder_(std::move(baseFolder))
+    , clock_(std::move(clock))
+    , locale_(std::move(locale))
 {
 }
 

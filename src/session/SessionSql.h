@@ -9,7 +9,7 @@ namespace session::sql {
 // "SET ROLE KALDO_USER IDENTIFIED BY" + blank + the configured role password.
 QString setRole(const QString& rolePassword);
 QString setNlsParameters();
-QString setEmpresa();       // parameter :empresa
+QString setEmpresa(); // parameter :empresa
 QStringList dataHoraServidor();
 QStringList logotipoEmpresa();
 

@@ -18,14 +18,13 @@ const QString defaultCompany = QStringLiteral("DEFAULT COMPANY");
 } // namespace
 
 TGlobal_Library::TGlobal_Library(QObject* owner)
-    : QObject(owner), rolePassword_([] { return session::RolePasswordConfig::read(); })
+    : QObject(owner)
+    , rolePassword_([] { return session::RolePasswordConfig::read(); })
 {
     setObjectName(QStringLiteral("Global_Library"));
     DBXConnection.setParam(QStringLiteral("DriverID"), QStringLiteral("Ora"));
     SQLconectionThreads.setParam(QStringLiteral("DriverID"), QStringLiteral("Ora"));
-    DBXConnection.afterConnect = [this](db::Connection& connection) {
-        DBXConnectionAfterConnect(connection);
-    };
+    DBXConnection.afterConnect = [this](db::Connection& connection) { DBXConnectionAfterConnect(connection); };
     FormCreate();
 }
 
@@ -54,7 +53,8 @@ void TGlobal_Library::DBXConnectionAfterConnect(db::Connection& connection)
     query.setSqlText(session::sql::setNlsParameters());
     query.execute();
     query.setSqlText(session::sql::setEmpresa());
-    query.setParamFloat(QStringLiteral("empresa"), session::CompanyNumber::parse(connection.param(defaultCompany), numberLocale_));
+    query.setParamFloat(QStringLiteral("empresa"),
+                        session::CompanyNumber::parse(connection.param(defaultCompany), numberLocale_));
     query.execute();
 }
 
@@ -98,8 +98,7 @@ std::optional<QImage> TGlobal_Library::LogotipoEmpresa()
 
 void TGlobal_Library::SaveLog(const QString& msg, const QString& Nome)
 {
-    session::NotificationLog(session::NotificationLog::executableFolder(), &QDateTime::currentDateTime)
-        .save(msg, Nome);
+    session::NotificationLog(session::NotificationLog::executableFolder(), &QDateTime::currentDateTime).save(msg, Nome);
 }
 
 void TGlobal_Library::setRolePasswordSource(std::function<QString()> source)

@@ -14,8 +14,9 @@ protected:
         SessionFixture::SetUp();
         enableRoleAfterConnect();
         for (int code : {1, 2, 3, 4})
-            db.insert(QStringLiteral("EMPRESA"), {{QStringLiteral("CODIGO_EMPRESA"), code},
-                                                  {QStringLiteral("RAZAO_SOCIAL"), QStringLiteral("Empresa %1").arg(code)}});
+            db.insert(QStringLiteral("EMPRESA"),
+                      {{QStringLiteral("CODIGO_EMPRESA"), code},
+                       {QStringLiteral("RAZAO_SOCIAL"), QStringLiteral("Empresa %1").arg(code)}});
         query.setSql({"SELECT CODIGO_EMPRESA, RAZAO_SOCIAL FROM KALDO_FIS.EMPRESA",
                       "WHERE CODIGO_EMPRESA >= :minimo ORDER BY CODIGO_EMPRESA"});
     }

@@ -11,8 +11,8 @@
 using db::Connection;
 using db::DbError;
 using db::Query;
-using test::FixtureDb;
 using test::errorOf;
+using test::FixtureDb;
 
 TEST(ConnectionParams, NamesIgnoreCaseAndEmptyValueRemoves)
 {
@@ -116,11 +116,7 @@ TEST_F(ConnectionSession, BadLoginsAllReadTheSame)
         const char* user;
         const char* password;
     } cases[] = {
-        {"TESTE", "errada"},
-        {"TESTE", ""},
-        {"FULANO", "senha-teste"},
-        {"", "senha-teste"},
-        {"TESTE", "SENHA-TESTE"},
+        {"TESTE", "errada"}, {"TESTE", ""}, {"FULANO", "senha-teste"}, {"", "senha-teste"}, {"TESTE", "SENHA-TESTE"},
     };
     for (const auto& c : cases) {
         connection.setParam(QStringLiteral("User_Name"), QString::fromUtf8(c.user));

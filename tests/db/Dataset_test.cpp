@@ -29,7 +29,6 @@ MemoryDataset threeLots()
     return MemoryDataset({"LOTE", "COLUNA1"}, {{1, 0.5}, {2, 1.0}, {3, QVariant()}});
 }
 
-
 QByteArray pngBytes()
 {
     QImage image(3, 2, QImage::Format_RGB32);
@@ -155,9 +154,8 @@ TEST(DatasetEdit, EditNeedsAnOpenRecord)
 TEST(FieldValues, Conversions)
 {
     const QDateTime when(QDate(2024, 3, 5), QTime(18, 0));
-    MemoryDataset row({"I", "F", "S", "N", "D", "TXT", "NUMTXT"},
-                      {{qint32(7), 2.5, QStringLiteral("abc"), QVariant(), when, QStringLiteral("x1"),
-                        QStringLiteral("12")}});
+    MemoryDataset row({"I", "F", "S", "N", "D", "TXT", "NUMTXT"}, {{qint32(7), 2.5, QStringLiteral("abc"), QVariant(),
+                                                                    when, QStringLiteral("x1"), QStringLiteral("12")}});
     row.open();
     EXPECT_EQ(row.fieldByName("I").asString(), QStringLiteral("7"));
     EXPECT_EQ(row.fieldByName("I").asFloat(), 7.0);
@@ -208,7 +206,8 @@ using DatasetOnSuite = test::SessionFixture;
 TEST_F(DatasetOnSuite, EditsNeverReachTheFile)
 {
     enableRoleAfterConnect();
-    db.insert(QStringLiteral("EMPRESA"), {{QStringLiteral("CODIGO_EMPRESA"), 1}, {QStringLiteral("RAZAO_SOCIAL"), QStringLiteral("Um")}});
+    db.insert(QStringLiteral("EMPRESA"),
+              {{QStringLiteral("CODIGO_EMPRESA"), 1}, {QStringLiteral("RAZAO_SOCIAL"), QStringLiteral("Um")}});
     db::Query query(&connection);
     query.setSqlText(QStringLiteral("SELECT CODIGO_EMPRESA, RAZAO_SOCIAL FROM KALDO_FIS.EMPRESA"));
     query.open();

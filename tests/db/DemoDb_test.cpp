@@ -34,8 +34,7 @@ GeneratorRun generate(const QString& out, const QStringList& options, const QStr
         process.setChildProcessModifier([mode = umask.toUInt(nullptr, 8)] { ::umask(mode); });
     }
     process.setProgram(QStringLiteral(R101_BINARY_DIR "/r101-demo-db"));
-    process.setArguments(QStringList{u"--out"_s, out, u"--last-day"_s, u"2024-03-08"_s, u"--days"_s, u"3"_s}
-                         + options);
+    process.setArguments(QStringList{u"--out"_s, out, u"--last-day"_s, u"2024-03-08"_s, u"--days"_s, u"3"_s} + options);
     process.start();
     if (!process.waitForFinished(300000))
         return {};
@@ -215,8 +214,8 @@ mode_t modeOf(const QString& path)
 
 struct PlantedCase {
     const char* name;
-    const char* planted;  // the generator's file someone put there first
-    bool link;            // a link to a victim file, else a file of its own
+    const char* planted; // the generator's file someone put there first
+    bool link;           // a link to a victim file, else a file of its own
 };
 
 const PlantedCase plantedCases[] = {

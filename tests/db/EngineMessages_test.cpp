@@ -16,7 +16,10 @@ namespace {
 // A raw read-write handle on a file, as another program of the suite holds it.
 class Writer {
 public:
-    explicit Writer(const QString& path) { sqlite3_open_v2(path.toUtf8().constData(), &handle_, SQLITE_OPEN_READWRITE, nullptr); }
+    explicit Writer(const QString& path)
+    {
+        sqlite3_open_v2(path.toUtf8().constData(), &handle_, SQLITE_OPEN_READWRITE, nullptr);
+    }
     ~Writer() { sqlite3_close(handle_); }
     Writer(const Writer&) = delete;
     Writer& operator=(const Writer&) = delete;
@@ -41,8 +44,7 @@ struct OpenCase {
 
 const OpenCase openCases[] = {
     {"folder", [](FixtureDb&, const QString& folder, auto&) { return folder; }, "é uma pasta, não um arquivo"},
-    {"missing_file",
-     [](FixtureDb&, const QString& folder, auto&) { return folder + QStringLiteral("/kaldo.db"); },
+    {"missing_file", [](FixtureDb&, const QString& folder, auto&) { return folder + QStringLiteral("/kaldo.db"); },
      "o arquivo não existe"},
     {"not_sqlite",
      [](FixtureDb&, const QString& folder, auto&) {
@@ -69,8 +71,9 @@ const OpenCase openCases[] = {
          writer = std::make_unique<Writer>(fixture.path());
          writer->exec("PRAGMA cache_size = 1");
          writer->exec("BEGIN");
-         writer->exec("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 3000) "
-                      "INSERT INTO EMPRESA (CODIGO_EMPRESA, RAZAO_SOCIAL) SELECT i + 1000, hex(randomblob(200)) FROM n");
+         writer->exec(
+             "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 3000) "
+             "INSERT INTO EMPRESA (CODIGO_EMPRESA, RAZAO_SOCIAL) SELECT i + 1000, hex(randomblob(200)) FROM n");
          const QString path = folder + QStringLiteral("/kaldo.db");
          copyFile(fixture.path(), path);
          copyFile(fixture.path() + QStringLiteral("-journal"), path + QStringLiteral("-journal"));

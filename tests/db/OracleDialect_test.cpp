@@ -28,10 +28,10 @@ protected:
     OracleDialectTest()
     {
         fixture_.insert(QStringLiteral("EMPRESA"), {{"CODIGO_EMPRESA", 3},
-                                                   {"RAZAO_SOCIAL", QStringLiteral("D'Ávila Alimentos")},
-                                                   {"SIF", QStringLiteral("303")},
-                                                   {"CIDADE", QStringLiteral("Bagé")},
-                                                   {"UF", QStringLiteral("RS")}});
+                                                    {"RAZAO_SOCIAL", QStringLiteral("D'Ávila Alimentos")},
+                                                    {"SIF", QStringLiteral("303")},
+                                                    {"CIDADE", QStringLiteral("Bagé")},
+                                                    {"UF", QStringLiteral("RS")}});
         fixture_.insert(QStringLiteral("PARAMETROS"), {{"CODIGO_EMPRESA", 3}, {"DATA_EMISSAO_RELATORIO", 0}});
         // Line 10 (company 1, "Abate 1") has its own SIF; line 11 takes its company's.
         addLine(11, 1, QStringLiteral("Linha A"), {}, {});
@@ -87,15 +87,17 @@ protected:
     {
         for (int i = 0; i < count; ++i) {
             const int id = 50 + i;
-            fixture_.exec(QStringLiteral("INSERT INTO DESTINO_ABATE (ID_DESTINO_ABATE, SIGLA, DESCRICAO, PRIORIDADE) VALUES (?, ?, ?, ?)"),
-                         {id, QStringLiteral("H%1").arg(10 + i), QStringLiteral("Habilitação %1").arg(i), 10 + i});
-            fixture_.exec(QStringLiteral(
-                             "INSERT INTO REGISTRO_ABATE (ID_REGISTRO_ABATE, ID_LOTE_ABATE, CODIGO_EMPRESA, DATA_ABATE,"
-                             " PROCEDENCIA_CAMARA) VALUES (?, 1000, 1, '2024-03-05 00:00:00', ?)"),
-                         {100 + i, id});
+            fixture_.exec(
+                QStringLiteral(
+                    "INSERT INTO DESTINO_ABATE (ID_DESTINO_ABATE, SIGLA, DESCRICAO, PRIORIDADE) VALUES (?, ?, ?, ?)"),
+                {id, QStringLiteral("H%1").arg(10 + i), QStringLiteral("Habilitação %1").arg(i), 10 + i});
+            fixture_.exec(
+                QStringLiteral(
+                    "INSERT INTO REGISTRO_ABATE (ID_REGISTRO_ABATE, ID_LOTE_ABATE, CODIGO_EMPRESA, DATA_ABATE,"
+                    " PROCEDENCIA_CAMARA) VALUES (?, 1000, 1, '2024-03-05 00:00:00', ?)"),
+                {100 + i, id});
         }
     }
-
 };
 
 } // namespace
@@ -103,9 +105,14 @@ protected:
 TEST_F(OracleDialectTest, EveryModuleStatementTranslatesAndPrepares)
 {
     const QList<QStringList> lists = {
-        r101::sql::linhaProducao(),  r101::sql::relatorio(),    r101::sql::parametrosEmissao(),
-        r101::sql::siglasCabecalho(), r101::sql::totais(),      r101::sql::legendaHabilitacao(),
-        session::sql::dataHoraServidor(), session::sql::logotipoEmpresa(),
+        r101::sql::linhaProducao(),
+        r101::sql::relatorio(),
+        r101::sql::parametrosEmissao(),
+        r101::sql::siglasCabecalho(),
+        r101::sql::totais(),
+        r101::sql::legendaHabilitacao(),
+        session::sql::dataHoraServidor(),
+        session::sql::logotipoEmpresa(),
     };
     for (const QStringList& lines : lists) {
         const TranslatedStatement& translated = OracleDialect::translate(text(lines));
@@ -123,7 +130,8 @@ TEST_F(OracleDialectTest, EveryModuleStatementTranslatesAndPrepares)
     const QStringList order = OracleDialect::translate(text(r101::sql::relatorio())).parameterOrder;
     EXPECT_EQ(order, (QStringList{"DATA_ABATE", "ID_LINHA_PRODUCAO", "DATA_ABATE"}));
     for (const QString& name : OracleDialect::translate(text(r101::sql::totais())).parameterOrder)
-        EXPECT_TRUE((QStringList{"ID_LOTE_ABATE", "SIGLA", "TIPO_GRUPO", "CONDENACAO", "NAO_APREENDIDAS"}).contains(name));
+        EXPECT_TRUE(
+            (QStringList{"ID_LOTE_ABATE", "SIGLA", "TIPO_GRUPO", "CONDENACAO", "NAO_APREENDIDAS"}).contains(name));
     EXPECT_EQ(OracleDialect::translate(text(r101::sql::parametrosEmissao())).parameterOrder,
               QStringList{"CODIGO_EMPRESA"});
 }
@@ -145,11 +153,13 @@ TEST_F(OracleDialectTest, LinhaProducaoListsPermittedCompaniesCurrentFirst)
 TEST_F(OracleDialectTest, RelatorioBuildsOneRowPerLot)
 {
     QStringList columns;
-    const QVector<Row> rows = run(text(r101::sql::relatorio()),
-                                  {{"DATA_ABATE", day()}, {"ID_LINHA_PRODUCAO", 10.0}}, &columns);
+    const QVector<Row> rows =
+        run(text(r101::sql::relatorio()), {{"DATA_ABATE", day()}, {"ID_LINHA_PRODUCAO", 10.0}}, &columns);
     ASSERT_EQ(rows.size(), 2);
     const QStringList names = columns.join(u',').toUpper().split(u',');
-    const auto field = [&](int row, const char* name) { return rows[row].value(names.indexOf(QString::fromLatin1(name))); };
+    const auto field = [&](int row, const char* name) {
+        return rows[row].value(names.indexOf(QString::fromLatin1(name)));
+    };
     // Sequence 123 is cut to "12", and lots sort as two-character texts.
     EXPECT_EQ(field(0, "LOTE").toString(), QStringLiteral("05"));
     EXPECT_EQ(field(1, "LOTE").toString(), QStringLiteral("12"));
@@ -165,7 +175,8 @@ TEST_F(OracleDialectTest, RelatorioBuildsOneRowPerLot)
 
     const QVector<Row> other = run(text(r101::sql::relatorio()), {{"DATA_ABATE", day()}, {"ID_LINHA_PRODUCAO", 11.0}});
     ASSERT_EQ(other.size(), 1);
-    EXPECT_EQ(other[0].value(names.indexOf("SIF")).toString(), QStringLiteral("Serviço de Inspeção Federal - 1111 - Cuiabá-MT"));
+    EXPECT_EQ(other[0].value(names.indexOf("SIF")).toString(),
+              QStringLiteral("Serviço de Inspeção Federal - 1111 - Cuiabá-MT"));
 }
 
 TEST_F(OracleDialectTest, ParametrosEmissaoReadsTheCompanyRow)
@@ -193,7 +204,8 @@ TEST_F(OracleDialectTest, OuterJoinKeepsRowsWithoutAMatch)
 
 TEST_F(OracleDialectTest, LegendaFallsBackToTheLotDestination)
 {
-    const QVector<Row> rows = run(text(r101::sql::legendaHabilitacao()), {{"DATA_ABATE", day()}, {"ID_LINHA_PRODUCAO", 10.0}});
+    const QVector<Row> rows =
+        run(text(r101::sql::legendaHabilitacao()), {{"DATA_ABATE", day()}, {"ID_LINHA_PRODUCAO", 10.0}});
     EXPECT_EQ(column(rows, 0), (QStringList{"UE", "CHN", "MI"}));
     EXPECT_EQ(column(rows, 1), (QStringList{"União Europeia", "China", "Mercado Interno"}));
     EXPECT_EQ(column(rows, 2), (QStringList{"1", "2", "9"}));
@@ -207,9 +219,11 @@ TEST_F(OracleDialectTest, TotaisCountsSidesPerHabilitacao)
     };
     const Case cases[] = {{"TOTAL", "2"}, {"UE", "1"}, {"CHN", "0.5"}, {"HK", "0.5"}, {"MI", ""}};
     for (const Case& c : cases) {
-        const QVector<Row> rows = run(text(r101::sql::totais()), {{"ID_LOTE_ABATE", 1000.0}, {"SIGLA", c.sigla},
-                                                                   {"TIPO_GRUPO", "P"}, {"CONDENACAO", 0.0},
-                                                                   {"NAO_APREENDIDAS", 0.0}});
+        const QVector<Row> rows = run(text(r101::sql::totais()), {{"ID_LOTE_ABATE", 1000.0},
+                                                                  {"SIGLA", c.sigla},
+                                                                  {"TIPO_GRUPO", "P"},
+                                                                  {"CONDENACAO", 0.0},
+                                                                  {"NAO_APREENDIDAS", 0.0}});
         EXPECT_EQ(column(rows, 0), c.count.isEmpty() ? QStringList() : QStringList{c.count}) << c.sigla;
     }
 }
@@ -220,9 +234,12 @@ TEST_F(OracleDialectTest, SiglasCabecalhoListsReasonsThenHabilitacoesThenTotal)
     const QVector<Row> rows = run(text(r101::sql::siglasCabecalho()), params);
     ASSERT_EQ(rows.size(), 12);
     // Of the priority-4 rows, Condenações (CONDENACAO 1) comes after the other two.
-    EXPECT_EQ(column(rows, 0).mid(0, 3), (QStringList{"Linhas de Inspeção O", "Toalete", "Serra de Carcaça"})); // cut to 20 characters
-    EXPECT_EQ(QSet<QString>({rows[3][0].toString(), rows[4][0].toString()}), QSet<QString>({"Inspeção Final", "Não Apreendidas"}));
-    EXPECT_EQ(column(rows, 0).mid(5), (QStringList{"Condenações", "Câmara Fria", "Desossa", "UE", "CHN", "MI", "TOTAL"}));
+    EXPECT_EQ(column(rows, 0).mid(0, 3),
+              (QStringList{"Linhas de Inspeção O", "Toalete", "Serra de Carcaça"})); // cut to 20 characters
+    EXPECT_EQ(QSet<QString>({rows[3][0].toString(), rows[4][0].toString()}),
+              QSet<QString>({"Inspeção Final", "Não Apreendidas"}));
+    EXPECT_EQ(column(rows, 0).mid(5),
+              (QStringList{"Condenações", "Câmara Fria", "Desossa", "UE", "CHN", "MI", "TOTAL"}));
     EXPECT_EQ(column(rows, 2), QStringList(8, "M") + QStringList(4, "P"));
     EXPECT_EQ(column(rows, 5), QStringList(12, "4"));
     EXPECT_EQ(column(rows, 6), QStringList(12, "8"));
@@ -231,7 +248,8 @@ TEST_F(OracleDialectTest, SiglasCabecalhoListsReasonsThenHabilitacoesThenTotal)
 TEST_F(OracleDialectTest, SiglasCabecalhoCutsTheLastRowsInUnionOrder)
 {
     addHabilitacoes(12); // 8 reasons + 15 habilitações + TOTAL = 24 rows before the cut
-    const QVector<Row> rows = run(text(r101::sql::siglasCabecalho()), {{"DATA_ABATE", day()}, {"ID_LINHA_PRODUCAO", 10.0}});
+    const QVector<Row> rows =
+        run(text(r101::sql::siglasCabecalho()), {{"DATA_ABATE", day()}, {"ID_LINHA_PRODUCAO", 10.0}});
     ASSERT_EQ(rows.size(), 22);
     const QStringList siglas = column(rows, 1);
     EXPECT_FALSE(siglas.contains("TOTAL"));
@@ -352,9 +370,9 @@ TEST_F(OracleDialectTest, ExpressionsGiveOracleResults)
 
 TEST_F(OracleDialectTest, BoundParametersCompareAsOracleDoes)
 {
-    const QString sql = QStringLiteral("SELECT 1 X FROM DUAL WHERE :CONDENACAO = 0 AND :sigla <> 'DIF' AND :Tipo = 'M' AND :condenacao < 1");
-    EXPECT_EQ(OracleDialect::translate(sql).parameterOrder,
-              (QStringList{"CONDENACAO", "SIGLA", "TIPO", "CONDENACAO"}));
+    const QString sql = QStringLiteral(
+        "SELECT 1 X FROM DUAL WHERE :CONDENACAO = 0 AND :sigla <> 'DIF' AND :Tipo = 'M' AND :condenacao < 1");
+    EXPECT_EQ(OracleDialect::translate(sql).parameterOrder, (QStringList{"CONDENACAO", "SIGLA", "TIPO", "CONDENACAO"}));
     EXPECT_EQ(run(sql, {{"CONDENACAO", 0.0}, {"SIGLA", "P1"}, {"TIPO", "M"}}).size(), 1);
     EXPECT_EQ(run(sql, {{"CONDENACAO", 1.0}, {"SIGLA", "P1"}, {"TIPO", "M"}}).size(), 0);
     EXPECT_EQ(run(sql, {{"CONDENACAO", 0.0}, {"SIGLA", "P1"}, {"TIPO", "m"}}).size(), 0);
@@ -383,8 +401,13 @@ TEST_F(OracleDialectTest, ServerClockAndLogo)
 TEST_F(OracleDialectTest, LookupStatementsFilterAndSort)
 {
     const auto lookup = [](const QString& where, const QString& orderBy) {
-        return QStringList{"SELECT * FROM (", "SELECT ROWID, CODIGO_EMPRESA, RAZAO_SOCIAL FROM KALDO_FIS.EMPRESA", ")",
-                           "/* Clausula WHERE */", where, "/* Clausula ORDER BY */", orderBy}
+        return QStringList{"SELECT * FROM (",
+                           "SELECT ROWID, CODIGO_EMPRESA, RAZAO_SOCIAL FROM KALDO_FIS.EMPRESA",
+                           ")",
+                           "/* Clausula WHERE */",
+                           where,
+                           "/* Clausula ORDER BY */",
+                           orderBy}
             .join(u'\n');
     };
     struct Case {
@@ -413,10 +436,15 @@ TEST_F(OracleDialectTest, LookupStatementsFilterAndSort)
               (QStringList{"D'Ávila Alimentos", "Frigorífico Dois S.A.", "Frigorífico Um Ltda"}));
     EXPECT_THROW(run(lookup("WHERE Upper(\"NAO_EXISTE\") LIKE '%' ", "")), db::DbError);
 
-    const QString multiSelect = QStringList{
-        "SELECT T.*  FROM (", "SELECT 0 SEL, ID_LINHA_PRODUCAO, DESCRICAO, ATIVA ATIVO FROM KALDO_PCP.LINHA_PRODUCAO",
-        ") T ", "/* Clausula WHERE */", "WHERE Upper(\"DESCRICAO\") LIKE '%%' ", "/* Clausula ORDER BY */", "%1"}
-                                    .join(u'\n');
+    const QString multiSelect =
+        QStringList{"SELECT T.*  FROM (",
+                    "SELECT 0 SEL, ID_LINHA_PRODUCAO, DESCRICAO, ATIVA ATIVO FROM KALDO_PCP.LINHA_PRODUCAO",
+                    ") T ",
+                    "/* Clausula WHERE */",
+                    "WHERE Upper(\"DESCRICAO\") LIKE '%%' ",
+                    "/* Clausula ORDER BY */",
+                    "%1"}
+            .join(u'\n');
     EXPECT_EQ(run(multiSelect.arg(" AND ATIVO = 1 ")).size(), 5);
     EXPECT_EQ(column(run(multiSelect.arg(" AND ATIVO = 0 ")), 1), QStringList{"21"});
     EXPECT_EQ(run(multiSelect.arg("")).size(), 6);
@@ -502,8 +530,8 @@ TEST(OracleDialect, DotBeforeALiteralIsNotANameChain)
 
 TEST(OracleDialect, RolePasswordStaysOutOfErrors)
 {
-    const char* statements[] = {"SET ROLE KALDO_USER IDENTIFICADO BY segredo123",
-                                "SET ROLE KALDO_USER segredo123", "SET ROLE 'segredo123' IDENTIFIED BY segredo123"};
+    const char* statements[] = {"SET ROLE KALDO_USER IDENTIFICADO BY segredo123", "SET ROLE KALDO_USER segredo123",
+                                "SET ROLE 'segredo123' IDENTIFIED BY segredo123"};
     for (const char* sql : statements) {
         try {
             OracleDialect::translate(QString::fromUtf8(sql));
@@ -520,7 +548,7 @@ TEST(OracleDialect, RefusesNestingBeyondTheLimitByName)
     // Deep enough to overflow the stack of a recursive parser without the limit.
     for (const auto& [open, close] : {std::pair{"(", ")"}, std::pair{"(SELECT ", " FROM DUAL)"}}) {
         const QString sql = QStringLiteral("SELECT ") + QString::fromLatin1(open).repeated(15000) + u'1'
-            + QString::fromLatin1(close).repeated(15000) + QStringLiteral(" FROM DUAL");
+                            + QString::fromLatin1(close).repeated(15000) + QStringLiteral(" FROM DUAL");
         try {
             OracleDialect::translate(sql);
             ADD_FAILURE() << "translated " << open;
@@ -530,6 +558,6 @@ TEST(OracleDialect, RefusesNestingBeyondTheLimitByName)
     }
     // At the limit the statement still translates and runs as written.
     const QString deep = QStringLiteral("SELECT ") + QStringLiteral("(").repeated(db::SqlNode::maxDepth - 1) + u'7'
-        + QStringLiteral(")").repeated(db::SqlNode::maxDepth - 1) + QStringLiteral(" X FROM DUAL");
+                         + QStringLiteral(")").repeated(db::SqlNode::maxDepth - 1) + QStringLiteral(" X FROM DUAL");
     EXPECT_TRUE(OracleDialect::translate(deep).sql.contains(u'7'));
 }

@@ -1,5 +1,5 @@
-#include "db/SqlBackend.h"
 #include "SessionFixture.h"
+#include "db/SqlBackend.h"
 
 #include <QDateTime>
 #include <gtest/gtest.h>

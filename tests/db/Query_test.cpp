@@ -94,8 +94,9 @@ protected:
         SessionFixture::SetUp();
         enableRoleAfterConnect();
         for (int code : {1, 2, 3})
-            db.insert(QStringLiteral("EMPRESA"), {{QStringLiteral("CODIGO_EMPRESA"), code},
-                                                  {QStringLiteral("RAZAO_SOCIAL"), QStringLiteral("Empresa %1").arg(code)}});
+            db.insert(QStringLiteral("EMPRESA"),
+                      {{QStringLiteral("CODIGO_EMPRESA"), code},
+                       {QStringLiteral("RAZAO_SOCIAL"), QStringLiteral("Empresa %1").arg(code)}});
     }
 };
 
@@ -133,7 +134,8 @@ TEST_F(QueryOnSuite, UnboundParameterIsNamed)
 TEST_F(QueryOnSuite, EmptyStringBindsAsNull)
 {
     Query query(&connection);
-    query.setSqlText(QStringLiteral("SELECT COUNT(*) N FROM KALDO_FIS.EMPRESA WHERE NOME_FANTASIA IS NULL AND :s IS NULL"));
+    query.setSqlText(
+        QStringLiteral("SELECT COUNT(*) N FROM KALDO_FIS.EMPRESA WHERE NOME_FANTASIA IS NULL AND :s IS NULL"));
     query.setParamString(QStringLiteral("s"), QString());
     query.open();
     EXPECT_EQ(query.fieldByName(QStringLiteral("N")).asInteger(), 3);

@@ -1,10 +1,10 @@
 #pragma once
 
-#include "support/FixtureDb.h"
 #include "db/Connection.h"
-#include "db/Query.h"
 #include "db/DbError.h"
+#include "db/Query.h"
 #include "db/sqlite/SqliteBackend.h"
+#include "support/FixtureDb.h"
 
 #include <functional>
 
@@ -38,10 +38,7 @@ protected:
         };
     }
 
-    const db::SessionState& session()
-    {
-        return dynamic_cast<db::SqliteBackend&>(connection.backend()).session();
-    }
+    const db::SessionState& session() { return dynamic_cast<db::SqliteBackend&>(connection.backend()).session(); }
 
     FixtureDb db;
     db::Connection connection{QStringLiteral("OracleConnection")};

@@ -16,8 +16,8 @@ struct InputCase {
     const char* name;
     // Makes the input in the folder and returns its path.
     std::function<QString(const QString& folder)> prepare;
-    QString cause;        // "" when the read succeeds
-    qsizetype size = 0;   // bytes read when it succeeds
+    QString cause;      // "" when the read succeeds
+    qsizetype size = 0; // bytes read when it succeeds
 };
 
 QString fileOf(const QString& folder, qsizetype size)
@@ -32,7 +32,9 @@ QString fileOf(const QString& folder, qsizetype size)
 const InputCase inputCases[] = {
     {"SmallRegularFile", [](const QString& f) { return fileOf(f, 120); }, {}, 120},
     {"EmptyFile", [](const QString& f) { return fileOf(f, 0); }, {}, 0},
-    {"ExactlyTheLimit", [](const QString& f) { return fileOf(f, SmallFile::defaultLimit); }, {},
+    {"ExactlyTheLimit",
+     [](const QString& f) { return fileOf(f, SmallFile::defaultLimit); },
+     {},
      SmallFile::defaultLimit},
     {"OneBytePastTheLimit", [](const QString& f) { return fileOf(f, SmallFile::defaultLimit + 1); },
      QStringLiteral("maior que 64 KiB")},

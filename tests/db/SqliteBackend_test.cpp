@@ -7,11 +7,10 @@
 
 using db::DbError;
 using db::Query;
-using test::FixtureDb;
 using test::errorOf;
+using test::FixtureDb;
 
 namespace {
-
 
 const QString insufficientPrivileges = QStringLiteral("ORA-01031: insufficient privileges");
 
@@ -29,8 +28,7 @@ TEST_F(SqliteSession, TypingRule)
     Query query(&connection);
     query.setSql({"SELECT 1 I, 2147483647 MAXI, -2147483648 MINI, 2147483648 BIG, 2.5 R,",
                   "'abc' T, '2024-03-05 10:20:30' D, '2024-03-05' DS, '2024-03-05 10:20:3x' DX,",
-                  "NULL N, LOGOTIPO B, CODIGO_EMPRESA C",
-                  "FROM KALDO_FIS.EMPRESA"});
+                  "NULL N, LOGOTIPO B, CODIGO_EMPRESA C", "FROM KALDO_FIS.EMPRESA"});
     query.open();
     ASSERT_EQ(query.recordCount(), 1);
 
@@ -78,8 +76,7 @@ TEST_F(SqliteSession, RoleRequiredBeforeReadingSuiteTables)
     query.open();
     EXPECT_EQ(query.field(0).asString(), QStringLiteral("X"));
 
-    for (const char* sql : {"SELECT CODIGO_EMPRESA FROM KALDO_FIS.EMPRESA",
-                            "SELECT COUNT(*) FROM KALDO_FIS.EMPRESA",
+    for (const char* sql : {"SELECT CODIGO_EMPRESA FROM KALDO_FIS.EMPRESA", "SELECT COUNT(*) FROM KALDO_FIS.EMPRESA",
                             "SELECT DUMMY FROM DUAL WHERE EXISTS (SELECT 1 FROM KALDO_PEC.LOTE_ABATE)"}) {
         query.setSqlText(QString::fromUtf8(sql));
         EXPECT_EQ(errorOf([&] { query.open(); }), insufficientPrivileges) << sql;
@@ -114,7 +111,8 @@ TEST_F(SqliteSession, AccountTablesAreNeverReadable)
 TEST_F(SqliteSession, FileIsReadOnly)
 {
     enableRoleAfterConnect();
-    db.insert(QStringLiteral("EMPRESA"), {{QStringLiteral("CODIGO_EMPRESA"), 1}, {QStringLiteral("RAZAO_SOCIAL"), QStringLiteral("Um")}});
+    db.insert(QStringLiteral("EMPRESA"),
+              {{QStringLiteral("CODIGO_EMPRESA"), 1}, {QStringLiteral("RAZAO_SOCIAL"), QStringLiteral("Um")}});
     db.schema().close();
     const auto digest = [&] {
         QFile file(db.path());

@@ -78,24 +78,24 @@ void expectAll(OracleFunctionsTest& test, std::initializer_list<Case> cases)
 
 TEST_F(OracleFunctionsTest, NvlAndDecodeTreatNullAndEmptyTextAlike)
 {
-    EXPECT_CASES({"ORA_NVL(NULL, 'b')", "b"}, {"ORA_NVL('', 'b')", "b"}, {"ORA_NVL('a', 'b')", "a"},
-                 {"ORA_NVL(0, 7)", 0}, {"ORA_NVL(NULL, NULL)", {}}, {"ORA_NVL(NULL, '')", {}},
-                 {"ORA_NVL(ORA_NVL(NULL, NULL), 0)", 0},
-                 // DECODE: NULL matches NULL, first match wins, default or NULL.
-                 {"ORA_DECODE(NULL, NULL, 'n', 'd')", "n"}, {"ORA_DECODE('', NULL, 'n', 'd')", "n"},
-                 {"ORA_DECODE(NULL, 1, 'a', 'd')", "d"}, {"ORA_DECODE(2, 1, 'a', 2, 'b', 2, 'c')", "b"},
-                 {"ORA_DECODE(3, 1, 'a', 2, 'b')", {}}, {"ORA_DECODE(3, 1, 'a', 2, 'b', 'z')", "z"},
-                 {"ORA_DECODE(12, 12.0, 1, 2)", 1}, {"ORA_DECODE('12', 12, 1, 2)", 1},
-                 {"ORA_DECODE('P', 'P', 1, 0)", 1}, {"ORA_DECODE('p', 'P', 1, 0)", 0},
-                 {"ORA_DECODE('TOTAL', 'TOTAL', 'x', 'y')", "x"}, {"ORA_DECODE(1, 1)", "<error> DECODE: número de argumentos inválido"});
+    EXPECT_CASES(
+        {"ORA_NVL(NULL, 'b')", "b"}, {"ORA_NVL('', 'b')", "b"}, {"ORA_NVL('a', 'b')", "a"}, {"ORA_NVL(0, 7)", 0},
+        {"ORA_NVL(NULL, NULL)", {}}, {"ORA_NVL(NULL, '')", {}}, {"ORA_NVL(ORA_NVL(NULL, NULL), 0)", 0},
+        // DECODE: NULL matches NULL, first match wins, default or NULL.
+        {"ORA_DECODE(NULL, NULL, 'n', 'd')", "n"}, {"ORA_DECODE('', NULL, 'n', 'd')", "n"},
+        {"ORA_DECODE(NULL, 1, 'a', 'd')", "d"}, {"ORA_DECODE(2, 1, 'a', 2, 'b', 2, 'c')", "b"},
+        {"ORA_DECODE(3, 1, 'a', 2, 'b')", {}}, {"ORA_DECODE(3, 1, 'a', 2, 'b', 'z')", "z"},
+        {"ORA_DECODE(12, 12.0, 1, 2)", 1}, {"ORA_DECODE('12', 12, 1, 2)", 1}, {"ORA_DECODE('P', 'P', 1, 0)", 1},
+        {"ORA_DECODE('p', 'P', 1, 0)", 0}, {"ORA_DECODE('TOTAL', 'TOTAL', 'x', 'y')", "x"},
+        {"ORA_DECODE(1, 1)", "<error> DECODE: número de argumentos inválido"});
 }
 
 TEST_F(OracleFunctionsTest, LpadWritesNumbersAsTextAndCutsLongValues)
 {
     EXPECT_CASES({"ORA_LPAD(5, 2, '0')", "05"}, {"ORA_LPAD(12, 2, '0')", "12"}, {"ORA_LPAD(123, 2, '0')", "12"},
-                 {"ORA_LPAD('abc', 6, 'xy')", "xyxabc"}, {"ORA_LPAD('ab', 4)", "  ab"},
-                 {"ORA_LPAD(7, 2.9, '0')", "07"}, {"ORA_LPAD(7, 0, '0')", {}}, {"ORA_LPAD(NULL, 2, '0')", {}},
-                 {"ORA_LPAD(7, NULL, '0')", {}}, {"ORA_LPAD(7, 3, NULL)", {}}, {"ORA_LPAD(2.5, 4, '0')", "02.5"});
+                 {"ORA_LPAD('abc', 6, 'xy')", "xyxabc"}, {"ORA_LPAD('ab', 4)", "  ab"}, {"ORA_LPAD(7, 2.9, '0')", "07"},
+                 {"ORA_LPAD(7, 0, '0')", {}}, {"ORA_LPAD(NULL, 2, '0')", {}}, {"ORA_LPAD(7, NULL, '0')", {}},
+                 {"ORA_LPAD(7, 3, NULL)", {}}, {"ORA_LPAD(2.5, 4, '0')", "02.5"});
 }
 
 TEST_F(OracleFunctionsTest, SubstrCountsFromOneAndFromTheEnd)
@@ -112,20 +112,19 @@ TEST_F(OracleFunctionsTest, SubstrCountsFromOneAndFromTheEnd)
 TEST_F(OracleFunctionsTest, TrimUpperLowerAndConcatFollowOracle)
 {
     EXPECT_CASES({"ORA_TRIM('  a b  ')", "a b"}, {"ORA_TRIM('   ')", {}}, {"ORA_TRIM(NULL)", {}},
-                 {"ORA_TRIM(char(9) || 'a')", "\ta"}, {"ORA_TRIM(42)", "42"},
-                 {"ORA_UPPER('são')", "SÃO"}, {"ORA_LOWER('ÇÃO')", "ção"}, {"ORA_UPPER(NULL)", {}},
-                 {"ORA_CONCAT('a', NULL, 'b')", "ab"}, {"ORA_CONCAT(NULL, NULL)", {}}, {"ORA_CONCAT('', '')", {}},
-                 {"ORA_CONCAT(10, '-', 0.5)", "10-.5"}, {"ORA_CONCAT(5.0, 'x')", "5x"},
-                 {"ORA_CONCAT(-0.25, 'x')", "-.25x"}, {"ORA_CONCAT(1.5)", "1.5"}, {"ORA_CONCAT(0.00001)", ".00001"},
-                 {"ORA_CONCAT(1e20)", "100000000000000000000"}, {"ORA_CONCAT(-3.0)", "-3"});
+                 {"ORA_TRIM(char(9) || 'a')", "\ta"}, {"ORA_TRIM(42)", "42"}, {"ORA_UPPER('são')", "SÃO"},
+                 {"ORA_LOWER('ÇÃO')", "ção"}, {"ORA_UPPER(NULL)", {}}, {"ORA_CONCAT('a', NULL, 'b')", "ab"},
+                 {"ORA_CONCAT(NULL, NULL)", {}}, {"ORA_CONCAT('', '')", {}}, {"ORA_CONCAT(10, '-', 0.5)", "10-.5"},
+                 {"ORA_CONCAT(5.0, 'x')", "5x"}, {"ORA_CONCAT(-0.25, 'x')", "-.25x"}, {"ORA_CONCAT(1.5)", "1.5"},
+                 {"ORA_CONCAT(0.00001)", ".00001"}, {"ORA_CONCAT(1e20)", "100000000000000000000"},
+                 {"ORA_CONCAT(-3.0)", "-3"});
 }
 
 TEST_F(OracleFunctionsTest, SessionFunctionsReadTheCurrentSession)
 {
     EXPECT_CASES({"ORA_USER()", "OPERADOR"}, {"ORA_GET_EMPRESA()", 12}, {"typeof(ORA_GET_EMPRESA())", "integer"},
-                 {"ORA_PERMISSAO_EMPRESA(12)", 1}, {"ORA_PERMISSAO_EMPRESA(12.0)", 1},
-                 {"ORA_PERMISSAO_EMPRESA(2)", 0}, {"ORA_PERMISSAO_EMPRESA(12.5)", 0},
-                 {"ORA_PERMISSAO_EMPRESA(NULL)", 0});
+                 {"ORA_PERMISSAO_EMPRESA(12)", 1}, {"ORA_PERMISSAO_EMPRESA(12.0)", 1}, {"ORA_PERMISSAO_EMPRESA(2)", 0},
+                 {"ORA_PERMISSAO_EMPRESA(12.5)", 0}, {"ORA_PERMISSAO_EMPRESA(NULL)", 0});
 
     // A prepared statement run again sees the session's new values.
     sqlite3_stmt* statement = nullptr;

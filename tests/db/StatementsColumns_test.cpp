@@ -9,11 +9,10 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-const QStringList headerFields = {u"CABECALHO"_s, u"SIGLA"_s, u"TIPO_GRUPO"_s, u"CONDENACAO"_s,
-                                  u"NAO_APREENDIDAS"_s};
+const QStringList headerFields = {u"CABECALHO"_s, u"SIGLA"_s, u"TIPO_GRUPO"_s, u"CONDENACAO"_s, u"NAO_APREENDIDAS"_s};
 
-QStringList header(const QString& caption, const QString& sigla, const QString& group = u"P"_s,
-                   int condenacao = 0, int naoApreendidas = 0)
+QStringList header(const QString& caption, const QString& sigla, const QString& group = u"P"_s, int condenacao = 0,
+                   int naoApreendidas = 0)
 {
     return {caption, sigla, group, QString::number(condenacao), QString::number(naoApreendidas)};
 }
@@ -25,9 +24,9 @@ TEST_F(StatementsTest, SiglasCabecalhoListsReasonsThenHabilitacoesOfTheDay)
     addLot(1, UE, 1);
     addCarcass({.lot = 1});
     addCarcass({.lot = 1, .camara = CHN});
-    addCarcass({.lot = 1, .camaraB = MI});                        // second side only: no column
+    addCarcass({.lot = 1, .camaraB = MI});                          // second side only: no column
     addCarcass({.lot = 1, .camara = MI, .date = day().addDays(1)}); // the record's own date counts
-    addLot(2, HK, 2);                                             // no priority: 99
+    addLot(2, HK, 2);                                               // no priority: 99
     addCarcass({.lot = 2});
     addLine(11, 1, u"Abate 2"_s, {}, {});
     addOrder(110, 1, 11);
@@ -133,9 +132,9 @@ TEST_F(StatementsTest, LegendaListsTheHabilitacoesOfTheDayByPriority)
     addLot(1, UE, 1);
     addCarcass({.lot = 1});
     addCarcass({.lot = 1, .camara = CHN});
-    addCarcass({.lot = 1, .camaraB = MI});                        // second sides are not looked at
+    addCarcass({.lot = 1, .camaraB = MI});                          // second sides are not looked at
     addCarcass({.lot = 1, .camara = MI, .date = day().addDays(1)}); // another day
-    addLot(2, HK, 2);                                             // missing priority reads 0
+    addLot(2, HK, 2);                                               // missing priority reads 0
     addCarcass({.lot = 2});
     addLine(11, 1, u"Abate 2"_s, {}, {});
     addOrder(110, 1, 11);
@@ -144,9 +143,8 @@ TEST_F(StatementsTest, LegendaListsTheHabilitacoesOfTheDayByPriority)
     openSession();
 
     auto legenda = openForDay(r101::sql::legendaHabilitacao());
-    const QList<QStringList> expected = {{u"HK"_s, u"Hong Kong"_s, u"0"_s},
-                                         {u"UE"_s, u"União Europeia"_s, u"1"_s},
-                                         {u"CHN"_s, u"China"_s, u"2"_s}};
+    const QList<QStringList> expected = {
+        {u"HK"_s, u"Hong Kong"_s, u"0"_s}, {u"UE"_s, u"União Europeia"_s, u"1"_s}, {u"CHN"_s, u"China"_s, u"2"_s}};
     EXPECT_EQ(rows(*legenda, {u"SIGLA"_s, u"DESCRICAO"_s, u"PRIORIDADE"_s}), expected);
 }
 

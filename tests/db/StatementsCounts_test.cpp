@@ -19,8 +19,7 @@ struct CountCase {
 
 void PrintTo(const CountCase& c, std::ostream* out)
 {
-    *out << c.tipoGrupo.toStdString() << '/' << c.sigla.toStdString() << '/' << c.condenacao << '/'
-         << c.naoApreendidas;
+    *out << c.tipoGrupo.toStdString() << '/' << c.sigla.toStdString() << '/' << c.condenacao << '/' << c.naoApreendidas;
 }
 
 } // namespace
@@ -57,11 +56,11 @@ TEST_F(CountsTest, ControlPointCountsDistinctSidesThatLostTheLotsHabilitacao)
     const int a2 = addCarcass({.lot = lot});
     addHistory(a2, u"A"_s, u"P2"_s, CHN, MI); // had already lost the lot's habilitação
     const int a3 = addCarcass({.lot = lot});
-    addHistory(a3, u"A"_s, u"P2"_s, UE, UE);  // kept it
+    addHistory(a3, u"A"_s, u"P2"_s, UE, UE); // kept it
     const int a4 = addCarcass({.lot = lot});
     addHistory(a4, u"B"_s, u"P5"_s, UE, MI);
     const int a5 = addCarcass({.lot = lot});
-    addHistory(a5, u"A"_s, u"XX"_s, UE, MI);  // not a point of the view
+    addHistory(a5, u"A"_s, u"XX"_s, UE, MI); // not a point of the view
     addHistory(a5, u"A"_s, u"PH"_s, UE, MI);
     const int other = addCarcass({.lot = otherLot});
     addHistory(other, u"A"_s, u"P2"_s, UE, MI);
@@ -137,10 +136,10 @@ TEST_F(CountsTest, CondemnationColumnsFollowGraxariaAndTheDifTest)
 
 TEST_F(CountsTest, HabilitacaoCountsEachSideByItsChamberOrTheLots)
 {
-    addCarcass({.lot = lot});                               // UE, UE
-    addCarcass({.lot = lot, .camara = CHN});                // CHN, UE
-    addCarcass({.lot = lot, .camaraB = MI});                // UE, MI
-    addCarcass({.lot = lot, .camara = MI, .camaraB = MI});  // MI, MI
+    addCarcass({.lot = lot});                              // UE, UE
+    addCarcass({.lot = lot, .camara = CHN});               // CHN, UE
+    addCarcass({.lot = lot, .camaraB = MI});               // UE, MI
+    addCarcass({.lot = lot, .camara = MI, .camaraB = MI}); // MI, MI
     addCarcass({.lot = otherLot, .camara = HK});
     openSession();
 

@@ -6,15 +6,15 @@
 StatementsTest::StatementsTest()
 {
     fixture_.insert(QStringLiteral("EMPRESA"), {{"CODIGO_EMPRESA", 1},
-                                               {"RAZAO_SOCIAL", QStringLiteral("Frigorífico Um Ltda")},
-                                               {"SIF", QStringLiteral("1111")},
-                                               {"CIDADE", QStringLiteral("Cuiabá")},
-                                               {"UF", QStringLiteral("MT")}});
+                                                {"RAZAO_SOCIAL", QStringLiteral("Frigorífico Um Ltda")},
+                                                {"SIF", QStringLiteral("1111")},
+                                                {"CIDADE", QStringLiteral("Cuiabá")},
+                                                {"UF", QStringLiteral("MT")}});
     fixture_.insert(QStringLiteral("EMPRESA"), {{"CODIGO_EMPRESA", 2},
-                                               {"RAZAO_SOCIAL", QStringLiteral("Frigorífico Dois S.A.")},
-                                               {"SIF", QStringLiteral("2222")},
-                                               {"CIDADE", QStringLiteral("Goiânia")},
-                                               {"UF", QStringLiteral("GO")}});
+                                                {"RAZAO_SOCIAL", QStringLiteral("Frigorífico Dois S.A.")},
+                                                {"SIF", QStringLiteral("2222")},
+                                                {"CIDADE", QStringLiteral("Goiânia")},
+                                                {"UF", QStringLiteral("GO")}});
     // Company 2 has no parameter row.
     fixture_.insert(QStringLiteral("PARAMETROS"), {{"CODIGO_EMPRESA", 1}, {"DATA_EMISSAO_RELATORIO", 1}});
     fixture_.grant(1);
@@ -34,8 +34,9 @@ StatementsTest::StatementsTest()
     addControlPoint(QStringLiteral("PH"), QStringLiteral("Medição de pH"), 7);
 
     for (int reason = 1; reason <= 3; ++reason)
-        fixture_.insert(QStringLiteral("MOTIVO_DESCLASSIFICACAO"),
-                        {{"ID_MOTIVO_DESCLASSIFICACAO", reason}, {"DESCRICAO", QStringLiteral("Motivo %1").arg(reason)}});
+        fixture_.insert(
+            QStringLiteral("MOTIVO_DESCLASSIFICACAO"),
+            {{"ID_MOTIVO_DESCLASSIFICACAO", reason}, {"DESCRICAO", QStringLiteral("Motivo %1").arg(reason)}});
     const struct {
         int id;
         int graxaria;
@@ -45,25 +46,25 @@ StatementsTest::StatementsTest()
                          {G0C0, 0, 0, 2},    {G2C1, 2, 1, 3}, {G3C1, 3, 1, 3}, {G3C0, 3, 0, 3}};
     for (const auto& row : typifications)
         fixture_.insert(QStringLiteral("TIPIFICACAO_GADO"), {{"ID_TIPIFICACAO_GADO", row.id},
-                                                            {"DESCRICAO", QStringLiteral("Tipo %1").arg(row.id)},
-                                                            {"GRAXARIA", row.graxaria},
-                                                            {"CONDENACAO", row.condenacao},
-                                                            {"MOTIVO_DESCLASSIFICACAO", row.motivo}});
+                                                             {"DESCRICAO", QStringLiteral("Tipo %1").arg(row.id)},
+                                                             {"GRAXARIA", row.graxaria},
+                                                             {"CONDENACAO", row.condenacao},
+                                                             {"MOTIVO_DESCLASSIFICACAO", row.motivo}});
 
     addLine(line, 1, QStringLiteral("Abate 1"), QStringLiteral("3333"), QStringLiteral("Unidade Norte"));
     addOrder(order, 1, line);
 }
 
-void StatementsTest::addLine(int id, int company, const QString& descricao, const QVariant& sif,
-                             const QVariant& local, int ativa, const QString& tipo)
+void StatementsTest::addLine(int id, int company, const QString& descricao, const QVariant& sif, const QVariant& local,
+                             int ativa, const QString& tipo)
 {
     fixture_.insert(QStringLiteral("LINHA_PRODUCAO"), {{"ID_LINHA_PRODUCAO", id},
-                                                      {"CODIGO_EMPRESA", company},
-                                                      {"DESCRICAO", descricao},
-                                                      {"ATIVA", ativa},
-                                                      {"TIPO_PROCESSO", tipo},
-                                                      {"SIF", sif},
-                                                      {"LOCAL_PRODUCAO", local}});
+                                                       {"CODIGO_EMPRESA", company},
+                                                       {"DESCRICAO", descricao},
+                                                       {"ATIVA", ativa},
+                                                       {"TIPO_PROCESSO", tipo},
+                                                       {"SIF", sif},
+                                                       {"LOCAL_PRODUCAO", local}});
 }
 
 void StatementsTest::addOrder(int id, int company, int lineId)
@@ -72,13 +73,10 @@ void StatementsTest::addOrder(int id, int company, int lineId)
                     {{"ID_ORDEM_COMPRA_GADO", id}, {"CODIGO_EMPRESA", company}, {"ID_LINHA_PRODUCAO", lineId}});
 }
 
-void StatementsTest::addDestination(int id, const QString& sigla, const QString& descricao,
-                                    const QVariant& prioridade)
+void StatementsTest::addDestination(int id, const QString& sigla, const QString& descricao, const QVariant& prioridade)
 {
-    fixture_.insert(QStringLiteral("DESTINO_ABATE"), {{"ID_DESTINO_ABATE", id},
-                                                     {"SIGLA", sigla},
-                                                     {"DESCRICAO", descricao},
-                                                     {"PRIORIDADE", prioridade}});
+    fixture_.insert(QStringLiteral("DESTINO_ABATE"),
+                    {{"ID_DESTINO_ABATE", id}, {"SIGLA", sigla}, {"DESCRICAO", descricao}, {"PRIORIDADE", prioridade}});
 }
 
 void StatementsTest::addControlPoint(const QString& code, const QString& descricao, int ordem)
@@ -90,10 +88,10 @@ void StatementsTest::addControlPoint(const QString& code, const QString& descric
 void StatementsTest::addLot(int id, int destination, int sequencia, const QVariant& data, int orderId)
 {
     fixture_.insert(QStringLiteral("LOTE_ABATE"), {{"ID_LOTE_ABATE", id},
-                                                  {"ID_ORDEM_COMPRA_GADO", orderId},
-                                                  {"ID_DESTINO_ABATE", destination},
-                                                  {"DATA", data},
-                                                  {"SEQUENCIA", sequencia}});
+                                                   {"ID_ORDEM_COMPRA_GADO", orderId},
+                                                   {"ID_DESTINO_ABATE", destination},
+                                                   {"DATA", data},
+                                                   {"SEQUENCIA", sequencia}});
 }
 
 void StatementsTest::addPen(int lot, int quantidade)
@@ -106,25 +104,25 @@ int StatementsTest::addCarcass(const Carcass& carcass)
 {
     const int id = nextRecord_++;
     fixture_.insert(QStringLiteral("REGISTRO_ABATE"), {{"ID_REGISTRO_ABATE", id},
-                                                      {"ID_LOTE_ABATE", carcass.lot},
-                                                      {"CODIGO_EMPRESA", carcass.company},
-                                                      {"DATA_ABATE", carcass.date},
-                                                      {"ID_TIPIFICACAO", carcass.typ},
-                                                      {"ID_TIPIFICACAO_B", carcass.typB},
-                                                      {"PROCEDENCIA_CAMARA", carcass.camara},
-                                                      {"PROCEDENCIA_CAMARA_B", carcass.camaraB}});
+                                                       {"ID_LOTE_ABATE", carcass.lot},
+                                                       {"CODIGO_EMPRESA", carcass.company},
+                                                       {"DATA_ABATE", carcass.date},
+                                                       {"ID_TIPIFICACAO", carcass.typ},
+                                                       {"ID_TIPIFICACAO_B", carcass.typB},
+                                                       {"PROCEDENCIA_CAMARA", carcass.camara},
+                                                       {"PROCEDENCIA_CAMARA_B", carcass.camaraB}});
     return id;
 }
 
-void StatementsTest::addHistory(int record, const QString& banda, const QString& point, int anterior,
-                                int atual, const QVariant& motivo)
+void StatementsTest::addHistory(int record, const QString& banda, const QString& point, int anterior, int atual,
+                                const QVariant& motivo)
 {
     fixture_.insert(QStringLiteral("HISTORICO_ANOMALIA"), {{"ID_REGISTRO_ABATE", record},
-                                                          {"BANDA", banda},
-                                                          {"PONTO_CONTROLE", point},
-                                                          {"ID_HABILITACAO_ANTERIOR", anterior},
-                                                          {"ID_HABILITACAO_ATUAL", atual},
-                                                          {"MOTIVO_DESCLASSIFICACAO", motivo}});
+                                                           {"BANDA", banda},
+                                                           {"PONTO_CONTROLE", point},
+                                                           {"ID_HABILITACAO_ANTERIOR", anterior},
+                                                           {"ID_HABILITACAO_ATUAL", atual},
+                                                           {"MOTIVO_DESCLASSIFICACAO", motivo}});
 }
 
 void StatementsTest::openSession(double empresa)

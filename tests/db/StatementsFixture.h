@@ -1,8 +1,8 @@
 #pragma once
 
-#include "support/FixtureDb.h"
 #include "db/Connection.h"
 #include "db/Query.h"
+#include "support/FixtureDb.h"
 
 #include <QDate>
 #include <QStringList>
@@ -23,14 +23,14 @@ protected:
     enum Destination { UE = 1, CHN = 2, MI = 3, HK = 4 };
     // Typifications: GRAXARIA and CONDENACAO in the name, reason in the row.
     enum Typification {
-        Normal = 1,   // GRAXARIA 0, CONDENACAO 0, no reason
-        G1C1 = 10,    // reason 1
-        G1C0 = 11,    // reason 1
-        G0C1 = 20,    // reason 2
-        G0C0 = 21,    // reason 2
-        G2C1 = 30,    // reason 3
-        G3C1 = 31,    // reason 3
-        G3C0 = 32,    // reason 3
+        Normal = 1, // GRAXARIA 0, CONDENACAO 0, no reason
+        G1C1 = 10,  // reason 1
+        G1C0 = 11,  // reason 1
+        G0C1 = 20,  // reason 2
+        G0C0 = 21,  // reason 2
+        G2C1 = 30,  // reason 3
+        G3C1 = 31,  // reason 3
+        G3C0 = 32,  // reason 3
     };
     static constexpr int line = 10;
     static constexpr int order = 100;
@@ -46,8 +46,8 @@ protected:
         QDate date = day();
     };
 
-    void addLine(int id, int company, const QString& descricao, const QVariant& sif,
-                 const QVariant& local, int ativa = 1, const QString& tipo = QStringLiteral("M"));
+    void addLine(int id, int company, const QString& descricao, const QVariant& sif, const QVariant& local,
+                 int ativa = 1, const QString& tipo = QStringLiteral("M"));
     void addOrder(int id, int company, int lineId);
     void addDestination(int id, const QString& sigla, const QString& descricao, const QVariant& prioridade);
     void addControlPoint(const QString& code, const QString& descricao, int ordem);

@@ -37,8 +37,7 @@ TEST(StatementsPlan, LotAndDayStatementsScanNoLargeTable)
 {
     test::FixtureDb fixture;
     sqlite3* handle = nullptr;
-    ASSERT_EQ(sqlite3_open_v2(fixture.path().toUtf8().constData(), &handle, SQLITE_OPEN_READONLY, nullptr),
-              SQLITE_OK);
+    ASSERT_EQ(sqlite3_open_v2(fixture.path().toUtf8().constData(), &handle, SQLITE_OPEN_READONLY, nullptr), SQLITE_OK);
     db::SessionState session;
     db::registerOracleFunctions(handle, &session);
 

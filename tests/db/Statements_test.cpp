@@ -26,8 +26,7 @@ TEST_F(StatementsTest, LinhaProducaoListsActiveSlaughterLinesOfPermittedCompanie
     const QList<QStringList> expected = {{u"10"_s, u"1"_s, u"Abate 1"_s, u"1"_s},
                                          {u"11"_s, u"1"_s, u"B linha"_s, u"1"_s},
                                          {u"12"_s, u"2"_s, u"0 linha"_s, u"2"_s}};
-    EXPECT_EQ(rows(*linhas, {u"ID_LINHA_PRODUCAO"_s, u"CODIGO_EMPRESA"_s, u"DESCRICAO"_s, u"CAMPO_ORDEM"_s}),
-              expected);
+    EXPECT_EQ(rows(*linhas, {u"ID_LINHA_PRODUCAO"_s, u"CODIGO_EMPRESA"_s, u"DESCRICAO"_s, u"CAMPO_ORDEM"_s}), expected);
 }
 
 TEST_F(StatementsTest, LinhaProducaoPutsTheCompanyOfTheSessionFirst)
@@ -77,8 +76,8 @@ TEST_F(StatementsTest, RelatorioGivesOneRowPerLotOfTheLineAndDateByTwoCharacterL
     addLot(3, MI, 25);
     addPen(3, 7);
     addLot(4, UE, 1, day().addDays(1));
-    addLot(5, UE, 2, QDateTime(day(), QTime(8, 0)));  // not the same date value
-    addOrder(140, 2, line);                            // order of another company
+    addLot(5, UE, 2, QDateTime(day(), QTime(8, 0))); // not the same date value
+    addOrder(140, 2, line);                          // order of another company
     addLot(6, UE, 4, day(), 140);
     addLine(11, 1, u"Abate 2"_s, {}, {});
     addOrder(110, 1, 11);
@@ -86,9 +85,8 @@ TEST_F(StatementsTest, RelatorioGivesOneRowPerLotOfTheLineAndDateByTwoCharacterL
     openSession();
 
     auto lots = openForDay(r101::sql::relatorio());
-    const QList<QStringList> expected = {{u"03"_s, u"1"_s, u"UE"_s, u"25"_s},
-                                         {u"12"_s, u"2"_s, u"CHN"_s, u""_s},
-                                         {u"25"_s, u"3"_s, u"MI"_s, u"7"_s}};
+    const QList<QStringList> expected = {
+        {u"03"_s, u"1"_s, u"UE"_s, u"25"_s}, {u"12"_s, u"2"_s, u"CHN"_s, u""_s}, {u"25"_s, u"3"_s, u"MI"_s, u"7"_s}};
     EXPECT_EQ(rows(*lots, {u"LOTE"_s, u"ID_LOTE_ABATE"_s, u"DESTINO"_s, u"TOTAL_RECEBIDO"_s}), expected);
 
     lots->first();

@@ -20,12 +20,12 @@ QString stored(const QString& path, const char* sql)
     sqlite3_open_v2(path.toUtf8().constData(), &handle, SQLITE_OPEN_READONLY, nullptr);
     sqlite3_stmt* statement = nullptr;
     QString result = u"<no row>"_s;
-    if (sqlite3_prepare_v2(handle, sql, -1, &statement, nullptr) == SQLITE_OK && sqlite3_step(statement) == SQLITE_ROW) {
+    if (sqlite3_prepare_v2(handle, sql, -1, &statement, nullptr) == SQLITE_OK
+        && sqlite3_step(statement) == SQLITE_ROW) {
         const int type = sqlite3_column_type(statement, 0);
-        result = type == SQLITE_NULL
-                     ? u"<null>"_s
-                     : u"%1:%2"_s.arg(type).arg(
-                           QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(statement, 0))));
+        result = type == SQLITE_NULL ? u"<null>"_s
+                                     : u"%1:%2"_s.arg(type).arg(QString::fromUtf8(
+                                         reinterpret_cast<const char*>(sqlite3_column_text(statement, 0))));
     }
     sqlite3_finalize(statement);
     sqlite3_close(handle);
@@ -43,18 +43,18 @@ protected:
 TEST_F(SuiteSchemaTest, StoresDatesAsOracleTextAndEmptyTextAsNull)
 {
     db::SuiteSchema schema(path_);
-    schema.insert(u"EMPRESA"_s, {{"CODIGO_EMPRESA", 1},
-                                 {"RAZAO_SOCIAL", u"Um"_s},
-                                 {"SIF", u""_s},
-                                 {"CIDADE", QString()}});
-    schema.insert(u"PONTO_CONTROLE"_s, {{"PONTO_CONTROLE", u"DIF"_s}, {"DESCRICAO", u"Inspeção Final"_s}, {"ORDEM", 4}});
+    schema.insert(u"EMPRESA"_s,
+                  {{"CODIGO_EMPRESA", 1}, {"RAZAO_SOCIAL", u"Um"_s}, {"SIF", u""_s}, {"CIDADE", QString()}});
+    schema.insert(u"PONTO_CONTROLE"_s,
+                  {{"PONTO_CONTROLE", u"DIF"_s}, {"DESCRICAO", u"Inspeção Final"_s}, {"ORDEM", 4}});
     schema.exec(u"INSERT INTO DESTINO_ABATE (ID_DESTINO_ABATE, SIGLA, PRIORIDADE) VALUES (?, ?, ?)"_s,
                 {1, u"UE"_s, 1.5});
     schema.insert(u"LINHA_PRODUCAO"_s,
                   {{"ID_LINHA_PRODUCAO", 1}, {"CODIGO_EMPRESA", 1}, {"DESCRICAO", u"L"_s}, {"TIPO_PROCESSO", u"M"_s}});
-    schema.insert(u"ORDEM_COMPRA_GADO"_s,
-                  {{"ID_ORDEM_COMPRA_GADO", 1}, {"CODIGO_EMPRESA", 1}, {"ID_LINHA_PRODUCAO", 1},
-                   {"DATA_COMPRA", QDateTime(QDate(2024, 3, 4), QTime(14, 5, 9))}});
+    schema.insert(u"ORDEM_COMPRA_GADO"_s, {{"ID_ORDEM_COMPRA_GADO", 1},
+                                           {"CODIGO_EMPRESA", 1},
+                                           {"ID_LINHA_PRODUCAO", 1},
+                                           {"DATA_COMPRA", QDateTime(QDate(2024, 3, 4), QTime(14, 5, 9))}});
     schema.insert(u"LOTE_ABATE"_s, {{"ID_LOTE_ABATE", 1},
                                     {"ID_ORDEM_COMPRA_GADO", 1},
                                     {"ID_DESTINO_ABATE", 1},
@@ -97,7 +97,8 @@ TEST_F(SuiteSchemaTest, StoresSaltedHashesAndGrants)
         return hash;
     };
     const db::PasswordHash user = hashOf("SELECT SALT, HASH, ITERATIONS FROM KALDO_DB_USER WHERE USER_NAME = 'DEMO'");
-    const db::PasswordHash role = hashOf("SELECT SALT, HASH, ITERATIONS FROM KALDO_DB_ROLE WHERE ROLE_NAME = 'KALDO_USER'");
+    const db::PasswordHash role =
+        hashOf("SELECT SALT, HASH, ITERATIONS FROM KALDO_DB_ROLE WHERE ROLE_NAME = 'KALDO_USER'");
     sqlite3_close(handle);
 
     EXPECT_TRUE(user.matches(u"s3nha"_s));

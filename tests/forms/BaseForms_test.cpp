@@ -1,14 +1,14 @@
+#include "MessageBoxCloser.h"
 #include "db/Dataset.h"
 #include "db/DbError.h"
 #include "forms/MaskedDateEdit.h"
 #include "forms/TCF_Print_Form7.h"
-#include "MessageBoxCloser.h"
 #include "support/Artifacts.h"
 
 #include <QApplication>
+#include <QComboBox>
 #include <QDir>
 #include <QLabel>
-#include <QComboBox>
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QStandardItemModel>

@@ -45,7 +45,8 @@ LotReport::LotReport(int lotCount) : lots(lotCount)
         const char* name;
         const char* caption;
         double left;
-    } columns[] = {{"lblLote", "Lote", 2}, {"lblQtde", "Animais", 40}, {"lblColuna", "Desclass.", 80}, {"lblLinha", "Linha", 120}};
+    } columns[] = {
+        {"lblLote", "Lote", 2}, {"lblQtde", "Animais", 40}, {"lblColuna", "Desclass.", 80}, {"lblLinha", "Linha", 120}};
     for (const auto& c : columns)
         text<Label>(header, c.name, c.left, 16, 35, 9, true).setCaption(QString::fromUtf8(c.caption));
     Line& rule = header.add<Line>(QStringLiteral("lnCabecalho"));
@@ -54,7 +55,8 @@ LotReport::LotReport(int lotCount) : lots(lotCount)
     Band& detail = report.detail();
     detail.setHeightMm(6);
     text<DBText>(detail, "txtLote", 2, 1, 35, 9).setDataField(QStringLiteral("LOTE"));
-    text<DBText>(detail, "txtQtde", 40, 1, 20, 9, false, TextAlignment::Right).setDataField(QStringLiteral("QTDE_ANIMAIS"));
+    text<DBText>(detail, "txtQtde", 40, 1, 20, 9, false, TextAlignment::Right)
+        .setDataField(QStringLiteral("QTDE_ANIMAIS"));
     DBText& coluna = text<DBText>(detail, "txtColuna", 80, 1, 20, 9, false, TextAlignment::Right);
     coluna.setDataField(QStringLiteral("COLUNA1"));
     coluna.setDisplayFormat(QStringLiteral("#,##0.0"));

@@ -42,18 +42,12 @@ struct KeyCase {
 const QChar kBackspace = NumEditKeyFilter::kBackspace;
 
 const KeyCase kKeyCases[] = {
-    {"12", 2, '.', "12,", 3, false, 2},
-    {"12,34", 5, '7', "12,34", 5, true, 2},
-    {"12,34", 4, '5', "12,35", 5, false, 2},
-    {"12,34", 4, kBackspace, "12,4", 3, false, 2},
-    {"12345", 2, ',', "12,34", 3, false, 2},
-    {"12,34", 1, ',', "12,34", 3, false, 2},
-    {"15", 1, '-', "-15", 2, false, 2},
-    {"-15", 2, '-', "15", 1, false, 2},
-    {"", 0, '-', "-", 1, false, 2},
-    {"-5", 0, '3', "-5", 0, true, 2},
-    {"12", 2, ',', "12", 2, true, 0},
-    {"12", 2, 'a', "12", 2, true, 2},
+    {"12", 2, '.', "12,", 3, false, 2},      {"12,34", 5, '7', "12,34", 5, true, 2},
+    {"12,34", 4, '5', "12,35", 5, false, 2}, {"12,34", 4, kBackspace, "12,4", 3, false, 2},
+    {"12345", 2, ',', "12,34", 3, false, 2}, {"12,34", 1, ',', "12,34", 3, false, 2},
+    {"15", 1, '-', "-15", 2, false, 2},      {"-15", 2, '-', "15", 1, false, 2},
+    {"", 0, '-', "-", 1, false, 2},          {"-5", 0, '3', "-5", 0, true, 2},
+    {"12", 2, ',', "12", 2, true, 0},        {"12", 2, 'a', "12", 2, true, 2},
 };
 
 // What the native edit does with the key the filter lets through.
@@ -175,8 +169,8 @@ TEST(NumberTextTest, ExtractValueReadsAnyText)
         const char* text;
         double value;
     } cases[] = {
-        {"R$ 1.234,50", 1234.5}, {"12-3", 123},  {"abc", 0},     {"", 0},       {"-", 0},
-        {"-12,5", -12.5},        {"12,", 12},    {"1,2,3", 1.23}, {" -5", 5},   {"-0,25", -0.25},
+        {"R$ 1.234,50", 1234.5}, {"12-3", 123}, {"abc", 0},      {"", 0},    {"-", 0},
+        {"-12,5", -12.5},        {"12,", 12},   {"1,2,3", 1.23}, {" -5", 5}, {"-0,25", -0.25},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.text);
@@ -268,7 +262,7 @@ TEST_F(NumEditWidgetTest, OutOfRangeKeepsTheFocus)
         double min, max, value;
         bool passes;
     } cases[] = {
-        {1, 10, 11, false}, {1, 10, 10, true}, {1, 10, 1, true}, {1, 10, 0.5, false},
+        {1, 10, 11, false}, {1, 10, 10, true},  {1, 10, 1, true}, {1, 10, 0.5, false},
         {0, 0, -1e9, true}, {0, 10, -1, false}, {0, 10, 0, true},
     };
     for (const auto& c : cases) {

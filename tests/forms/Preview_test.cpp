@@ -11,19 +11,19 @@
 #include "support/Artifacts.h"
 
 #include <QComboBox>
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QLabel>
 #include <QMenu>
 #include <QPrinter>
 #include <QTemporaryDir>
-#include <optional>
-#include <algorithm>
-#include <QDir>
-#include <QLabel>
 #include <QTest>
 #include <QTimer>
 #include <QToolButton>
+#include <algorithm>
 #include <gtest/gtest.h>
+#include <optional>
 
 using forms::TCF_Preview7;
 
@@ -33,8 +33,7 @@ constexpr int kLots = 160; // five A4 pages
 
 // Runs Execute as a caller does, with `steps` acting inside the modal loop
 // once the window is active; the window is closed afterwards if the steps did not.
-void runPreview(report::Report& report, const std::function<void(TCF_Preview7&)>& steps,
-                TCF_Preview7* window = nullptr)
+void runPreview(report::Report& report, const std::function<void(TCF_Preview7&)>& steps, TCF_Preview7* window = nullptr)
 {
     TCF_Preview7 own;
     TCF_Preview7& preview = window ? *window : own;
@@ -101,8 +100,7 @@ TEST_F(PreviewTest, OpensOnPageOneAtPageWidth)
         EXPECT_EQ(preview.AdrockComboBox1->currentText(), QStringLiteral("Largura da Página"));
         EXPECT_EQ(preview.NumEdit1->text(), QStringLiteral("1"));
         EXPECT_EQ(QApplication::focusWidget(), preview.NumEdit1);
-        EXPECT_EQ(preview.L_Status->text(),
-                  QStringLiteral("Página 1 de %1").arg(preview.ppViewer1->pageCount()));
+        EXPECT_EQ(preview.L_Status->text(), QStringLiteral("Página 1 de %1").arg(preview.ppViewer1->pageCount()));
     });
 }
 
@@ -558,7 +556,8 @@ TEST_F(PreviewTest, ArchiveOpensInThePreviewAndPrintsToAFile)
     LotReport threePages(90);
     const report::PreparedPages live = threePages.report.generate();
     report::Report archived;
-    archived.setArchivedPages(report::PageArchive::decode(report::PageArchive::encode(live, QStringLiteral("R101"))).pages);
+    archived.setArchivedPages(
+        report::PageArchive::decode(report::PageArchive::encode(live, QStringLiteral("R101"))).pages);
     QTemporaryDir folder;
     const QString pdf = folder.filePath(QStringLiteral("from-archive.pdf"));
     archived.setPrintDialogRunner([&](QPrinter& printer, int pages) {

@@ -38,24 +38,29 @@ protected:
     {
         return writeFile(QStringLiteral("r101.conf"), "[database]\nrolePassword=" + rolePassword.toUtf8() + "\n");
     }
-    QString connection(const QString& database, const QString& password, const QString& serverKey = QStringLiteral("SERVER NAME"))
+    QString connection(const QString& database, const QString& password,
+                       const QString& serverKey = QStringLiteral("SERVER NAME"))
     {
         return writeFile(QStringLiteral("connection.txt"),
-                         (serverKey + QStringLiteral("=%1\r\nUSER NAME=%2\r\nPASSWORD=%3\r\nDEFAULT COMPANY=12\r\n")
-                              .arg(database, FixtureDb::user(), password))
+                         (serverKey
+                          + QStringLiteral("=%1\r\nUSER NAME=%2\r\nPASSWORD=%3\r\nDEFAULT COMPANY=12\r\n")
+                                .arg(database, FixtureDb::user(), password))
                              .toLocal8Bit());
     }
 
     // A line the R101 request finds, for --pdf on the fixture.
     void addLine()
     {
-        fixture.insert(QStringLiteral("EMPRESA"), {{QStringLiteral("CODIGO_EMPRESA"), 12},
-                                                   {QStringLiteral("RAZAO_SOCIAL"), QStringLiteral("Frigorífico Teste")}});
-        fixture.insert(QStringLiteral("PARAMETROS"), {{QStringLiteral("CODIGO_EMPRESA"), 12},
-                                                      {QStringLiteral("DATA_EMISSAO_RELATORIO"), 0}});
+        fixture.insert(QStringLiteral("EMPRESA"),
+                       {{QStringLiteral("CODIGO_EMPRESA"), 12},
+                        {QStringLiteral("RAZAO_SOCIAL"), QStringLiteral("Frigorífico Teste")}});
+        fixture.insert(QStringLiteral("PARAMETROS"),
+                       {{QStringLiteral("CODIGO_EMPRESA"), 12}, {QStringLiteral("DATA_EMISSAO_RELATORIO"), 0}});
         fixture.insert(QStringLiteral("LINHA_PRODUCAO"),
-                       {{QStringLiteral("ID_LINHA_PRODUCAO"), 10}, {QStringLiteral("CODIGO_EMPRESA"), 12},
-                        {QStringLiteral("DESCRICAO"), QStringLiteral("Linha Bovinos")}, {QStringLiteral("ATIVA"), 1},
+                       {{QStringLiteral("ID_LINHA_PRODUCAO"), 10},
+                        {QStringLiteral("CODIGO_EMPRESA"), 12},
+                        {QStringLiteral("DESCRICAO"), QStringLiteral("Linha Bovinos")},
+                        {QStringLiteral("ATIVA"), 1},
                         {QStringLiteral("TIPO_PROCESSO"), QStringLiteral("M")}});
         fixture.grant(12);
     }
@@ -75,8 +80,9 @@ protected:
                 environment.remove(QString::fromLatin1(name));
         }
         environment.insert(QStringLiteral("ASAN_OPTIONS"), QStringLiteral("detect_leaks=1"));
-        environment.insert(QStringLiteral("LSAN_OPTIONS"),
-                           QStringLiteral("suppressions=" R101_SOURCE_DIR "/tests/support/lsan.supp:print_suppressions=0"));
+        environment.insert(
+            QStringLiteral("LSAN_OPTIONS"),
+            QStringLiteral("suppressions=" R101_SOURCE_DIR "/tests/support/lsan.supp:print_suppressions=0"));
         environment.remove(QStringLiteral("R101_CONFIG"));
         if (display == Display::Offscreen)
             environment.insert(QStringLiteral("XDG_RUNTIME_DIR"), runtimeDir.path());
@@ -102,9 +108,12 @@ protected:
 TEST_F(HostProgramTest, CheckConnectsSetsTheCompanyAndTearsDownCleanly)
 {
     fixture.grant(12);
-    const QStringList arguments{QStringLiteral("--connection"), connection(fixture.path(), FixtureDb::password()),
-                                QStringLiteral("--config"),     config(FixtureDb::rolePassword()),
-                                QStringLiteral("--check"),      QStringLiteral("--company"),
+    const QStringList arguments{QStringLiteral("--connection"),
+                                connection(fixture.path(), FixtureDb::password()),
+                                QStringLiteral("--config"),
+                                config(FixtureDb::rolePassword()),
+                                QStringLiteral("--check"),
+                                QStringLiteral("--company"),
                                 QStringLiteral("7")};
     const Outcome host = run(hostProgram, arguments);
     EXPECT_EQ(host.exitCode, 0) << host.errLines.join(u'\n').toStdString();
@@ -122,9 +131,9 @@ TEST_F(HostProgramTest, CheckConnectsSetsTheCompanyAndTearsDownCleanly)
 TEST_F(HostProgramTest, WithoutCompanyTheSessionKeepsTheDefaultCompany)
 {
     fixture.grant(12);
-    const Outcome report = run(reportProgram, {QStringLiteral("--connection"), connection(fixture.path(), FixtureDb::password()),
-                                               QStringLiteral("--config"), config(FixtureDb::rolePassword()),
-                                               QStringLiteral("--check")});
+    const Outcome report =
+        run(reportProgram, {QStringLiteral("--connection"), connection(fixture.path(), FixtureDb::password()),
+                            QStringLiteral("--config"), config(FixtureDb::rolePassword()), QStringLiteral("--check")});
     EXPECT_EQ(report.exitCode, 0) << report.errLines.join(u'\n').toStdString();
     EXPECT_TRUE(report.out.contains(QStringLiteral("Empresa: 12"))) << report.out.toStdString();
 }
@@ -161,8 +170,9 @@ TEST_F(HostProgramTest, PdfOfTheBusiestDayWithoutAWindow)
                              QStringLiteral("--config"), dir.filePath(QStringLiteral("r101.conf"))};
 
     const QString pdf = dir.filePath(QStringLiteral("r101.pdf"));
-    const Outcome written = run(reportProgram, common + QStringList{QStringLiteral("--pdf"), pdf, QStringLiteral("--line"),
-                                                     busiest[3], QStringLiteral("--date"), busiest[1]});
+    const Outcome written = run(reportProgram, common
+                                                   + QStringList{QStringLiteral("--pdf"), pdf, QStringLiteral("--line"),
+                                                                 busiest[3], QStringLiteral("--date"), busiest[1]});
     ASSERT_EQ(written.exitCode, 0) << written.errLines.join(u'\n').toStdString();
     EXPECT_TRUE(written.errLines.isEmpty()) << written.errLines.join(u'\n').toStdString();
     QProcess text;
@@ -173,9 +183,11 @@ TEST_F(HostProgramTest, PdfOfTheBusiestDayWithoutAWindow)
     EXPECT_TRUE(content.contains(QDate::fromString(busiest[1], Qt::ISODate).toString(QStringLiteral("dd/MM/yyyy"))));
     EXPECT_TRUE(content.contains(QStringLiteral("Legenda")));
 
-    const Outcome unknownLine = run(reportProgram, common + QStringList{QStringLiteral("--pdf"), dir.filePath(QStringLiteral("x.pdf")),
-                                                         QStringLiteral("--line"), QStringLiteral("999999"),
-                                                         QStringLiteral("--date"), busiest[1]});
+    const Outcome unknownLine =
+        run(reportProgram,
+            common
+                + QStringList{QStringLiteral("--pdf"), dir.filePath(QStringLiteral("x.pdf")), QStringLiteral("--line"),
+                              QStringLiteral("999999"), QStringLiteral("--date"), busiest[1]});
     EXPECT_NE(unknownLine.exitCode, 0);
     EXPECT_EQ(unknownLine.errLines.size(), 1) << unknownLine.errLines.join(u'\n').toStdString();
     EXPECT_FALSE(QFile::exists(dir.filePath(QStringLiteral("x.pdf"))));
@@ -196,16 +208,18 @@ TEST_F(HostProgramTest, OneRequestToEveryFileAndTheArchiveViewedAsPdf)
     const QString archive = dir.filePath(QStringLiteral("r101.raf"));
     const QString xlsx = dir.filePath(QStringLiteral("r101.xlsx"));
     const QString csv = dir.filePath(QStringLiteral("r101.csv"));
-    const Outcome written = run(reportProgram, {QStringLiteral("--connection"), dir.filePath(QStringLiteral("connection.txt")),
-                                                QStringLiteral("--config"), dir.filePath(QStringLiteral("r101.conf")),
-                                                QStringLiteral("--pdf"), pdf, QStringLiteral("--archive"), archive,
-                                                QStringLiteral("--xlsx"), xlsx, QStringLiteral("--csv"), csv,
-                                                QStringLiteral("--line"), busiest[3], QStringLiteral("--date"), busiest[1]});
+    const Outcome written =
+        run(reportProgram,
+            {QStringLiteral("--connection"), dir.filePath(QStringLiteral("connection.txt")), QStringLiteral("--config"),
+             dir.filePath(QStringLiteral("r101.conf")), QStringLiteral("--pdf"), pdf, QStringLiteral("--archive"),
+             archive, QStringLiteral("--xlsx"), xlsx, QStringLiteral("--csv"), csv, QStringLiteral("--line"),
+             busiest[3], QStringLiteral("--date"), busiest[1]});
     ASSERT_EQ(written.exitCode, 0) << written.errLines.join(u'\n').toStdString();
 
     // The archive, read back without any connection, prints what the report printed.
     const QString fromArchive = dir.filePath(QStringLiteral("from-archive.pdf"));
-    const Outcome viewed = run(reportProgram, {QStringLiteral("--view"), archive, QStringLiteral("--pdf"), fromArchive});
+    const Outcome viewed =
+        run(reportProgram, {QStringLiteral("--view"), archive, QStringLiteral("--pdf"), fromArchive});
     ASSERT_EQ(viewed.exitCode, 0) << viewed.errLines.join(u'\n').toStdString();
     const auto text = [](const QString& path) {
         QProcess pdftotext;
@@ -259,8 +273,9 @@ TEST_P(HostProgramFailures, EndWithOneClearLineAndNonZeroExit)
 {
     const FailureCase& c = GetParam();
     const QString database = c.missingDatabase ? dir.filePath(QStringLiteral("absent/kaldo.db")) : fixture.path();
-    QString connectionFile = connection(database, c.wrongPassword ? QStringLiteral("errada") : FixtureDb::password(),
-                                        c.blankBeforeEquals ? QStringLiteral("SERVER NAME ") : QStringLiteral("SERVER NAME"));
+    QString connectionFile =
+        connection(database, c.wrongPassword ? QStringLiteral("errada") : FixtureDb::password(),
+                   c.blankBeforeEquals ? QStringLiteral("SERVER NAME ") : QStringLiteral("SERVER NAME"));
     if (c.emptyText)
         connectionFile = writeFile(QStringLiteral("empty.txt"), QByteArray());
     const QStringList arguments{QStringLiteral("--connection"), connectionFile, QStringLiteral("--config"),
@@ -280,22 +295,23 @@ TEST_P(HostProgramFailures, EndWithOneClearLineAndNonZeroExit)
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Cases, HostProgramFailures,
-    ::testing::Values(FailureCase{"wrong_password", true, false, false, false, false, "ORA-01017"},
-                      FailureCase{"wrong_role_password", false, true, false, false, false, "ORA-01979"},
-                      FailureCase{"missing_database", false, false, true, false, false, ""},
-                      FailureCase{"empty_connection_text", false, false, false, true, false, ""},
-                      FailureCase{"blank_before_equals", false, false, false, false, true, ""}),
-    [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Cases, HostProgramFailures,
+                         ::testing::Values(FailureCase{"wrong_password", true, false, false, false, false, "ORA-01017"},
+                                           FailureCase{"wrong_role_password", false, true, false, false, false,
+                                                       "ORA-01979"},
+                                           FailureCase{"missing_database", false, false, true, false, false, ""},
+                                           FailureCase{"empty_connection_text", false, false, false, true, false, ""},
+                                           FailureCase{"blank_before_equals", false, false, false, false, true, ""}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(HostProgramTest, MissingConfigurationNamesTheFile)
 {
     const QString absent = dir.filePath(QStringLiteral("absent.conf"));
     for (const QString& program : {hostProgram, reportProgram}) {
         SCOPED_TRACE(program.toStdString());
-        const Outcome outcome = run(program, {QStringLiteral("--connection"), connection(fixture.path(), FixtureDb::password()),
-                                              QStringLiteral("--config"), absent, QStringLiteral("--check")});
+        const Outcome outcome =
+            run(program, {QStringLiteral("--connection"), connection(fixture.path(), FixtureDb::password()),
+                          QStringLiteral("--config"), absent, QStringLiteral("--check")});
         EXPECT_NE(outcome.exitCode, 0);
         ASSERT_EQ(outcome.errLines.size(), 1) << outcome.errLines.join(u'\n').toStdString();
         EXPECT_TRUE(outcome.errLines.first().contains(absent));
@@ -315,23 +331,52 @@ TEST_F(HostProgramTest, UsageErrorsGiveExitTwoAndOneLine)
     const UsageCase cases[] = {
         {"host_without_connection", false, {QStringLiteral("--check")}, "--connection"},
         {"report_without_connection", true, {QStringLiteral("--check")}, "--connection"},
-        {"host_has_no_pdf", false, {QStringLiteral("--connection"), file, QStringLiteral("--pdf"), QStringLiteral("x.pdf")}, "pdf"},
+        {"host_has_no_pdf",
+         false,
+         {QStringLiteral("--connection"), file, QStringLiteral("--pdf"), QStringLiteral("x.pdf")},
+         "pdf"},
         {"report_needs_check_or_pdf", true, {QStringLiteral("--connection"), file}, "--check or --pdf"},
-        {"report_check_and_pdf", true, {QStringLiteral("--connection"), file, QStringLiteral("--check"), QStringLiteral("--pdf"), QStringLiteral("x.pdf")}, "--check or --pdf"},
-        {"report_line_without_pdf", true, {QStringLiteral("--connection"), file, QStringLiteral("--check"), QStringLiteral("--line"), QStringLiteral("3")}, "--line"},
-        {"report_bad_date", true, {QStringLiteral("--connection"), file, QStringLiteral("--pdf"), QStringLiteral("x.pdf"), QStringLiteral("--date"), QStringLiteral("15/12/2026")}, "--date"},
+        {"report_check_and_pdf",
+         true,
+         {QStringLiteral("--connection"), file, QStringLiteral("--check"), QStringLiteral("--pdf"),
+          QStringLiteral("x.pdf")},
+         "--check or --pdf"},
+        {"report_line_without_pdf",
+         true,
+         {QStringLiteral("--connection"), file, QStringLiteral("--check"), QStringLiteral("--line"),
+          QStringLiteral("3")},
+         "--line"},
+        {"report_bad_date",
+         true,
+         {QStringLiteral("--connection"), file, QStringLiteral("--pdf"), QStringLiteral("x.pdf"),
+          QStringLiteral("--date"), QStringLiteral("15/12/2026")},
+         "--date"},
         {"report_view_without_file", true, {QStringLiteral("--view")}, "--view"},
-        {"report_view_with_line", true, {QStringLiteral("--view"), QStringLiteral("a.raf"), QStringLiteral("--line"), QStringLiteral("3")}, "--view FILE takes only --pdf"},
-        {"report_view_with_xlsx", true, {QStringLiteral("--view"), QStringLiteral("a.raf"), QStringLiteral("--xlsx"), QStringLiteral("x.xlsx")}, "--view FILE takes only --pdf"},
-        {"report_line_without_output", true, {QStringLiteral("--connection"), file, QStringLiteral("--check"), QStringLiteral("--date"), QStringLiteral("2024-01-02")}, "--archive"},
-        {"host_bad_company", false, {QStringLiteral("--connection"), file, QStringLiteral("--company"), QStringLiteral("sete")}, "--company"},
+        {"report_view_with_line",
+         true,
+         {QStringLiteral("--view"), QStringLiteral("a.raf"), QStringLiteral("--line"), QStringLiteral("3")},
+         "--view FILE takes only --pdf"},
+        {"report_view_with_xlsx",
+         true,
+         {QStringLiteral("--view"), QStringLiteral("a.raf"), QStringLiteral("--xlsx"), QStringLiteral("x.xlsx")},
+         "--view FILE takes only --pdf"},
+        {"report_line_without_output",
+         true,
+         {QStringLiteral("--connection"), file, QStringLiteral("--check"), QStringLiteral("--date"),
+          QStringLiteral("2024-01-02")},
+         "--archive"},
+        {"host_bad_company",
+         false,
+         {QStringLiteral("--connection"), file, QStringLiteral("--company"), QStringLiteral("sete")},
+         "--company"},
     };
     for (const UsageCase& c : cases) {
         SCOPED_TRACE(c.name);
         const Outcome outcome = run(c.report ? reportProgram : hostProgram, c.arguments);
         EXPECT_EQ(outcome.exitCode, 2);
         ASSERT_EQ(outcome.errLines.size(), 1) << outcome.errLines.join(u'\n').toStdString();
-        EXPECT_TRUE(outcome.errLines.first().contains(QString::fromUtf8(c.messagePart))) << outcome.errLines.first().toStdString();
+        EXPECT_TRUE(outcome.errLines.first().contains(QString::fromUtf8(c.messagePart)))
+            << outcome.errLines.first().toStdString();
     }
     EXPECT_FALSE(QFile::exists(QStringLiteral("x.pdf")));
 }
@@ -367,7 +412,8 @@ TEST_F(HostProgramTest, HeadlessModesNeedNoDisplayAndWindowsSayTheyNeedOne)
     const Outcome window = run(hostProgram, common, Display::None);
     EXPECT_EQ(window.exitCode, 1);
     ASSERT_EQ(window.errLines.size(), 1) << window.errLines.join(u'\n').toStdString();
-    EXPECT_TRUE(window.errLines.first().contains(QStringLiteral("nenhuma tela"))) << window.errLines.first().toStdString();
+    EXPECT_TRUE(window.errLines.first().contains(QStringLiteral("nenhuma tela")))
+        << window.errLines.first().toStdString();
 }
 
 TEST_F(HostProgramTest, OutputThatCannotBeWrittenFailsWithOneLine)
@@ -380,7 +426,8 @@ TEST_F(HostProgramTest, OutputThatCannotBeWrittenFailsWithOneLine)
         const Outcome outcome = run(program, check, Display::Offscreen, QStringLiteral("/dev/full"));
         EXPECT_EQ(outcome.exitCode, 1);
         ASSERT_EQ(outcome.errLines.size(), 1) << outcome.errLines.join(u'\n').toStdString();
-        EXPECT_TRUE(outcome.errLines.first().endsWith(QStringLiteral("disco cheio"))) << outcome.errLines.first().toStdString();
+        EXPECT_TRUE(outcome.errLines.first().endsWith(QStringLiteral("disco cheio")))
+            << outcome.errLines.first().toStdString();
     }
 }
 
@@ -404,13 +451,14 @@ TEST_F(HostProgramTest, PdfNeverReplacesTheFilesTheRunReads)
         ASSERT_TRUE(target.open(QIODevice::ReadOnly));
         const QByteArray before = target.readAll();
         target.close();
-        const Outcome outcome = run(reportProgram, {QStringLiteral("--connection"), connectionFile,
-                                                    QStringLiteral("--config"), configFile,
-                                                    QStringLiteral("--pdf"), c.target});
+        const Outcome outcome =
+            run(reportProgram, {QStringLiteral("--connection"), connectionFile, QStringLiteral("--config"), configFile,
+                                QStringLiteral("--pdf"), c.target});
         EXPECT_EQ(outcome.exitCode, 1);
         ASSERT_EQ(outcome.errLines.size(), 1) << outcome.errLines.join(u'\n').toStdString();
-        EXPECT_EQ(outcome.errLines.first(), QStringLiteral("r101-report: Não foi possível gravar %1: é %2")
-                                                .arg(c.target, QString::fromUtf8(c.role)));
+        EXPECT_EQ(
+            outcome.errLines.first(),
+            QStringLiteral("r101-report: Não foi possível gravar %1: é %2").arg(c.target, QString::fromUtf8(c.role)));
         ASSERT_TRUE(target.open(QIODevice::ReadOnly));
         EXPECT_EQ(target.readAll(), before);
         target.close();

@@ -57,7 +57,8 @@ QString failureOf(Call call)
 TEST(ModuleExports, ExactlyTheFourFunctions)
 {
     QProcess nm;
-    nm.start(QStringLiteral("nm"), {QStringLiteral("-D"), QStringLiteral("--defined-only"), QStringLiteral(R101_MODULE_PATH)});
+    nm.start(QStringLiteral("nm"),
+             {QStringLiteral("-D"), QStringLiteral("--defined-only"), QStringLiteral(R101_MODULE_PATH)});
     ASSERT_TRUE(nm.waitForFinished(60000));
     ASSERT_EQ(nm.exitCode(), 0) << nm.readAllStandardError().toStdString();
     QStringList ours;
@@ -68,14 +69,16 @@ TEST(ModuleExports, ExactlyTheFourFunctions)
         static const QStringList toolchain = {QStringLiteral("_init"), QStringLiteral("_fini"),
                                               QStringLiteral("_edata"), QStringLiteral("_end"),
                                               QStringLiteral("__bss_start")};
-        if (toolchain.contains(name) || name.startsWith(QStringLiteral("__odr_asan")) || name.startsWith(QStringLiteral("__asan")))
+        if (toolchain.contains(name) || name.startsWith(QStringLiteral("__odr_asan"))
+            || name.startsWith(QStringLiteral("__asan")))
             continue;
         EXPECT_EQ(parts.value(parts.size() - 2), QStringLiteral("T")) << line.toStdString();
         ours.append(name);
     }
     ours.sort();
-    EXPECT_EQ(ours, (QStringList{QStringLiteral("DBSyncXE"), QStringLiteral("Ex_F_RResumoDesclassificacoesRastreabilidade"),
-                                 QStringLiteral("LibExit"), QStringLiteral("SetEmpresa")}));
+    EXPECT_EQ(ours,
+              (QStringList{QStringLiteral("DBSyncXE"), QStringLiteral("Ex_F_RResumoDesclassificacoesRastreabilidade"),
+                           QStringLiteral("LibExit"), QStringLiteral("SetEmpresa")}));
 }
 
 // The module loaded into this process (which has its application object),
@@ -102,7 +105,8 @@ protected:
             qputenv("R101_CONFIG", savedConfig);
     }
 
-    QByteArray connectionText(const QString& database, const QString& password, const QString& company = QStringLiteral("12"))
+    QByteArray connectionText(const QString& database, const QString& password,
+                              const QString& company = QStringLiteral("12"))
     {
         return (QStringLiteral("SERVER NAME=%1\r\nUSER NAME=%2\r\nPASSWORD=%3\r\nDEFAULT COMPANY=%4\r\n")
                     .arg(database, FixtureDb::user(), password, company))
@@ -117,7 +121,8 @@ protected:
 
 TEST_F(ModuleExportsTest, LoadCreatesTheLookupDialogsHiddenAndLibExitReleasesThem)
 {
-    EXPECT_EQ(lookupDialogs(), (QStringList{QStringLiteral("TF_PesquisaGlobal7"), QStringLiteral("TF_PesquisaGlobal7Report")}));
+    EXPECT_EQ(lookupDialogs(),
+              (QStringList{QStringLiteral("TF_PesquisaGlobal7"), QStringLiteral("TF_PesquisaGlobal7Report")}));
     module->LibExit();
     EXPECT_TRUE(lookupDialogs().isEmpty());
     module->unload();
@@ -181,8 +186,9 @@ TEST_F(ModuleExportsTest, ModelessReportOutlivesLibExitAndGoesWithTheModule)
 TEST_F(ModuleExportsTest, ConnectionFailuresLeaveTheCallsWithTheDatabaseMessage)
 {
     const QByteArray wrongPassword = connectionText(fixture.path(), QStringLiteral("errada"));
-    EXPECT_TRUE(failureOf([&] { module->DBSyncXE(nullptr, nullptr, wrongPassword.constData()); })
-                    .contains(QStringLiteral("ORA-01017")));
+    EXPECT_TRUE(failureOf([&] {
+                    module->DBSyncXE(nullptr, nullptr, wrongPassword.constData());
+                }).contains(QStringLiteral("ORA-01017")));
     EXPECT_FALSE(failureOf([&] { module->DBSyncXE(nullptr, nullptr, nullptr); }).isEmpty());
     EXPECT_FALSE(failureOf([&] { module->SetEmpresa(1); }).isEmpty()) << "no connection data";
     // A later DBSyncXE may try again.

@@ -13,7 +13,7 @@ using test::FixtureDb;
 void sync(session::TGlobal_Library& library, const FixtureDb& server, const QString& company)
 {
     session::ConnectionDataText(QStringLiteral("SERVER NAME=%1\nUSER NAME=%2\nPASSWORD=%3\nDEFAULT COMPANY=%4")
-                           .arg(server.path(), FixtureDb::user(), FixtureDb::password(), company))
+                                    .arg(server.path(), FixtureDb::user(), FixtureDb::password(), company))
         .applyTo(library.DBXConnection);
     library.DBXConnection.open();
 }
@@ -30,8 +30,8 @@ TEST(DBSyncXE, SecondServerGetsANewSessionWithItsDefaultCompany)
 {
     FixtureDb first;
     FixtureDb second;
-    second.insert(QStringLiteral("EMPRESA"),
-                  {{QStringLiteral("CODIGO_EMPRESA"), 77}, {QStringLiteral("RAZAO_SOCIAL"), QStringLiteral("Segunda")}});
+    second.insert(QStringLiteral("EMPRESA"), {{QStringLiteral("CODIGO_EMPRESA"), 77},
+                                              {QStringLiteral("RAZAO_SOCIAL"), QStringLiteral("Segunda")}});
     session::TGlobal_Library library;
     library.setRolePasswordSource([] { return FixtureDb::rolePassword(); });
     const QString companies = QStringLiteral("SELECT COUNT(*) FROM KALDO_FIS.EMPRESA WHERE CODIGO_EMPRESA = 77");

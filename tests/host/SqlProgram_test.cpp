@@ -23,9 +23,10 @@ class SqlProgramTest : public ::testing::Test {
 protected:
     SqlProgramTest()
     {
-        fixture.exec(QStringLiteral("INSERT INTO EMPRESA (CODIGO_EMPRESA, RAZAO_SOCIAL, SIF, CIDADE, UF) VALUES"
-                                    " (1, 'São Paulo Carnes', '101', 'Cuiabá', 'MT'), (2, 'Tab\tNome', NULL, 'Goiânia', 'GO'),"
-                                    " (3, 'Sul Bovinos', '303', NULL, 'RS')"));
+        fixture.exec(
+            QStringLiteral("INSERT INTO EMPRESA (CODIGO_EMPRESA, RAZAO_SOCIAL, SIF, CIDADE, UF) VALUES"
+                           " (1, 'São Paulo Carnes', '101', 'Cuiabá', 'MT'), (2, 'Tab\tNome', NULL, 'Goiânia', 'GO'),"
+                           " (3, 'Sul Bovinos', '303', NULL, 'RS')"));
         fixture.grant(12);
     }
 
@@ -39,11 +40,11 @@ protected:
     }
     QStringList logOn(const QString& password = FixtureDb::password())
     {
-        const QString connection = writeFile(
-            QStringLiteral("connection.txt"),
-            QStringLiteral("SERVER NAME=%1\r\nUSER NAME=%2\r\nPASSWORD=%3\r\nDEFAULT COMPANY=12\r\n")
-                .arg(fixture.path(), FixtureDb::user(), password)
-                .toLocal8Bit());
+        const QString connection =
+            writeFile(QStringLiteral("connection.txt"),
+                      QStringLiteral("SERVER NAME=%1\r\nUSER NAME=%2\r\nPASSWORD=%3\r\nDEFAULT COMPANY=12\r\n")
+                          .arg(fixture.path(), FixtureDb::user(), password)
+                          .toLocal8Bit());
         const QString config = writeFile(QStringLiteral("r101.conf"),
                                          "[database]\nrolePassword=" + FixtureDb::rolePassword().toUtf8() + "\n");
         return {QStringLiteral("--connection"), connection, QStringLiteral("--config"), config};
@@ -55,8 +56,9 @@ protected:
         QProcess process;
         QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
         environment.insert(QStringLiteral("ASAN_OPTIONS"), QStringLiteral("detect_leaks=1"));
-        environment.insert(QStringLiteral("LSAN_OPTIONS"),
-                           QStringLiteral("suppressions=" R101_SOURCE_DIR "/tests/support/lsan.supp:print_suppressions=0"));
+        environment.insert(
+            QStringLiteral("LSAN_OPTIONS"),
+            QStringLiteral("suppressions=" R101_SOURCE_DIR "/tests/support/lsan.supp:print_suppressions=0"));
         environment.remove(QStringLiteral("R101_CONFIG"));
         process.setProcessEnvironment(environment);
         process.start(sqlProgram, arguments);
@@ -90,22 +92,38 @@ TEST_F(SqlProgramTest, PrintsRowsAsTabSeparatedText)
         QByteArray input;
         QString expected;
     };
-    const QString sql = QStringLiteral("SELECT CODIGO_EMPRESA, RAZAO_SOCIAL, SIF || '' S, 7 / 2 H, CIDADE FROM KALDO_FIS.EMPRESA"
-                                       " WHERE CODIGO_EMPRESA > 1 ORDER BY 1");
+    const QString sql =
+        QStringLiteral("SELECT CODIGO_EMPRESA, RAZAO_SOCIAL, SIF || '' S, 7 / 2 H, CIDADE FROM KALDO_FIS.EMPRESA"
+                       " WHERE CODIGO_EMPRESA > 1 ORDER BY 1");
     const QString rows = QStringLiteral("CODIGO_EMPRESA\tRAZAO_SOCIAL\tS\tH\tCIDADE\n"
                                         "2\tTab\\tNome\t\\N\t3.5\tGoiânia\n3\tSul Bovinos\t303\t3.5\t\\N\n");
     const Case cases[] = {
         {"scratch_e", false, {QStringLiteral("-e"), sql}, {}, rows},
         {"log_on_e", true, {QStringLiteral("-e"), sql}, {}, rows},
-        {"session_values", true, {QStringLiteral("-e"), QStringLiteral("SELECT USER, KALDO.PKG_KALDO.GET_EMPRESA E FROM DUAL")}, {},
+        {"session_values",
+         true,
+         {QStringLiteral("-e"), QStringLiteral("SELECT USER, KALDO.PKG_KALDO.GET_EMPRESA E FROM DUAL")},
+         {},
          QStringLiteral("USER\tE\nTESTE\t12\n")},
-        {"scratch_has_no_user", false, {QStringLiteral("-e"), QStringLiteral("SELECT USER U FROM DUAL")}, {},
+        {"scratch_has_no_user",
+         false,
+         {QStringLiteral("-e"), QStringLiteral("SELECT USER U FROM DUAL")},
+         {},
          QStringLiteral("U\n\\N\n")},
-        {"stdin_one_per_line", false, {}, "SELECT 1 A FROM DUAL\n\nSELECT 'x;y' B FROM DUAL\n",
+        {"stdin_one_per_line",
+         false,
+         {},
+         "SELECT 1 A FROM DUAL\n\nSELECT 'x;y' B FROM DUAL\n",
          QStringLiteral("A\n1\n\nB\nx;y\n")},
-        {"stdin_semicolons", true, {}, "SELECT 1 A\nFROM DUAL;\nSELECT COUNT(*) N FROM KALDO_FIS.EMPRESA; -- three\n",
+        {"stdin_semicolons",
+         true,
+         {},
+         "SELECT 1 A\nFROM DUAL;\nSELECT COUNT(*) N FROM KALDO_FIS.EMPRESA; -- three\n",
          QStringLiteral("A\n1\n\nN\n3\n")},
-        {"translate", false, {QStringLiteral("--translate"), QStringLiteral("-e"), QStringLiteral("SELECT NVL(:a, '') FROM DUAL")}, {},
+        {"translate",
+         false,
+         {QStringLiteral("--translate"), QStringLiteral("-e"), QStringLiteral("SELECT NVL(:a, '') FROM DUAL")},
+         {},
          QStringLiteral("SELECT ORA_NVL(?, NULL) `NVL(:A,'')` FROM DUAL\n")},
     };
     for (const Case& c : cases) {
@@ -130,23 +148,57 @@ TEST_F(SqlProgramTest, AnErrorIsOneLineWithExitOneAndTheFileStaysUnchanged)
     const QByteArray before = databaseChecksum();
     const Case cases[] = {
         {"no_table", false, {QStringLiteral("-e"), QStringLiteral("SELECT * FROM NADA")}, {}, "ORA-00942", {}},
-        {"refused_construct", false, {QStringLiteral("-e"), QStringLiteral("SELECT 1 FROM DUAL CONNECT BY LEVEL < 2")}, {}, "CONNECT", {}},
-        {"insert", true, {QStringLiteral("-e"), QStringLiteral("INSERT INTO KALDO_FIS.EMPRESA (CODIGO_EMPRESA) VALUES (9)")}, {}, "ORA-01031", {}},
-        {"delete_on_scratch", false, {QStringLiteral("-e"), QStringLiteral("DELETE FROM EMPRESA")}, {}, "ORA-01031", {}},
-        {"account_table", false, {QStringLiteral("-e"), QStringLiteral("SELECT * FROM KALDO_DB_USER")}, {}, "ORA-01031", {}},
+        {"refused_construct",
+         false,
+         {QStringLiteral("-e"), QStringLiteral("SELECT 1 FROM DUAL CONNECT BY LEVEL < 2")},
+         {},
+         "CONNECT",
+         {}},
+        {"insert",
+         true,
+         {QStringLiteral("-e"), QStringLiteral("INSERT INTO KALDO_FIS.EMPRESA (CODIGO_EMPRESA) VALUES (9)")},
+         {},
+         "ORA-01031",
+         {}},
+        {"delete_on_scratch",
+         false,
+         {QStringLiteral("-e"), QStringLiteral("DELETE FROM EMPRESA")},
+         {},
+         "ORA-01031",
+         {}},
+        {"account_table",
+         false,
+         {QStringLiteral("-e"), QStringLiteral("SELECT * FROM KALDO_DB_USER")},
+         {},
+         "ORA-01031",
+         {}},
         {"wrong_password", true, {QStringLiteral("-e"), QStringLiteral("SELECT 1 FROM DUAL")}, {}, "ORA-01017", {}},
-        {"stops_at_the_error", false, {}, "SELECT 1 A FROM DUAL;\nSELECT X FROM DUAL;\nSELECT 2 B FROM DUAL;\n", "ORA-00904", QStringLiteral("A\n1\n")},
-        {"missing_file", false, {QStringLiteral("--database"), QStringLiteral("/nonexistent/x.db"), QStringLiteral("-e"), QStringLiteral("SELECT 1 FROM DUAL")}, {}, "o arquivo não existe", {}},
+        {"stops_at_the_error",
+         false,
+         {},
+         "SELECT 1 A FROM DUAL;\nSELECT X FROM DUAL;\nSELECT 2 B FROM DUAL;\n",
+         "ORA-00904",
+         QStringLiteral("A\n1\n")},
+        {"missing_file",
+         false,
+         {QStringLiteral("--database"), QStringLiteral("/nonexistent/x.db"), QStringLiteral("-e"),
+          QStringLiteral("SELECT 1 FROM DUAL")},
+         {},
+         "o arquivo não existe",
+         {}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        const QStringList target = c.logOn ? logOn(QString::fromLatin1(c.name) == "wrong_password" ? QStringLiteral("errada") : FixtureDb::password())
-                                           : (c.arguments.contains(QStringLiteral("--database")) ? QStringList() : scratch());
+        const QStringList target =
+            c.logOn ? logOn(QString::fromLatin1(c.name) == "wrong_password" ? QStringLiteral("errada")
+                                                                            : FixtureDb::password())
+                    : (c.arguments.contains(QStringLiteral("--database")) ? QStringList() : scratch());
         const Outcome outcome = run(target + c.arguments, c.input);
         EXPECT_EQ(outcome.exitCode, 1);
         ASSERT_EQ(outcome.errLines.size(), 1) << outcome.errLines.join(u'\n').toStdString();
         EXPECT_TRUE(outcome.errLines.first().startsWith(QStringLiteral("r101-sql: ")));
-        EXPECT_TRUE(outcome.errLines.first().contains(QString::fromUtf8(c.messagePart))) << outcome.errLines.first().toStdString();
+        EXPECT_TRUE(outcome.errLines.first().contains(QString::fromUtf8(c.messagePart)))
+            << outcome.errLines.first().toStdString();
         EXPECT_EQ(outcome.out, c.out);
     }
     EXPECT_EQ(databaseChecksum(), before);
@@ -165,7 +217,8 @@ TEST_F(SqlProgramTest, UsageErrorsNameTheOption)
         const Outcome outcome = run(arguments);
         EXPECT_EQ(outcome.exitCode, 2);
         ASSERT_EQ(outcome.errLines.size(), 1) << outcome.errLines.join(u'\n').toStdString();
-        EXPECT_TRUE(outcome.errLines.first().contains(QString::fromUtf8(messagePart))) << outcome.errLines.first().toStdString();
+        EXPECT_TRUE(outcome.errLines.first().contains(QString::fromUtf8(messagePart)))
+            << outcome.errLines.first().toStdString();
     }
     const Outcome help = run({QStringLiteral("--help")});
     EXPECT_EQ(help.exitCode, 0);

@@ -1,8 +1,8 @@
 #pragma once
 
-#include "support/Artifacts.h"
 #include "db/Connection.h"
 #include "db/Query.h"
+#include "support/Artifacts.h"
 #include "support/FixtureDb.h"
 
 #include <QApplication>
@@ -11,8 +11,8 @@
 #include <QMessageBox>
 #include <QPixmap>
 #include <QTimer>
-#include <gtest/gtest.h>
 #include <functional>
+#include <gtest/gtest.h>
 
 namespace test {
 
@@ -30,11 +30,10 @@ protected:
             const char* cidade;
             int ativo;
         } rows[] = {
-            {1, "Ana Souza", "São Paulo", 1},       {2, "Bruno Lima", "Santos", 1},
-            {3, "Carla D'Ávila", "Campinas", 0},    {4, "Daniel O'Brien", "Recife", 1},
-            {5, "Eduarda Reis", "SÃO LUÍS", 1},     {6, "Fábio Nunes", "Natal", 0},
-            {7, "Gabriela Rocha", "Belém", 1},      {8, "Heitor Alves", "Salvador", 1},
-            {9, "Íris Campos", "Curitiba", 0},      {10, "João Pedro", "Cuiabá", 1},
+            {1, "Ana Souza", "São Paulo", 1},   {2, "Bruno Lima", "Santos", 1},     {3, "Carla D'Ávila", "Campinas", 0},
+            {4, "Daniel O'Brien", "Recife", 1}, {5, "Eduarda Reis", "SÃO LUÍS", 1}, {6, "Fábio Nunes", "Natal", 0},
+            {7, "Gabriela Rocha", "Belém", 1},  {8, "Heitor Alves", "Salvador", 1}, {9, "Íris Campos", "Curitiba", 0},
+            {10, "João Pedro", "Cuiabá", 1},
         };
         for (const auto& row : rows)
             db.insert(QStringLiteral("LK_PESSOA"), {{QStringLiteral("CODIGO"), row.codigo},

@@ -32,10 +32,10 @@ TEST_F(ModuleConnectionTest, BothDialogsRunOnGlobalLibraryConnection)
         pesquisa.Word_Search->setText(QStringLiteral("Heitor"));
         QTest::keyClick(pesquisa.Word_Search, Qt::Key_Return);
     });
-    EXPECT_EQ(pesquisa.Open(QStringLiteral("SELECT CODIGO, NOME FROM LK_PESSOA"), 1, 2, 3, lookup::pgWordSearch,
-                            QString())
-                  .toInt(),
-              8);
+    EXPECT_EQ(
+        pesquisa.Open(QStringLiteral("SELECT CODIGO, NOME FROM LK_PESSOA"), 1, 2, 3, lookup::pgWordSearch, QString())
+            .toInt(),
+        8);
 
     lookup::TF_PesquisaGlobal7Report report;
     report.parametrosPesquisa.Sql = QStringLiteral("SELECT CODIGO, NOME FROM LK_PESSOA WHERE CODIGO = 2");

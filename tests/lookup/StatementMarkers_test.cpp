@@ -11,12 +11,11 @@ const QString orderBy = StatementMarkers::orderByMarker();
 
 TEST(StatementMarkersTest, ReplaceWhereKeepsOneWhereLineAndTheOrderBy)
 {
-    QStringList lines{"SELECT * FROM (", "SELECT 1 X FROM DUAL", ")", where, orderBy,
-                      "ORDER BY \"X\""};
+    QStringList lines{"SELECT * FROM (", "SELECT 1 X FROM DUAL", ")", where, orderBy, "ORDER BY \"X\""};
     StatementMarkers::replaceWhere(lines, "WHERE \"X\" = '1' ");
     StatementMarkers::replaceWhere(lines, "WHERE \"X\" = '2' ");
-    EXPECT_EQ(lines, (QStringList{"SELECT * FROM (", "SELECT 1 X FROM DUAL", ")", where,
-                                  "WHERE \"X\" = '2' ", orderBy, "ORDER BY \"X\""}));
+    EXPECT_EQ(lines, (QStringList{"SELECT * FROM (", "SELECT 1 X FROM DUAL", ")", where, "WHERE \"X\" = '2' ", orderBy,
+                                  "ORDER BY \"X\""}));
 }
 
 TEST(StatementMarkersTest, MarkersInTheCallersQueryAreLeftAlone)
@@ -25,17 +24,17 @@ TEST(StatementMarkersTest, MarkersInTheCallersQueryAreLeftAlone)
     QStringList lines{"SELECT * FROM (", inner, ")", where, orderBy};
     StatementMarkers::replaceWhere(lines, "WHERE \"A\" = '1' ");
     StatementMarkers::replaceOrderBy(lines, "A");
-    EXPECT_EQ(lines, (QStringList{"SELECT * FROM (", inner, ")", where, "WHERE \"A\" = '1' ",
-                                  orderBy, "ORDER BY \"A\""}));
+    EXPECT_EQ(lines,
+              (QStringList{"SELECT * FROM (", inner, ")", where, "WHERE \"A\" = '1' ", orderBy, "ORDER BY \"A\""}));
 }
 
 TEST(StatementMarkersTest, ReplaceOrderByDropsEverythingAfterItsMarker)
 {
-    QStringList lines{"SELECT T.*  FROM (", "Q", ") T ", where, "WHERE 1", orderBy,
-                      "ORDER BY \"A\"", " AND ATIVO = 1 "};
+    QStringList lines{"SELECT T.*  FROM (", "Q", ") T ", where, "WHERE 1", orderBy, "ORDER BY \"A\"",
+                      " AND ATIVO = 1 "};
     StatementMarkers::replaceOrderBy(lines, "B\"C");
-    EXPECT_EQ(lines, (QStringList{"SELECT T.*  FROM (", "Q", ") T ", where, "WHERE 1", orderBy,
-                                  "ORDER BY \"B\"\"C\""}));
+    EXPECT_EQ(lines,
+              (QStringList{"SELECT T.*  FROM (", "Q", ") T ", where, "WHERE 1", orderBy, "ORDER BY \"B\"\"C\""}));
 }
 
 TEST(StatementMarkersTest, LastLineContainingFindsTheLastOrZero)

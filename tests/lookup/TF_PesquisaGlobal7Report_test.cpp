@@ -7,10 +7,10 @@
 #include <QComboBox>
 #include <QHeaderView>
 #include <QLineEdit>
-#include <QTableView>
-#include <QTest>
 #include <QStyle>
 #include <QStyleOptionViewItem>
+#include <QTableView>
+#include <QTest>
 #include <QToolButton>
 #include <ostream>
 
@@ -59,9 +59,8 @@ protected:
     {
         QStringList found;
         for (int row = 0; row < rows(); ++row)
-            found.append(model()->index(row, 0).data(Qt::CheckStateRole).toInt() == Qt::Checked
-                             ? QStringLiteral("1")
-                             : QStringLiteral("0"));
+            found.append(model()->index(row, 0).data(Qt::CheckStateRole).toInt() == Qt::Checked ? QStringLiteral("1")
+                                                                                                : QStringLiteral("0"));
         return found;
     }
 
@@ -300,8 +299,7 @@ TEST_F(PesquisaGlobal7ReportTest, DefaultFieldCountsDataColumnsOnly)
     EXPECT_EQ(offered, (QStringList{"CODIGO", "NOME"}));
     EXPECT_EQ(preselected, QStringLiteral("NOME"));
     EXPECT_EQ(mode, QStringLiteral("Contendo"));
-    EXPECT_EQ(hidden, (std::vector<bool>{false, false, false, true, true, true, true, true, true, true,
-                                         true}));
+    EXPECT_EQ(hidden, (std::vector<bool>{false, false, false, true, true, true, true, true, true, true, true}));
 }
 
 struct WidthCase {
@@ -315,8 +313,7 @@ void PrintTo(const WidthCase& c, std::ostream* out)
     *out << (c.multi ? "multi-select, " : "single-select, ") << c.dataColumns << " data columns";
 }
 
-class AutomaticWidthTest : public PesquisaGlobal7ReportTest,
-                           public ::testing::WithParamInterface<WidthCase> {};
+class AutomaticWidthTest : public PesquisaGlobal7ReportTest, public ::testing::WithParamInterface<WidthCase> {};
 
 QString columnsSql(bool multi, int dataColumns)
 {
@@ -380,8 +377,7 @@ TEST_P(ColumnSlotTest, MoreColumnsThanSlotsReturnsNone)
 
 INSTANTIATE_TEST_SUITE_P(Slots, ColumnSlotTest,
                          ::testing::Values(SlotCase{true, 9, true, true}, SlotCase{true, 10, false, false},
-                                           SlotCase{false, 9, true, true},
-                                           SlotCase{false, 10, false, false}));
+                                           SlotCase{false, 9, true, true}, SlotCase{false, 10, false, false}));
 
 TEST_F(PesquisaGlobal7ReportTest, CancelReturnsNoneAndResetsTheParameters)
 {

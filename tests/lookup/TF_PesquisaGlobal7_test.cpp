@@ -33,10 +33,7 @@ protected:
     }
 
     int rows() const { return dialog.DBGrid1->model()->rowCount(); }
-    QString cell(int row, int column) const
-    {
-        return dialog.DBGrid1->model()->index(row, column).data().toString();
-    }
+    QString cell(int row, int column) const { return dialog.DBGrid1->model()->index(row, column).data().toString(); }
     QStringList whereLines() const { return linesStartingWith(QStringLiteral("WHERE ")); }
     QStringList orderByLines() const { return linesStartingWith(QStringLiteral("ORDER BY ")); }
     QStringList linesStartingWith(const QString& start) const
@@ -149,10 +146,9 @@ TEST_F(PesquisaGlobal7Test, SearchesReplaceTheWhereLineAndTitleClicksKeepIt)
     QStringList expected = namesSorted;
     std::sort(expected.begin(), expected.end());
     EXPECT_EQ(namesSorted, expected);
-    EXPECT_EQ(dialog.query.lines().mid(3), (QStringList{lookup::StatementMarkers::whereMarker(),
-                                                         "WHERE Upper(\"NOME\") LIKE '%O%' ",
-                                                         lookup::StatementMarkers::orderByMarker(),
-                                                         "ORDER BY \"CODIGO\""}));
+    EXPECT_EQ(dialog.query.lines().mid(3),
+              (QStringList{lookup::StatementMarkers::whereMarker(), "WHERE Upper(\"NOME\") LIKE '%O%' ",
+                           lookup::StatementMarkers::orderByMarker(), "ORDER BY \"CODIGO\""}));
 }
 
 TEST_F(PesquisaGlobal7Test, OrderFieldSortsTheFirstRowsAndSearchTextSurvivesTheCall)
@@ -206,8 +202,8 @@ TEST_F(PesquisaGlobal7Test, RowidColumnIsHiddenButCountsInThePositions)
         hidden = dialog.DBGrid1->isColumnHidden(0);
         search(QStringLiteral("heitor"));
     });
-    const QVariant rowid = dialog.Open(QStringLiteral("SELECT ROWID, CODIGO, NOME FROM LK_PESSOA"), 1, 3,
-                                       3, lookup::pgWordSearch, QString());
+    const QVariant rowid = dialog.Open(QStringLiteral("SELECT ROWID, CODIGO, NOME FROM LK_PESSOA"), 1, 3, 3,
+                                       lookup::pgWordSearch, QString());
     EXPECT_EQ(offered, (QStringList{"CODIGO", "NOME"}));
     EXPECT_EQ(preselected, QStringLiteral("NOME"));
     EXPECT_TRUE(hidden);
@@ -224,7 +220,8 @@ TEST_F(PesquisaGlobal7Test, CancelReturnsNullWhateverRowIsCurrent)
     using Close = std::function<void(lookup::TF_PesquisaGlobal7&)>;
     const std::vector<std::pair<const char*, Close>> closes{
         {"button", [](lookup::TF_PesquisaGlobal7& d) { d.B_Cancela->click(); }},
-        {"Esc", [](lookup::TF_PesquisaGlobal7& d) {
+        {"Esc",
+         [](lookup::TF_PesquisaGlobal7& d) {
              d.DBGrid1->setFocus();
              QTest::keyClick(d.DBGrid1, Qt::Key_Escape);
          }},
@@ -244,11 +241,13 @@ TEST_F(PesquisaGlobal7Test, OkReturnsTheResultColumnOfTheCurrentRow)
     using Accept = std::function<void(lookup::TF_PesquisaGlobal7&)>;
     const std::vector<std::pair<const char*, Accept>> accepts{
         {"button", [](lookup::TF_PesquisaGlobal7& d) { d.B_OK->click(); }},
-        {"Enter in the grid", [](lookup::TF_PesquisaGlobal7& d) {
+        {"Enter in the grid",
+         [](lookup::TF_PesquisaGlobal7& d) {
              d.DBGrid1->setFocus();
              QTest::keyClick(d.DBGrid1, Qt::Key_Return);
          }},
-        {"double click", [](lookup::TF_PesquisaGlobal7& d) {
+        {"double click",
+         [](lookup::TF_PesquisaGlobal7& d) {
              const QRect cell = d.DBGrid1->visualRect(d.DBGrid1->model()->index(5, 1));
              QTest::mouseClick(d.DBGrid1->viewport(), Qt::LeftButton, {}, cell.center());
              QTest::mouseDClick(d.DBGrid1->viewport(), Qt::LeftButton, {}, cell.center());

@@ -5,6 +5,9 @@
 
 #include <gtest/gtest.h>
 
+// The expected maps keep one field per line, as the tables list them.
+// clang-format off
+
 using namespace mapping;
 
 namespace {

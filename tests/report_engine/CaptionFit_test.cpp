@@ -35,9 +35,9 @@ struct FitCase {
 QRectF ink(const TextItem& item)
 {
     const double width = TextMeasurer::widthMm(item.font, item.text);
-    const double left = item.alignment == TextAlignment::Center ? item.rect.center().x() - width / 2
+    const double left = item.alignment == TextAlignment::Center  ? item.rect.center().x() - width / 2
                         : item.alignment == TextAlignment::Right ? item.rect.right() - width
-                                                                  : item.rect.left();
+                                                                 : item.rect.left();
     return QRectF(left, item.rect.top(), width, TextMeasurer::lineHeightMm(item.font));
 }
 
@@ -105,8 +105,7 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(FitCase{"fits_as_designed", "Condenações", 17.727, 5.027, -0.4, Fitted::AsDesigned},
                       FitCase{"off_centre_moves_into_its_box", "Não Apreendidas", 21.0, 5.0, 1.5, Fitted::OneLine},
                       FitCase{"shrinks", "Recepção", 10.052, 4.763, 0.0, Fitted::OneLine},
-                      FitCase{"wraps_in_a_narrow_column", "Inspeção de Cabeça", 10.052, 4.763, 0.0,
-                              Fitted::TwoLines},
+                      FitCase{"wraps_in_a_narrow_column", "Inspeção de Cabeça", 10.052, 4.763, 0.0, Fitted::TwoLines},
                       FitCase{"wraps_a_group_title", "Total por Habilitação", 13.583, 5.556, 0.0, Fitted::TwoLines},
                       FitCase{"cuts_a_long_word", "Desclassificações", 6.0, 4.763, 0.0, Fitted::Cut},
                       FitCase{"cuts_when_two_lines_are_too_wide", "Departamento de Inspeção", 8.0, 4.763, 0.0,

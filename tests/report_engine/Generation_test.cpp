@@ -206,7 +206,8 @@ TEST(Generation, BoxesLieBeneathTextsWhateverTheOrderAdded)
 TEST(Generation, AFailingBandEventKeepsThePagesAlreadyMade)
 {
     SampleReport sample(31);
-    sample.report.summary().setBeforePrint([] { throw db::DbError(QStringLiteral("ORA-00942: table or view does not exist")); });
+    sample.report.summary().setBeforePrint(
+        [] { throw db::DbError(QStringLiteral("ORA-00942: table or view does not exist")); });
     int generated = 0;
     QObject::connect(&sample.report, &Report::pagesGenerated, [&] { ++generated; });
     EXPECT_THROW(sample.report.generate(), db::DbError);

@@ -1,6 +1,6 @@
+#include "SampleReport.h"
 #include "support/Artifacts.h"
 #include "support/PdfReader.h"
-#include "SampleReport.h"
 
 #include "report_engine/OutputFile.h"
 #include "report_engine/PdfDevice.h"
@@ -63,8 +63,11 @@ private:
 };
 
 struct Target {
-    Target(QString path, QList<ProtectedFile> protectedFiles = {}, std::function<void()> restore = [] {})
-        : path(std::move(path)), protectedFiles(std::move(protectedFiles)), restore(std::move(restore))
+    Target(
+        QString path, QList<ProtectedFile> protectedFiles = {}, std::function<void()> restore = [] {})
+        : path(std::move(path))
+        , protectedFiles(std::move(protectedFiles))
+        , restore(std::move(restore))
     {
     }
 
@@ -90,8 +93,7 @@ QString databaseIn(const QString& folder)
 }
 
 const FailureCase failureCases[] = {
-    {"MissingFolder",
-     [](const QString& folder) { return Target{folder + QStringLiteral("/nao-existe/r101.pdf")}; },
+    {"MissingFolder", [](const QString& folder) { return Target{folder + QStringLiteral("/nao-existe/r101.pdf")}; },
      QStringLiteral("pasta ou arquivo não existe")},
     {"FolderNobodyMayWrite",
      [](const QString& folder) {
@@ -106,8 +108,7 @@ const FailureCase failureCases[] = {
                        }};
      },
      QStringLiteral("permissão negada")},
-    {"DiskFull", [](const QString&) { return Target{QStringLiteral("/dev/full")}; },
-     QStringLiteral("disco cheio")},
+    {"DiskFull", [](const QString&) { return Target{QStringLiteral("/dev/full")}; }, QStringLiteral("disco cheio")},
     {"FileSizeLimitReachedMidWrite",
      [](const QString& folder) {
          put(folder + QStringLiteral("/r101.pdf"), oldPdf);
@@ -131,7 +132,8 @@ const FailureCase failureCases[] = {
      [](const QString& folder) {
          const QString text = folder + QStringLiteral("/connection.txt");
          put(text, QByteArrayLiteral("PASSWORD=segredo\n"));
-         ::link(QFile::encodeName(text).constData(), QFile::encodeName(folder + QStringLiteral("/r101.pdf")).constData());
+         ::link(QFile::encodeName(text).constData(),
+                QFile::encodeName(folder + QStringLiteral("/r101.pdf")).constData());
          return Target{folder + QStringLiteral("/r101.pdf"), {{text, QStringLiteral("o texto de conexão")}}};
      },
      QStringLiteral("é o texto de conexão")},

@@ -1,6 +1,6 @@
+#include "SampleReport.h"
 #include "support/Artifacts.h"
 #include "support/PdfReader.h"
-#include "SampleReport.h"
 
 #include "report_engine/PageArchive.h"
 #include "report_engine/PagePainter.h"
@@ -10,8 +10,8 @@
 #include <QCryptographicHash>
 #include <QFile>
 #include <QFileInfo>
-#include <QPrinter>
 #include <QPainter>
+#include <QPrinter>
 #include <QtEndian>
 #include <gtest/gtest.h>
 
@@ -160,7 +160,8 @@ TEST(PrintDialogFile, OffersTheDefaultFileAndWritesPdfOrArchiveByItsName)
     sample.report.PrintToDevices();
     Viewer viewer;
     viewer.setReport(&sample.report);
-    const QString folder = QFileInfo(test::artifactPath(QStringLiteral("report_engine"), QStringLiteral("dialog-file.pdf"))).path();
+    const QString folder =
+        QFileInfo(test::artifactPath(QStringLiteral("report_engine"), QStringLiteral("dialog-file.pdf"))).path();
     const struct {
         const char* name;
         bool archive;

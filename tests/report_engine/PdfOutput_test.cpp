@@ -1,15 +1,15 @@
+#include "SampleReport.h"
 #include "support/Artifacts.h"
 #include "support/PdfReader.h"
-#include "SampleReport.h"
 
 #include "report_engine/PdfDevice.h"
 
 #include <QColor>
-#include <algorithm>
 #include <QFile>
 #include <QPrinter>
 #include <QProcess>
 #include <QRegularExpression>
+#include <algorithm>
 #include <gtest/gtest.h>
 
 using namespace report;
@@ -89,7 +89,8 @@ TEST_F(PdfOutput, LabelsSitWhereTheyWereDesigned)
     EXPECT_NEAR(pag.mm.left(), SampleReport::margin + 265.642, tolerance);
     EXPECT_NEAR(pag.mm.top(), 210 - SampleReport::margin - SampleReport::footerHeight + 0.265, tolerance);
     const QVector<PdfWord> twos = test::findWords(words, QStringLiteral("2"), 2);
-    const auto pageNo = std::find_if(twos.begin(), twos.end(), [&](const PdfWord& w) { return qAbs(w.mm.top() - pag.mm.top()) < 0.5; });
+    const auto pageNo =
+        std::find_if(twos.begin(), twos.end(), [&](const PdfWord& w) { return qAbs(w.mm.top() - pag.mm.top()) < 0.5; });
     ASSERT_NE(pageNo, twos.end());
     EXPECT_NEAR(pageNo->mm.right(), SampleReport::margin + 275.167 + 8.202, tolerance);
 }
@@ -108,7 +109,8 @@ TEST_F(PdfOutput, RightAlignedAutoSizeGrowsLeftwards)
 int stamps(const QVector<PdfWord>& words)
 {
     const QRegularExpression time(QStringLiteral("^\\d\\d:\\d\\d:\\d\\d$"));
-    return int(std::count_if(words.begin(), words.end(), [&](const PdfWord& w) { return time.match(w.text).hasMatch(); }));
+    return int(
+        std::count_if(words.begin(), words.end(), [&](const PdfWord& w) { return time.match(w.text).hasMatch(); }));
 }
 
 TEST_F(PdfOutput, HiddenComponentsPrintNothing)
@@ -172,7 +174,8 @@ TEST_F(PdfOutput, BoxesSitWhereTheyWereDesigned)
             lastDark = x / 10.0;
     EXPECT_NEAR(lastDark, right - 0.1, tolerance);
     // grey box: filled EEEEEE inside
-    const QColor grey = page.pixelColor(qRound((SampleReport::margin + 20) * 10), qRound((SampleReport::margin + 44) * 10));
+    const QColor grey =
+        page.pixelColor(qRound((SampleReport::margin + 20) * 10), qRound((SampleReport::margin + 44) * 10));
     EXPECT_NEAR(grey.red(), 0xEE, 3);
     EXPECT_NEAR(grey.green(), 0xEE, 3);
     // the lot row's box frames the lot text and starts at the margin

@@ -36,7 +36,10 @@ struct RecordingSink : ProgressSink {
 // A clock the test moves by hand.
 struct ManualClock {
     qint64 now = 0;
-    RequestProgress::Clock clock() { return [this] { return now; }; }
+    RequestProgress::Clock clock()
+    {
+        return [this] { return now; };
+    }
 };
 
 class RequestProgressTest : public ::testing::Test {

@@ -47,8 +47,8 @@ QVector<db::Record> legendRows(int count)
 } // namespace
 
 SampleReport::SampleReport(int lotCount, int legendCount)
-    : lots({"LOTE", "COLUNA1", "SIF", "LINHA_PRODUCAO", "P_DATA_ABATE"}, lotRows(lotCount)),
-      legend({"SIGLA", "DESCRICAO"}, legendRows(legendCount))
+    : lots({"LOTE", "COLUNA1", "SIF", "LINHA_PRODUCAO", "P_DATA_ABATE"}, lotRows(lotCount))
+    , legend({"SIGLA", "DESCRICAO"}, legendRows(legendCount))
 {
     lots.open();
     report.setPageSize(QPageSize(QPageSize::A4), QPageLayout::Landscape);
@@ -79,7 +79,8 @@ SampleReport::SampleReport(int lotCount, int legendCount)
     DBText& date = text<DBText>(header, "ppDBText10", 35.983, 24.342, 34.660, 3.440, arial(8));
     date.setDataField("P_DATA_ABATE");
     date.setDisplayFormat("dd/mm/yyyy");
-    sif = &text<DBText>(header, "ppDBText21", 270.140, 23.813, 0.794, 3.704, arial(8, false, true), TextAlignment::Right);
+    sif =
+        &text<DBText>(header, "ppDBText21", 270.140, 23.813, 0.794, 3.704, arial(8, false, true), TextAlignment::Right);
     sif->setDataField("SIF");
     sif->setAutoSize(true);
     greyBox = &box(header, "ppShape9", 0.000, 41.539, 42.591, 5.026);

@@ -1,6 +1,6 @@
+#include "SampleReport.h"
 #include "support/Artifacts.h"
 #include "support/PdfReader.h"
-#include "SampleReport.h"
 
 #include "report_engine/Viewer.h"
 

@@ -73,19 +73,19 @@ TEST_P(CompanyNumberCases, ParsesWithTheLocalesDecimalSeparator)
     EXPECT_DOUBLE_EQ(CompanyNumber::parse(GetParam().text, GetParam().locale), GetParam().expected);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Texts, CompanyNumberCases,
-    ::testing::Values(CompanyCase{"integer", QStringLiteral("12"), QLocale::c(), 12},
-                      CompanyCase{"empty", QString(), QLocale::c(), 0},
-                      CompanyCase{"not_a_number", QStringLiteral("doze"), QLocale::c(), 0},
-                      CompanyCase{"comma_under_decimal_comma", QStringLiteral("1,5"), brazil, 1.5},
-                      CompanyCase{"comma_under_decimal_point", QStringLiteral("1,5"), QLocale::c(), 0},
-                      CompanyCase{"point_under_decimal_comma", QStringLiteral("1.5"), brazil, 0},
-                      CompanyCase{"group_separator_rejected", QStringLiteral("1.500"), brazil, 0},
-                      CompanyCase{"blanks_around", QStringLiteral(" 7 "), QLocale::c(), 7},
-                      CompanyCase{"negative", QStringLiteral("-3"), QLocale::c(), -3},
-                      CompanyCase{"infinity", QStringLiteral("inf"), QLocale::c(), 0},
-                      CompanyCase{"nan", QStringLiteral("nan"), QLocale::c(), 0}),
-    [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Texts, CompanyNumberCases,
+                         ::testing::Values(CompanyCase{"integer", QStringLiteral("12"), QLocale::c(), 12},
+                                           CompanyCase{"empty", QString(), QLocale::c(), 0},
+                                           CompanyCase{"not_a_number", QStringLiteral("doze"), QLocale::c(), 0},
+                                           CompanyCase{"comma_under_decimal_comma", QStringLiteral("1,5"), brazil, 1.5},
+                                           CompanyCase{"comma_under_decimal_point", QStringLiteral("1,5"), QLocale::c(),
+                                                       0},
+                                           CompanyCase{"point_under_decimal_comma", QStringLiteral("1.5"), brazil, 0},
+                                           CompanyCase{"group_separator_rejected", QStringLiteral("1.500"), brazil, 0},
+                                           CompanyCase{"blanks_around", QStringLiteral(" 7 "), QLocale::c(), 7},
+                                           CompanyCase{"negative", QStringLiteral("-3"), QLocale::c(), -3},
+                                           CompanyCase{"infinity", QStringLiteral("inf"), QLocale::c(), 0},
+                                           CompanyCase{"nan", QStringLiteral("nan"), QLocale::c(), 0}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 } // namespace

@@ -22,7 +22,8 @@ class NotificationLogTest : public ::testing::Test {
 protected:
     NotificationLog log(const QLocale& locale = QLocale::c()) const
     {
-        return NotificationLog(dir.path(), [this] { return now; }, locale);
+        return NotificationLog(
+            dir.path(), [this] { return now; }, locale);
     }
     QString logFile(const QString& name) const { return dir.path() + QStringLiteral("/LogPDV/") + name; }
 
@@ -44,17 +45,18 @@ TEST_P(NotificationLogLines, WritesTheLinesOfItsKind)
     EXPECT_EQ(readFile(logFile(QStringLiteral("Notificacoes_241028.txt"))), GetParam().written);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Kinds, NotificationLogLines,
-    ::testing::Values(
-        LineCase{"plain", QStringLiteral("Carga concluída"), "28/10/2024 14:05:09 - Carga conclu\xc3\xad" "da\r\n"},
-        LineCase{"inicio", QStringLiteral("INICIO da carga"), "INICIO da carga\r\n"},
-        LineCase{"fim", QStringLiteral("carga FIM"), "carga FIM\r\n\r\n"},
-        LineCase{"both_markers", QStringLiteral("FIM e INICIO"), "FIM e INICIO\r\n"},
-        LineCase{"lower_case_markers", QStringLiteral("inicio e fim"), "28/10/2024 14:05:09 - inicio e fim\r\n"},
-        LineCase{"marker_inside_word", QStringLiteral("REINICIO"), "REINICIO\r\n"},
-        LineCase{"empty", QString(), "28/10/2024 14:05:09 - \r\n"}),
-    [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Kinds, NotificationLogLines,
+                         ::testing::Values(LineCase{"plain", QStringLiteral("Carga concluída"),
+                                                    "28/10/2024 14:05:09 - Carga conclu\xc3\xad"
+                                                    "da\r\n"},
+                                           LineCase{"inicio", QStringLiteral("INICIO da carga"), "INICIO da carga\r\n"},
+                                           LineCase{"fim", QStringLiteral("carga FIM"), "carga FIM\r\n\r\n"},
+                                           LineCase{"both_markers", QStringLiteral("FIM e INICIO"), "FIM e INICIO\r\n"},
+                                           LineCase{"lower_case_markers", QStringLiteral("inicio e fim"),
+                                                    "28/10/2024 14:05:09 - inicio e fim\r\n"},
+                                           LineCase{"marker_inside_word", QStringLiteral("REINICIO"), "REINICIO\r\n"},
+                                           LineCase{"empty", QString(), "28/10/2024 14:05:09 - \r\n"}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(NotificationLogTest, NonEmptyNomeIsThePrefixUnchanged)
 {
@@ -104,7 +106,8 @@ TEST_F(NotificationLogTest, FolderThatCannotBeCreatedWritesNothingSilently)
     QFile file(blocked);
     ASSERT_TRUE(file.open(QIODevice::WriteOnly));
     file.close();
-    const NotificationLog log(blocked, [this] { return now; }, QLocale::c());
+    const NotificationLog log(
+        blocked, [this] { return now; }, QLocale::c());
     EXPECT_NO_THROW(log.save(QStringLiteral("x"), QString()));
     EXPECT_FALSE(QFileInfo(blocked).isDir());
 }

@@ -61,7 +61,8 @@ TEST_F(RolePasswordConfigTest, FileComesFromR101ConfigElseBesideTheBinary)
     EXPECT_EQ(RolePasswordConfig::configFilePath(), QStringLiteral("/etc/r101/custom.conf"));
     qunsetenv("R101_CONFIG");
     // Linked into this test program, the binary is the test executable.
-    EXPECT_EQ(RolePasswordConfig::configFilePath(), QCoreApplication::applicationDirPath() + QStringLiteral("/r101.conf"));
+    EXPECT_EQ(RolePasswordConfig::configFilePath(),
+              QCoreApplication::applicationDirPath() + QStringLiteral("/r101.conf"));
     if (!saved.isEmpty())
         qputenv("R101_CONFIG", saved);
 }

@@ -58,8 +58,9 @@ QStringList PdfPage::wordsOutside(const QString& phrase, const QRectF& rectMm) c
     const QRectF slack = rectMm.adjusted(-0.1, -0.1, 0.1, 0.1);
     QStringList outside;
     for (const QString& part : phrase.split(u' ', Qt::SkipEmptyParts)) {
-        const bool inside = std::any_of(words.begin(), words.end(),
-                                        [&](const PdfWord& word) { return word.text == part && slack.contains(word.mm); });
+        const bool inside = std::any_of(words.begin(), words.end(), [&](const PdfWord& word) {
+            return word.text == part && slack.contains(word.mm);
+        });
         if (!inside)
             outside << part;
     }
@@ -73,7 +74,8 @@ QVector<PdfWord> PdfPage::row(const PdfWord& word) const
         if (sameLine(other.mm, word.mm))
             result << other;
     }
-    std::sort(result.begin(), result.end(), [](const PdfWord& a, const PdfWord& b) { return a.mm.left() < b.mm.left(); });
+    std::sort(result.begin(), result.end(),
+              [](const PdfWord& a, const PdfWord& b) { return a.mm.left() < b.mm.left(); });
     return result;
 }
 
@@ -138,9 +140,9 @@ QImage renderPdfPage(const QString& path, int page, int dpi, const QRect& crop)
 {
     QTemporaryDir dir;
     const QString stem = dir.filePath(QStringLiteral("page"));
-    QStringList arguments{QStringLiteral("-png"),         QStringLiteral("-r"), QString::number(dpi),
-                          QStringLiteral("-f"),           QString::number(page), QStringLiteral("-l"),
-                          QString::number(page),          QStringLiteral("-singlefile")};
+    QStringList arguments{QStringLiteral("-png"), QStringLiteral("-r"),         QString::number(dpi),
+                          QStringLiteral("-f"),   QString::number(page),        QStringLiteral("-l"),
+                          QString::number(page),  QStringLiteral("-singlefile")};
     if (!crop.isNull()) {
         arguments << QStringLiteral("-x") << QString::number(crop.x()) << QStringLiteral("-y")
                   << QString::number(crop.y()) << QStringLiteral("-W") << QString::number(crop.width())

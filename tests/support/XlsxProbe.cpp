@@ -63,7 +63,8 @@ XlsxProbe::XlsxProbe(const QString& path) : path_(path)
         if (styles.isStartElement()) {
             const QXmlStreamAttributes a = styles.attributes();
             if (name == QLatin1String("numFmt"))
-                numFmts.insert(a.value(QLatin1String("numFmtId")).toInt(), a.value(QLatin1String("formatCode")).toString());
+                numFmts.insert(a.value(QLatin1String("numFmtId")).toInt(),
+                               a.value(QLatin1String("formatCode")).toString());
             else if (name == QLatin1String("fonts"))
                 inFonts = true;
             else if (name == QLatin1String("font") && inFonts)

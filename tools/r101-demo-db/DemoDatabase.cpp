@@ -9,6 +9,9 @@
 #include <algorithm>
 #include <cmath>
 
+// The demo tables keep one row per line.
+// clang-format off
+
 namespace {
 
 enum Destination { UE = 1, CHN, EUA, CHL, ARS, LST, MI, GRX };

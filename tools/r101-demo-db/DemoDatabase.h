@@ -2,9 +2,9 @@
 
 #include <QDate>
 #include <QDateTime>
-#include <QVariant>
 #include <QRandomGenerator>
 #include <QString>
+#include <QVariant>
 #include <QVector>
 
 namespace db {
@@ -21,9 +21,9 @@ public:
     struct Options {
         quint32 seed = 101;
         int days = 5;
-        int lotsPerDay = 12;  // lots of the main line on the busiest day
-        int headPerLot = 20;  // head of each lot of the busiest day
-        QDate lastDay;        // the busiest day; the others come before it
+        int lotsPerDay = 12; // lots of the main line on the busiest day
+        int headPerLot = 20; // head of each lot of the busiest day
+        QDate lastDay;       // the busiest day; the others come before it
     };
 
     struct DayLine {

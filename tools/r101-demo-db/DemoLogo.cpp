@@ -34,17 +34,14 @@ QByteArray demoLogoBmp()
         small.setPixelSize(14);
         painter.setFont(small);
         painter.setPen(QColor(0x33, 0x33, 0x33));
-        painter.drawText(QRectF(98, 14, 140, 20), Qt::AlignLeft | Qt::AlignVCenter,
-                         QStringLiteral("Frigorífico"));
+        painter.drawText(QRectF(98, 14, 140, 20), Qt::AlignLeft | Qt::AlignVCenter, QStringLiteral("Frigorífico"));
         QFont name(QStringLiteral("DejaVu Sans"));
         name.setPixelSize(20);
         name.setBold(true);
         painter.setFont(name);
         painter.setPen(green);
-        painter.drawText(QRectF(98, 36, 140, 24), Qt::AlignLeft | Qt::AlignVCenter,
-                         QStringLiteral("Vale do"));
-        painter.drawText(QRectF(98, 60, 140, 24), Qt::AlignLeft | Qt::AlignVCenter,
-                         QStringLiteral("Araguaia"));
+        painter.drawText(QRectF(98, 36, 140, 24), Qt::AlignLeft | Qt::AlignVCenter, QStringLiteral("Vale do"));
+        painter.drawText(QRectF(98, 60, 140, 24), Qt::AlignLeft | Qt::AlignVCenter, QStringLiteral("Araguaia"));
     }
     QByteArray bytes;
     QBuffer buffer(&bytes);

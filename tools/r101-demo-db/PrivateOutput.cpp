@@ -51,13 +51,15 @@ bool present(const QString& path)
 } // namespace
 
 PrivateOutput::PrivateOutput(const QString& folder, const QStringList& names, bool replace)
-    : folder_(QDir::cleanPath(QDir::current().absoluteFilePath(folder))), replace_(replace)
+    : folder_(QDir::cleanPath(QDir::current().absoluteFilePath(folder)))
+    , replace_(replace)
 {
     makeFolder(folder_);
     if (!replace_) {
         for (const QString& name : names) {
             if (present(finalPath(name)))
-                throw std::runtime_error(QStringLiteral("%1 já existe; --force substitui").arg(finalPath(name)).toStdString());
+                throw std::runtime_error(
+                    QStringLiteral("%1 já existe; --force substitui").arg(finalPath(name)).toStdString());
         }
     }
     QByteArray pattern = encoded(folder_ + QStringLiteral("/.r101-demo-db.XXXXXX"));
@@ -119,7 +121,8 @@ void PrivateOutput::place(const QString& name)
     const unsigned flags = replace_ ? 0 : RENAME_NOREPLACE;
     if (::renameat2(AT_FDCWD, from.constData(), AT_FDCWD, to.constData(), flags) != 0) {
         if (errno == EEXIST)
-            throw std::runtime_error(QStringLiteral("%1 já existe; --force substitui").arg(finalPath(name)).toStdString());
+            throw std::runtime_error(
+                QStringLiteral("%1 já existe; --force substitui").arg(finalPath(name)).toStdString());
         fail(finalPath(name), errno);
     }
 }

@@ -9,9 +9,9 @@
 // database and are never printed.
 
 #include "CommandLine.h"
-#include "ProcessGuard.h"
 #include "DemoDatabase.h"
 #include "PrivateOutput.h"
+#include "ProcessGuard.h"
 #include "db/PasswordHash.h"
 #include "db/SuiteSchema.h"
 
@@ -28,8 +28,7 @@ const QString demoUser = QStringLiteral("R101_DEMO");
 
 QString randomPassword()
 {
-    const QString alphabet =
-        QStringLiteral("ABCDEFGHJKLMNPQRSTUVWXYZabcdefghijkmnopqrstuvwxyz23456789");
+    const QString alphabet = QStringLiteral("ABCDEFGHJKLMNPQRSTUVWXYZabcdefghijkmnopqrstuvwxyz23456789");
     QString password;
     for (int i = 0; i < 24; ++i)
         password += alphabet.at(int(QRandomGenerator::system()->bounded(quint32(alphabet.size()))));
@@ -61,7 +60,8 @@ int main(int argc, char** argv)
     parser.setApplicationDescription(QStringLiteral("Writes a demo database of the slaughter suite."));
     parser.addHelpOption();
     parser.addOptions({
-        {QStringLiteral("out"), QStringLiteral("Folder for kaldo.db, connection.txt and r101.conf (made 0700 when missing)."),
+        {QStringLiteral("out"),
+         QStringLiteral("Folder for kaldo.db, connection.txt and r101.conf (made 0700 when missing)."),
          QStringLiteral("DIR")},
         {QStringLiteral("force"), QStringLiteral("Replace kaldo.db, connection.txt and r101.conf when present.")},
         {QStringLiteral("seed"), QStringLiteral("Seed of the data (default 101)."), QStringLiteral("N")},

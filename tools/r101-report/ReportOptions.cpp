@@ -62,11 +62,10 @@ ReportOptions ReportOptions::parse(const QStringList& arguments)
         options.help = true;
         return options;
     }
-    options.outputs = {p.parser.value(p.pdf), p.parser.value(p.archive), p.parser.value(p.xlsx),
-                       p.parser.value(p.csv)};
+    options.outputs = {p.parser.value(p.pdf), p.parser.value(p.archive), p.parser.value(p.xlsx), p.parser.value(p.csv)};
     options.view = p.parser.value(p.view);
-    const bool reportOutput = !options.outputs.archive.isEmpty() || !options.outputs.xlsx.isEmpty()
-                              || !options.outputs.csv.isEmpty();
+    const bool reportOutput =
+        !options.outputs.archive.isEmpty() || !options.outputs.xlsx.isEmpty() || !options.outputs.csv.isEmpty();
     if (p.parser.isSet(p.view)) {
         if (options.view.isEmpty())
             throw std::invalid_argument("--view needs a report archive FILE");

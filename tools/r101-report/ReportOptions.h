@@ -12,12 +12,12 @@
 // --archive, --xlsx, --csv, any together); or --view FILE, a report archive
 // shown in the preview window or, with --pdf OUT, written as PDF.
 struct ReportOptions {
-    ConnectionOptions connection;       // not with --view
+    ConnectionOptions connection; // not with --view
     bool check = false;
     r101::R101Outputs outputs;
-    QString view;                       // --view: the archive
-    std::optional<double> line;         // with an output; else the first line of the list
-    QDate date = QDate::currentDate();  // with an output
+    QString view;                      // --view: the archive
+    std::optional<double> line;        // with an output; else the first line of the list
+    QDate date = QDate::currentDate(); // with an output
     bool help = false;
 
     bool opensWindow() const { return !help && !view.isEmpty() && outputs.pdf.isEmpty(); }

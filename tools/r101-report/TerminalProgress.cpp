@@ -9,7 +9,9 @@ constexpr const char* wipe = "\r\033[K";
 
 } // namespace
 
-TerminalProgress::TerminalProgress(std::FILE* out) : out_(out), onTerminal_(isatty(fileno(out)) == 1) {}
+TerminalProgress::TerminalProgress(std::FILE* out) : out_(out), onTerminal_(isatty(fileno(out)) == 1)
+{
+}
 
 void TerminalProgress::showProgress(const QString& text, int, int)
 {

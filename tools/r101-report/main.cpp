@@ -61,8 +61,9 @@ int run(const ReportOptions& options)
     TerminalProgress terminal;
     report::RequestProgress progress(&terminal);
     report::RequestScope request(progress);
-    r101::R101FileExport::write(library.DBXConnection, [&library] { return library.LogotipoEmpresa(); },
-                                options.outputs, options.line, options.date, inputs, &progress);
+    r101::R101FileExport::write(
+        library.DBXConnection, [&library] { return library.LogotipoEmpresa(); }, options.outputs, options.line,
+        options.date, inputs, &progress);
     return 0;
 }
 

@@ -47,7 +47,8 @@ QString translation(const QString& statement)
     case Kind::Sql:
         return translated.sql.trimmed();
     case Kind::SetRole:
-        return QStringLiteral("-- SET ROLE %1: checked and kept by the session, not sent to SQLite").arg(translated.roleName);
+        return QStringLiteral("-- SET ROLE %1: checked and kept by the session, not sent to SQLite")
+            .arg(translated.roleName);
     case Kind::SetNlsParameters:
         return QStringLiteral("-- language settings: nothing to do on SQLite");
     case Kind::SetEmpresa:
@@ -72,7 +73,8 @@ public:
     explicit Target(const SqlShellOptions& options)
     {
         if (options.connection) {
-            session_ = std::make_unique<ReportSession>(loadConnection(*options.connection), options.connection->company);
+            session_ =
+                std::make_unique<ReportSession>(loadConnection(*options.connection), options.connection->company);
             backend_ = &session_->library.DBXConnection.backend();
         } else {
             scratch_ = db::SqliteBackend::withoutLogOn(options.database);
@@ -99,8 +101,8 @@ private:
 
 int run(const SqlShellOptions& options)
 {
-    const QStringList statements = options.statement ? QStringList{*options.statement}
-                                                     : splitStatements(readStandardInput());
+    const QStringList statements =
+        options.statement ? QStringList{*options.statement} : splitStatements(readStandardInput());
     if (options.translate) {
         for (const QString& statement : statements)
             print(translation(statement) + u'\n');

@@ -16,7 +16,8 @@ QVector<const SqlNode*> significant(const QVector<SqlNode>& level, const Range& 
         const SqlNode& node = level[i];
         if (node.isTrivia())
             continue;
-        if (nodes.isEmpty() && (node.is(SqlKeyword::Distinct) || node.is(SqlKeyword::All) || node.is(SqlKeyword::Unique)))
+        if (nodes.isEmpty()
+            && (node.is(SqlKeyword::Distinct) || node.is(SqlKeyword::All) || node.is(SqlKeyword::Unique)))
             continue;
         nodes.append(&node);
     }
@@ -67,8 +68,8 @@ void OracleColumnNameRewrite::apply(QVector<SqlNode>& tree)
         if (keepsItsName(nodes))
             continue;
         QString name = oracleName(nodes);
-        const QVector<SqlNode> alias = SqlNode::fragment(
-            QStringLiteral(" \"") + name.replace(u'"', QStringLiteral("\"\"")) + u'"');
+        const QVector<SqlNode> alias =
+            SqlNode::fragment(QStringLiteral(" \"") + name.replace(u'"', QStringLiteral("\"\"")) + u'"');
         for (qsizetype i = 0; i < alias.size(); ++i)
             tree.insert(item->end + i, alias[i]);
     }

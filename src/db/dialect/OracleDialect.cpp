@@ -42,7 +42,8 @@ void print(const QVector<SqlNode>& tree, TranslatedStatement& result)
             break;
         }
         case Kind::OuterJoinMark:
-            throw DbError(QStringLiteral("Junção externa (+) não suportada no banco embutido: fora de uma cláusula WHERE"));
+            throw DbError(
+                QStringLiteral("Junção externa (+) não suportada no banco embutido: fora de uma cláusula WHERE"));
         case Kind::Identifier:
             if (token.is(SqlKeyword::Rownum))
                 throw DbError(QStringLiteral("ROWNUM não suportado no banco embutido: fora de uma cláusula WHERE"));

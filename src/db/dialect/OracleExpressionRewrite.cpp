@@ -71,7 +71,7 @@ QVector<SqlNode> call(const QString& function, const QVector<SqlNode>& first, co
 
 class Chain {
 public:
-    Chain(const QVector<SqlNode>& level, qsizetype op) : level_(level), op_(level[op]) { }
+    Chain(const QVector<SqlNode>& level, qsizetype op) : level_(level), op_(level[op]) {}
 
     qsizetype next(qsizetype from) const { return SqlNode::nextSignificant(level_, from); }
     qsizetype previous(qsizetype before) const { return SqlNode::previousSignificant(level_, before); }
@@ -91,7 +91,8 @@ public:
             if (level_.value(next(end + 1)).type == SqlNode::Type::Paren)
                 end = next(end + 1);
         }
-        if (level_.value(next(end + 1)).is(SqlKeyword::Over) && level_.value(next(next(end + 1) + 1)).type == SqlNode::Type::Paren)
+        if (level_.value(next(end + 1)).is(SqlKeyword::Over)
+            && level_.value(next(next(end + 1) + 1)).type == SqlNode::Type::Paren)
             end = next(next(end + 1) + 1);
         return end;
     }
@@ -214,7 +215,8 @@ public:
             }
             if (!concatArgs.isEmpty())
                 value = concatenated();
-            value = call(level_[op].isOperator(u"+") ? QStringLiteral("ORA_ADD") : QStringLiteral("ORA_SUB"), value, term);
+            value =
+                call(level_[op].isOperator(u"+") ? QStringLiteral("ORA_ADD") : QStringLiteral("ORA_SUB"), value, term);
         }
         if (!concatArgs.isEmpty())
             value = concatenated();
@@ -269,7 +271,7 @@ bool isPaddedOperand(const QVector<SqlNode>& level, qsizetype i)
     const qsizetype name = SqlNode::previousSignificant(level, i);
     const qsizetype call = SqlNode::nextSignificant(level, i + 1);
     return (level[i].type == SqlNode::Type::Paren && name >= 0 && level[name].isWord(u"ORA_USER"))
-        || (level[i].isWord(u"ORA_USER") && call < level.size() && level[call].type == SqlNode::Type::Paren);
+           || (level[i].isWord(u"ORA_USER") && call < level.size() && level[call].type == SqlNode::Type::Paren);
 }
 
 void padComparisons(QVector<SqlNode>& level)
@@ -281,8 +283,8 @@ void padComparisons(QVector<SqlNode>& level)
         const qsizetype right = SqlNode::nextSignificant(level, i + 1);
         const qsizetype beforeLeft = left < 0 ? -1 : SqlNode::previousSignificant(level, left);
         const qsizetype rightEnd = right < level.size() && level[right].isWord(u"ORA_USER")
-            ? SqlNode::nextSignificant(level, right + 1)
-            : right;
+                                       ? SqlNode::nextSignificant(level, right + 1)
+                                       : right;
         const qsizetype afterRight = SqlNode::nextSignificant(level, rightEnd + 1);
         if (!isPaddedOperand(level, left) || !isPaddedOperand(level, right)
             || (beforeLeft >= 0 && isMultiplicative(level[beforeLeft]))

@@ -27,8 +27,8 @@ void rewriteItem(QVector<SqlNode>& level, const SqlQueryBlock::Range& item)
             return;
     }
     const bool descending = level[item.end - 1].is(SqlKeyword::Desc);
-    const QVector<SqlNode> placement
-        = SqlNode::fragment(descending ? QStringLiteral(" NULLS FIRST") : QStringLiteral(" NULLS LAST"));
+    const QVector<SqlNode> placement =
+        SqlNode::fragment(descending ? QStringLiteral(" NULLS FIRST") : QStringLiteral(" NULLS LAST"));
     for (qsizetype i = 0; i < placement.size(); ++i)
         level.insert(item.end + i, placement[i]);
 }

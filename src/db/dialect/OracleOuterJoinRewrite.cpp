@@ -215,8 +215,10 @@ std::optional<Nodes> rewriteBlock(const Nodes& level, const SqlQueryBlock& block
             place(&item);
     }
     if (!waiting.isEmpty())
-        cannotPlace(order.isEmpty() ? QStringLiteral("todas as tabelas marcadas")
-                                    : QStringLiteral("a tabela %1 depende de tabelas que não a precedem").arg(waiting.first()->alias));
+        cannotPlace(
+            order.isEmpty()
+                ? QStringLiteral("todas as tabelas marcadas")
+                : QStringLiteral("a tabela %1 depende de tabelas que não a precedem").arg(waiting.first()->alias));
 
     Nodes result = SqlNode::slice(level, block.begin, block.from + 1);
     bool reordered = false;

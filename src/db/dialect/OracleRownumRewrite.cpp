@@ -35,8 +35,8 @@ qint64 limitOf(const QVector<SqlNode>& level, const Range& condition)
             parts.append(&level[i]);
     }
     const bool shape = parts.size() == 3 && parts[0]->is(SqlKeyword::Rownum)
-        && (parts[1]->isOperator(u"<=") || parts[1]->isOperator(u"<"))
-        && parts[2]->type == SqlNode::Type::Token && parts[2]->token.kind == SqlToken::Kind::Number;
+                       && (parts[1]->isOperator(u"<=") || parts[1]->isOperator(u"<"))
+                       && parts[2]->type == SqlNode::Type::Token && parts[2]->token.kind == SqlToken::Kind::Number;
     bool isInteger = false;
     const qint64 n = shape ? parts[2]->token.text.toLongLong(&isInteger) : 0;
     if (!shape || !isInteger)

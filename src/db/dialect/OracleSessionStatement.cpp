@@ -16,8 +16,8 @@ bool spells(const QVector<SqlToken>& significant, std::initializer_list<QStringV
         if (i >= significant.size())
             return false;
         const SqlToken& token = significant[i++];
-        const bool matches = part == u"?" ? token.kind == Kind::Parameter
-                                          : token.text.compare(part, Qt::CaseInsensitive) == 0;
+        const bool matches =
+            part == u"?" ? token.kind == Kind::Parameter : token.text.compare(part, Qt::CaseInsensitive) == 0;
         if (!matches)
             return false;
     }
@@ -85,7 +85,8 @@ std::optional<TranslatedStatement> OracleSessionStatement::recognize(const QStri
     const SqlToken& first = significant.first();
     if (first.is(SqlKeyword::Set) && significant.size() > 1 && significant[1].is(SqlKeyword::Role))
         return setRole(sql, tokens);
-    if (!first.is(SqlKeyword::Begin) && !first.is(SqlKeyword::Declare) && !first.is(SqlKeyword::Call) && !first.is(SqlKeyword::Exec))
+    if (!first.is(SqlKeyword::Begin) && !first.is(SqlKeyword::Declare) && !first.is(SqlKeyword::Call)
+        && !first.is(SqlKeyword::Exec))
         return std::nullopt;
 
     TranslatedStatement result;
@@ -94,7 +95,8 @@ std::optional<TranslatedStatement> OracleSessionStatement::recognize(const QStri
         result.kind = TranslatedStatement::Kind::SetNlsParameters;
         return result;
     }
-    if (spells(significant, {u"BEGIN", u"KALDO", u".", u"PKG_KALDO", u".", u"SET_EMPRESA", u"(", u"?", u")", u";", u"END"})) {
+    if (spells(significant,
+               {u"BEGIN", u"KALDO", u".", u"PKG_KALDO", u".", u"SET_EMPRESA", u"(", u"?", u")", u";", u"END"})) {
         result.kind = TranslatedStatement::Kind::SetEmpresa;
         result.empresaParameter = significant[7].text.mid(1).toUpper();
         result.parameterOrder = {result.empresaParameter};

@@ -37,9 +37,9 @@ bool hasOracleVersion(const SqlNode& node)
 // Oracle functions the embedded engine does not have.
 bool isMissingFunction(const SqlNode& node)
 {
-    return isAnyWord(node, {u"TO_NUMBER", u"TO_TIMESTAMP", u"ADD_MONTHS", u"MONTHS_BETWEEN", u"LAST_DAY",
-                            u"NEXT_DAY", u"NVL2", u"INSTR", u"LISTAGG", u"REGEXP_LIKE", u"REGEXP_SUBSTR",
-                            u"REGEXP_REPLACE", u"REGEXP_INSTR", u"GREATEST", u"LEAST", u"CHR"});
+    return isAnyWord(node, {u"TO_NUMBER", u"TO_TIMESTAMP", u"ADD_MONTHS", u"MONTHS_BETWEEN", u"LAST_DAY", u"NEXT_DAY",
+                            u"NVL2", u"INSTR", u"LISTAGG", u"REGEXP_LIKE", u"REGEXP_SUBSTR", u"REGEXP_REPLACE",
+                            u"REGEXP_INSTR", u"GREATEST", u"LEAST", u"CHR"});
 }
 
 void checkStatementKind(const QVector<SqlNode>& tree)
@@ -57,7 +57,7 @@ void checkStatementKind(const QVector<SqlNode>& tree)
 
 class LevelRewriter {
 public:
-    explicit LevelRewriter(QVector<SqlNode>& level) : level_(level) { }
+    explicit LevelRewriter(QVector<SqlNode>& level) : level_(level) {}
 
     void run()
     {
@@ -133,7 +133,7 @@ private:
         if (name == QStringLiteral("KALDO.PKG_KALDO.GET_EMPRESA")) {
             const qsizetype open = next(i + 1);
             const bool emptyCall = at(open).type == SqlNode::Type::Paren
-                && SqlNode::nextSignificant(at(open).children, 0) == at(open).children.size();
+                                   && SqlNode::nextSignificant(at(open).children, 0) == at(open).children.size();
             replace(pos_, emptyCall ? open + 1 : i + 1, QStringLiteral("ORA_GET_EMPRESA()"));
             return;
         }

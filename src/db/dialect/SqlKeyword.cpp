@@ -4,6 +4,9 @@
 #include <QString>
 #include <array>
 
+// The keyword table is laid out by hand, in aligned columns.
+// clang-format off
+
 namespace db {
 
 namespace {

@@ -2,6 +2,9 @@
 
 #include <QStringView>
 
+// The keyword list is laid out by hand, several to a line.
+// clang-format off
+
 namespace db {
 
 // The words the dialect reads as keywords. A token's code comes from the one

@@ -25,7 +25,11 @@ void checkTerminated(const SqlToken& token)
     if (isString && text.startsWith(u'q', Qt::CaseInsensitive)) {
         // q'<delimiter> ... <partner>': the partner must come just before the quote.
         const QChar open = text.size() > 2 ? text[2] : QChar();
-        const QChar partner = open == u'(' ? u')' : open == u'[' ? u']' : open == u'{' ? u'}' : open == u'<' ? u'>' : open;
+        const QChar partner = open == u'('   ? u')'
+                              : open == u'[' ? u']'
+                              : open == u'{' ? u'}'
+                              : open == u'<' ? u'>'
+                                             : open;
         closed = closed && text.size() >= 5 && text[text.size() - 2] == partner;
     }
     if (!closed)
@@ -37,8 +41,9 @@ void checkTerminated(const SqlToken& token)
 QVector<SqlNode> parseLevel(const QVector<SqlToken>& tokens, qsizetype& pos, const SqlToken* opener, int depth)
 {
     if (depth > SqlNode::maxDepth)
-        throw DbError(QStringLiteral("Comando SQL aninhado demais: mais de %1 níveis de parênteses, CASE ou subconsultas")
-                          .arg(SqlNode::maxDepth));
+        throw DbError(
+            QStringLiteral("Comando SQL aninhado demais: mais de %1 níveis de parênteses, CASE ou subconsultas")
+                .arg(SqlNode::maxDepth));
     QVector<SqlNode> nodes;
     while (pos < tokens.size()) {
         const SqlToken& token = tokens[pos];

@@ -9,7 +9,7 @@ namespace {
 bool isSetOperator(const SqlNode& node)
 {
     return node.is(SqlKeyword::Union) || node.is(SqlKeyword::Intersect) || node.is(SqlKeyword::Except)
-        || node.is(SqlKeyword::Minus);
+           || node.is(SqlKeyword::Minus);
 }
 
 // Trims a range to its significant nodes.

@@ -16,11 +16,11 @@ struct SqlToken {
         String,           // '...' with '' inside, or q'[...]'
         QuotedIdentifier, // "..." with "" inside
         Number,
-        Identifier,       // also keywords: see `keyword`
-        Parameter,        // :name
-        OuterJoinMark,    // (+)
-        Operator,         // punctuation and operators: ( ) , ; . || <> <= ...
-        Other             // any other single character
+        Identifier,    // also keywords: see `keyword`
+        Parameter,     // :name
+        OuterJoinMark, // (+)
+        Operator,      // punctuation and operators: ( ) , ; . || <> <= ...
+        Other          // any other single character
     };
 
     Kind kind = Kind::Other;

@@ -82,11 +82,11 @@ qsizetype alternativeQuoteLength(const QString& text, qsizetype from)
     if (open >= text.size() || text[open].isSpace())
         return text.size() - from;
     const QChar delimiter = text[open];
-    const QChar close = delimiter == u'(' ? u')'
-        : delimiter == u'[' ? u']'
-        : delimiter == u'{' ? u'}'
-        : delimiter == u'<' ? u'>'
-                            : delimiter;
+    const QChar close = delimiter == u'('   ? u')'
+                        : delimiter == u'[' ? u']'
+                        : delimiter == u'{' ? u'}'
+                        : delimiter == u'<' ? u'>'
+                                            : delimiter;
     for (qsizetype i = open + 1; i + 1 < text.size(); ++i) {
         if (text[i] == close && text[i + 1] == u'\'')
             return i + 2 - from;
@@ -94,9 +94,9 @@ qsizetype alternativeQuoteLength(const QString& text, qsizetype from)
     return text.size() - from;
 }
 
-const QString twoCharOperators[] = {
-    QStringLiteral("||"), QStringLiteral("<>"), QStringLiteral("!="), QStringLiteral("^="),
-    QStringLiteral("<="), QStringLiteral(">="), QStringLiteral(":=")};
+const QString twoCharOperators[] = {QStringLiteral("||"), QStringLiteral("<>"), QStringLiteral("!="),
+                                    QStringLiteral("^="), QStringLiteral("<="), QStringLiteral(">="),
+                                    QStringLiteral(":=")};
 
 } // namespace
 

@@ -28,9 +28,9 @@ QVector<Element> elements(const QString& format)
 {
     using Kind = Element::Kind;
     static const std::pair<const char*, Element> known[] = {
-        {"YYYY", {Kind::Year, 4, {}}},   {"HH24", {Kind::Hour24, 2, {}}}, {"HH12", {Kind::Hour12, 2, {}}},
-        {"MM", {Kind::Month, 2, {}}},    {"DD", {Kind::Day, 2, {}}},      {"HH", {Kind::Hour12, 2, {}}},
-        {"MI", {Kind::Minute, 2, {}}},   {"SS", {Kind::Second, 2, {}}},
+        {"YYYY", {Kind::Year, 4, {}}}, {"HH24", {Kind::Hour24, 2, {}}}, {"HH12", {Kind::Hour12, 2, {}}},
+        {"MM", {Kind::Month, 2, {}}},  {"DD", {Kind::Day, 2, {}}},      {"HH", {Kind::Hour12, 2, {}}},
+        {"MI", {Kind::Minute, 2, {}}}, {"SS", {Kind::Second, 2, {}}},
     };
     static const char* const languageDependent[] = {"MONTH", "MON", "DAY", "DY", "AM", "PM", "A.M.", "P.M."};
     QVector<Element> result;
@@ -89,10 +89,10 @@ std::optional<QDateTime> read(QStringView text)
         return std::nullopt;
     for (int i = 0; i < 19; ++i) {
         const QChar c = text[i];
-        const bool ok = (i == 4 || i == 7) ? c == u'-'
-                      : i == 10              ? c == u' '
-                      : (i == 13 || i == 16) ? c == u':'
-                                             : c.isDigit();
+        const bool ok = (i == 4 || i == 7)     ? c == u'-'
+                        : i == 10              ? c == u' '
+                        : (i == 13 || i == 16) ? c == u':'
+                                               : c.isDigit();
         if (!ok)
             return std::nullopt;
     }
@@ -114,14 +114,30 @@ QString format(const QDateTime& value, const QString& format)
     QString text;
     for (const Element& element : elements(format)) {
         switch (element.kind) {
-        case Kind::Year: text += padded(value.date().year(), 4); break;
-        case Kind::Month: text += padded(value.date().month(), 2); break;
-        case Kind::Day: text += padded(value.date().day(), 2); break;
-        case Kind::Hour24: text += padded(value.time().hour(), 2); break;
-        case Kind::Hour12: text += padded((value.time().hour() + 11) % 12 + 1, 2); break;
-        case Kind::Minute: text += padded(value.time().minute(), 2); break;
-        case Kind::Second: text += padded(value.time().second(), 2); break;
-        case Kind::Text: text += element.text; break;
+        case Kind::Year:
+            text += padded(value.date().year(), 4);
+            break;
+        case Kind::Month:
+            text += padded(value.date().month(), 2);
+            break;
+        case Kind::Day:
+            text += padded(value.date().day(), 2);
+            break;
+        case Kind::Hour24:
+            text += padded(value.time().hour(), 2);
+            break;
+        case Kind::Hour12:
+            text += padded((value.time().hour() + 11) % 12 + 1, 2);
+            break;
+        case Kind::Minute:
+            text += padded(value.time().minute(), 2);
+            break;
+        case Kind::Second:
+            text += padded(value.time().second(), 2);
+            break;
+        case Kind::Text:
+            text += element.text;
+            break;
         }
     }
     return text;
@@ -139,12 +155,14 @@ QDateTime parse(const QString& text, const QString& format)
     bool hasYear = false;
     qsizetype i = 0;
     const auto invalid = [&] {
-        return DbError(QStringLiteral("ORA-01861: literal does not match format string ('%1' com '%2')").arg(text, format));
+        return DbError(
+            QStringLiteral("ORA-01861: literal does not match format string ('%1' com '%2')").arg(text, format));
     };
     for (const Element& element : elements(format)) {
         if (element.kind == Kind::Text) {
             // Oracle's parsing is lenient about separators: any punctuation matches any.
-            if (i < text.size() && (text[i] == element.text[0] || (!text[i].isLetterOrNumber() && !element.text[0].isLetterOrNumber())))
+            if (i < text.size()
+                && (text[i] == element.text[0] || (!text[i].isLetterOrNumber() && !element.text[0].isLetterOrNumber())))
                 i += element.text.size();
             continue;
         }
@@ -156,14 +174,30 @@ QDateTime parse(const QString& text, const QString& format)
         const int value = text.mid(i, end - i).toInt();
         i = end;
         switch (element.kind) {
-        case Kind::Year: year = value; hasYear = true; break;
-        case Kind::Month: month = value; break;
-        case Kind::Day: day = value; break;
-        case Kind::Hour24: hour = value; break;
-        case Kind::Hour12: hour = value % 12; break;
-        case Kind::Minute: minute = value; break;
-        case Kind::Second: second = value; break;
-        case Kind::Text: break;
+        case Kind::Year:
+            year = value;
+            hasYear = true;
+            break;
+        case Kind::Month:
+            month = value;
+            break;
+        case Kind::Day:
+            day = value;
+            break;
+        case Kind::Hour24:
+            hour = value;
+            break;
+        case Kind::Hour12:
+            hour = value % 12;
+            break;
+        case Kind::Minute:
+            minute = value;
+            break;
+        case Kind::Second:
+            second = value;
+            break;
+        case Kind::Text:
+            break;
         }
     }
     if (i < text.trimmed().size())

@@ -1,9 +1,9 @@
 #include "db/sqlite/SqliteBackend.h"
 
 #include "db/DbError.h"
-#include "db/dialect/OracleDialect.h"
 #include "db/PasswordHash.h"
 #include "db/SecretWipe.h"
+#include "db/dialect/OracleDialect.h"
 #include "db/sqlite/OracleDateText.h"
 #include "db/sqlite/SqliteOracleFunctions.h"
 
@@ -54,15 +54,16 @@ bool isInternalsTable(const QString& table)
 {
     static const QStringList names = {QStringLiteral("dbstat"), QStringLiteral("sqlite_dbpage"),
                                       QStringLiteral("sqlite_stmt")};
-    return names.contains(table, Qt::CaseInsensitive) || table.startsWith(QLatin1String("pragma_"), Qt::CaseInsensitive);
+    return names.contains(table, Qt::CaseInsensitive)
+           || table.startsWith(QLatin1String("pragma_"), Qt::CaseInsensitive);
 }
 
 // Functions that reveal process memory (fts3_tokenizer gives a pointer), load
 // code, or tell how the engine was built.
 bool isRefusedFunction(const char* name)
 {
-    for (const char* refused : {"fts3_tokenizer", "load_extension", "fts5", "sqlite_compileoption_get",
-                                "sqlite_compileoption_used"}) {
+    for (const char* refused :
+         {"fts3_tokenizer", "load_extension", "fts5", "sqlite_compileoption_get", "sqlite_compileoption_used"}) {
         if (sqlite3_stricmp(name, refused) == 0)
             return true;
     }
@@ -73,8 +74,7 @@ bool isRefusedFunction(const char* name)
 // temporary table, ATTACH, PRAGMA, a write) is refused.
 bool isReadingAction(int action)
 {
-    return action == SQLITE_SELECT || action == SQLITE_READ || action == SQLITE_FUNCTION
-        || action == SQLITE_RECURSIVE;
+    return action == SQLITE_SELECT || action == SQLITE_READ || action == SQLITE_FUNCTION || action == SQLITE_RECURSIVE;
 }
 
 QString engineError(const QString& path, const QString& cause)
@@ -183,7 +183,9 @@ private:
 } // namespace
 
 SqliteBackend::SqliteBackend(QString path, QString user, QString password)
-    : path_(std::move(path)), user_(std::move(user)), password_(std::move(password))
+    : path_(std::move(path))
+    , user_(std::move(user))
+    , password_(std::move(password))
 {
 }
 
@@ -268,8 +270,8 @@ void SqliteBackend::logIn()
     QString password = std::exchange(password_, QString());
     const WipedAtExit wiped(password);
     const QString user = user_.toUpper();
-    QSqlQuery account = internalQuery(
-        QStringLiteral("SELECT SALT, HASH, ITERATIONS FROM KALDO_DB_USER WHERE USER_NAME = ?"), {user});
+    QSqlQuery account =
+        internalQuery(QStringLiteral("SELECT SALT, HASH, ITERATIONS FROM KALDO_DB_USER WHERE USER_NAME = ?"), {user});
     if (user.isEmpty() || password.isEmpty() || !account.next())
         throw DbError(invalidLogon);
     PasswordHash stored;
@@ -281,8 +283,8 @@ void SqliteBackend::logIn()
 
     session_ = SessionState();
     session_.user = user;
-    QSqlQuery grants = internalQuery(
-        QStringLiteral("SELECT CODIGO_EMPRESA FROM KALDO_EMPRESA_GRANT WHERE USER_NAME = ?"), {user});
+    QSqlQuery grants =
+        internalQuery(QStringLiteral("SELECT CODIGO_EMPRESA FROM KALDO_EMPRESA_GRANT WHERE USER_NAME = ?"), {user});
     while (grants.next())
         session_.permittedCompanies.insert(grants.value(0).toLongLong());
 }
@@ -406,8 +408,8 @@ void SqliteBackend::bind(Prepared& prepared, const ParamValues& params)
     for (const Prepared::Parameter& parameter : prepared.parameters) {
         const auto given = params.constFind(parameter.name);
         if (given == params.cend())
-            throw DbError(QStringLiteral("ORA-01008: not all variables bound (parameter '%1' has no value)")
-                              .arg(parameter.name));
+            throw DbError(
+                QStringLiteral("ORA-01008: not all variables bound (parameter '%1' has no value)").arg(parameter.name));
         const QVariant value = bindable(*given);
         QByteArray bytes;
         for (int position : parameter.positions) {
@@ -512,8 +514,8 @@ QSqlQuery SqliteBackend::internalQuery(const QString& sql, const QVariantList& v
 void SqliteBackend::enableRole(const TranslatedStatement& statement)
 {
     const QString role = statement.roleName.toUpper();
-    QSqlQuery stored = internalQuery(
-        QStringLiteral("SELECT SALT, HASH, ITERATIONS FROM KALDO_DB_ROLE WHERE ROLE_NAME = ?"), {role});
+    QSqlQuery stored =
+        internalQuery(QStringLiteral("SELECT SALT, HASH, ITERATIONS FROM KALDO_DB_ROLE WHERE ROLE_NAME = ?"), {role});
     bool granted = false;
     if (stored.next() && !statement.rolePassword.isEmpty()) {
         PasswordHash hash;

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "db/sqlite/SessionState.h"
 #include "db/SqlBackend.h"
+#include "db/sqlite/SessionState.h"
 
 #include <QSqlDatabase>
 #include <QSqlError>
@@ -40,8 +40,8 @@ public:
     const SessionState& session() const { return session_; }
 
 private:
-    static int authorize(void* self, int action, const char* arg1, const char* arg2,
-                         const char* database, const char* trigger);
+    static int authorize(void* self, int action, const char* arg1, const char* arg2, const char* database,
+                         const char* trigger);
 
     // A statement text made ready once: its SQLite statement, each parameter
     // with the positions it binds, and the result's column names.

@@ -526,7 +526,7 @@ void oraPermissaoEmpresa(sqlite3_context* context, int, sqlite3_value** argv)
     bool ok = !isNull(argv[0]);
     const double company = isNumber(argv[0]) ? sqlite3_value_double(argv[0]) : text(argv[0]).trimmed().toDouble(&ok);
     const bool permitted = ok && std::trunc(company) == company
-        && session(context).permittedCompanies.contains(static_cast<qint64>(company));
+                           && session(context).permittedCompanies.contains(static_cast<qint64>(company));
     sqlite3_result_int(context, permitted ? 1 : 0);
 }
 

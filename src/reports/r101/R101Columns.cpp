@@ -1,14 +1,14 @@
 #include "reports/r101/R101Columns.h"
 
 #include "db/Dataset.h"
-#include "reports/r101/R101Layout.h"
-#include "reports/r101/R101Sql.h"
 #include "report_engine/DBCalc.h"
 #include "report_engine/DBText.h"
 #include "report_engine/Label.h"
 #include "report_engine/Report.h"
 #include "report_engine/RequestProgress.h"
 #include "report_engine/Shape.h"
+#include "reports/r101/R101Layout.h"
+#include "reports/r101/R101Sql.h"
 
 namespace r101 {
 

@@ -7,12 +7,12 @@
 namespace db {
 class Connection;
 class Dataset;
-}
+} // namespace db
 
 namespace report {
 class Report;
 class RequestProgress;
-}
+} // namespace report
 
 namespace r101 {
 

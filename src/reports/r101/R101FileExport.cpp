@@ -7,9 +7,8 @@
 namespace r101 {
 
 void R101FileExport::write(db::Connection& connection, const R101Relatorio::LogoSource& logoSource,
-                           const R101Outputs& outputs, std::optional<double> idLinhaProducao,
-                           const QDate& dataAbate, const QList<report::ProtectedFile>& protectedFiles,
-                           report::RequestProgress* progress)
+                           const R101Outputs& outputs, std::optional<double> idLinhaProducao, const QDate& dataAbate,
+                           const QList<report::ProtectedFile>& protectedFiles, report::RequestProgress* progress)
 {
     // The line list of the parameter window decides the default line and the
     // company whose parameters apply.

@@ -71,8 +71,7 @@ report::Label& label(Band& band, const QString& name, const QString& caption, Re
 
 template <class T>
 T& dataText(Band& band, const QString& name, const QString& field, Rect r, const ReportFont& font,
-            TextAlignment alignment = TextAlignment::Left, const QString& format = {},
-            Sizing sizing = Sizing::Fixed)
+            TextAlignment alignment = TextAlignment::Left, const QString& format = {}, Sizing sizing = Sizing::Fixed)
 {
     auto& text = band.add<T>(name);
     text.setRectMm(r.left, r.top, r.width, r.height);
@@ -123,8 +122,7 @@ QString R101Layout::columnName(const char* family, int n)
     return QString::fromLatin1(family) + QString::number(n);
 }
 
-R101Layout::R101Layout(report::Report& ppRelatorio, report::Pipeline& ppBDEPipeline1,
-                       report::Pipeline& ppBDEPipeline3)
+R101Layout::R101Layout(report::Report& ppRelatorio, report::Pipeline& ppBDEPipeline1, report::Pipeline& ppBDEPipeline3)
 {
     ppRelatorio.setPageSize(QPageSize(QPageSize::A4), QPageLayout::Landscape);
     ppRelatorio.setMarginsMm(QMarginsF(6.35, 6.35, 6.35, 6.35));
@@ -171,7 +169,8 @@ void R101Layout::buildHeader(Band& band)
             continue;
         }
         const bool desalinhado = n == 2 || n == 3 || n == 17 || n == 18;
-        rtlbl[n] = &box(band, columnName("rtlbl", n), {c.rtlblLeft, desalinhado ? 37.042 : 37.041, c.rtlblWidth, 4.763});
+        rtlbl[n] =
+            &box(band, columnName("rtlbl", n), {c.rtlblLeft, desalinhado ? 37.042 : 37.041, c.rtlblWidth, 4.763});
     }
     greyBox(band, "ppShape9", {0.000, 41.539, 42.591, 5.026});
     greyBox(band, "ppShape12", {42.330, 41.539, 42.613, 5.027});
@@ -205,8 +204,7 @@ void R101Layout::buildHeader(Band& band)
           arial(7, true), TextAlignment::Center, Sizing::Fixed)
         .setFitBox(&ppTituloDesclass);
     ppLblProcedencia = &label(band, "ppLblProcedencia", QStringLiteral("Total por Habilitação"),
-                              {196.586, 33.073, 25.658, 2.910}, arial(7, true), TextAlignment::Center,
-                              Sizing::Fixed);
+                              {196.586, 33.073, 25.658, 2.910}, arial(7, true), TextAlignment::Center, Sizing::Fixed);
     ppLblProcedencia->setFitBox(ppTitProc);
     label(band, "ppLabel10", QStringLiteral("Lote"), {1.323, 37.835, 7.673, 2.921}, arial(7, true),
           TextAlignment::Center)
@@ -223,9 +221,9 @@ void R101Layout::buildHeader(Band& band)
         const Coluna& c = colunasDesenhadas[n];
         const double top = n == 5 ? 42.598 : n == 6 ? 42.602 : 37.835;
         const double height = n == 4 || n == 6 ? 2.963 : 2.910;
-        const QString caption = n == 5 ? QStringLiteral("Não Apreendidas")
-                              : n == 6 ? QStringLiteral("Condenações")
-                                       : QStringLiteral("lblMtv1");
+        const QString caption = n == 5   ? QStringLiteral("Não Apreendidas")
+                                : n == 6 ? QStringLiteral("Condenações")
+                                         : QStringLiteral("lblMtv1");
         lblMtv[n] = &label(band, columnName("lblMtv", n), caption, {c.lblLeft, top, c.lblWidth, height}, arial(7, true),
                            TextAlignment::Center, n <= 7 ? Sizing::Fixed : Sizing::Auto);
         // Column 4's caption heads the group of columns 4 to 6; column 6 has its box on the line below.
@@ -295,8 +293,8 @@ void R101Layout::buildSummary(Band& band, report::Pipeline& legenda)
     for (int n = 1; n <= colunas; ++n) {
         const Coluna& c = colunasDesenhadas[n];
         txtTot[n] = &dataText<report::DBCalc>(band, columnName("txtTot", n), columnName("COLUNA", n),
-                                              {c.calcLeft, c.calcTop, c.calcWidth, n >= 7 ? 2.908 : 2.910},
-                                              arial(7), TextAlignment::Right, formatoContagem);
+                                              {c.calcLeft, c.calcTop, c.calcWidth, n >= 7 ? 2.908 : 2.910}, arial(7),
+                                              TextAlignment::Right, formatoContagem);
     }
 
     ppSubReport2 = &band.add<report::SubReport>(QStringLiteral("ppSubReport2"));
@@ -315,8 +313,8 @@ void R101Layout::buildSummary(Band& band, report::Pipeline& legenda)
     greyBox(titulo, "ppShape13", {0.265, 7.144, 148.432, 7.408});
     box(titulo, "ppShape15", {14.288, 7.144, 0.265, 7.408});
     label(titulo, "ppLabel17", QStringLiteral("Legenda"), {0.529, 1.852, 13.123, 3.810}, arial(9, true));
-    label(titulo, "ppLabel20", QStringLiteral("Sigla"), {1.323, 9.790, 11.113, 3.440}, arial(8),
-          TextAlignment::Right, Sizing::Fixed);
+    label(titulo, "ppLabel20", QStringLiteral("Sigla"), {1.323, 9.790, 11.113, 3.440}, arial(8), TextAlignment::Right,
+          Sizing::Fixed);
     label(titulo, "ppLabel15", QStringLiteral("Descrição"), {16.669, 9.790, 12.615, 3.260}, arial(8));
 
     box(detalhe, "ppShape17", {0.265, 0.000, 14.552, 4.763});

@@ -14,7 +14,7 @@ class Report;
 class Shape;
 class SubReport;
 class SystemVariable;
-}
+} // namespace report
 
 namespace r101 {
 
@@ -30,8 +30,7 @@ public:
     static QString columnName(const char* family, int n);
 
     // ppBDEPipeline1 drives the lots; ppBDEPipeline3 the legend subreport.
-    R101Layout(report::Report& ppRelatorio, report::Pipeline& ppBDEPipeline1,
-               report::Pipeline& ppBDEPipeline3);
+    R101Layout(report::Report& ppRelatorio, report::Pipeline& ppBDEPipeline1, report::Pipeline& ppBDEPipeline3);
 
     report::Band* ppHeaderBand1;
     report::Band* ppDetailBand1;

@@ -1,12 +1,12 @@
 #include "reports/r101/R101Relatorio.h"
 
 #include "db/Connection.h"
-#include "report_engine/PageArchive.h"
-#include "reports/r101/R101Spreadsheet.h"
-#include "reports/r101/R101Sql.h"
 #include "report_engine/Image.h"
 #include "report_engine/Label.h"
+#include "report_engine/PageArchive.h"
 #include "report_engine/SystemVariable.h"
+#include "reports/r101/R101Spreadsheet.h"
+#include "reports/r101/R101Sql.h"
 
 namespace r101 {
 
@@ -83,8 +83,7 @@ void R101Relatorio::writePdf(const QString& path, const QList<report::ProtectedF
 
 void R101Relatorio::writeArchive(const QString& path, const QList<report::ProtectedFile>& protectedFiles)
 {
-    report::PageArchive::writeFile(path, ppRelatorio.generate(), Titulo(),
-                                   untouchable(protectedFiles));
+    report::PageArchive::writeFile(path, ppRelatorio.generate(), Titulo(), untouchable(protectedFiles));
 }
 
 void R101Relatorio::writeSpreadsheet(const QString& path, const QList<report::ProtectedFile>& protectedFiles)

@@ -20,7 +20,8 @@ SpreadsheetCell numberOrEmpty(const db::Field& field, const QString& format)
 report::SpreadsheetSheet lots(R101Relatorio& relatorio)
 {
     const R101Layout& layout = relatorio.layout;
-    const auto* recebidos = dynamic_cast<const report::DBText*>(relatorio.ppRelatorio.findComponent(QStringLiteral("ppDBText2")));
+    const auto* recebidos =
+        dynamic_cast<const report::DBText*>(relatorio.ppRelatorio.findComponent(QStringLiteral("ppDBText2")));
     const QString formatoRecebidos = recebidos ? recebidos->displayFormat() : QString();
 
     QVector<int> shown;

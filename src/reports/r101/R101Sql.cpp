@@ -1,5 +1,8 @@
 #include "reports/r101/R101Sql.h"
 
+// The statements keep one line of SQL per line, as the database tests list them.
+// clang-format off
+
 namespace r101::sql {
 
 QStringList linhaProducao()

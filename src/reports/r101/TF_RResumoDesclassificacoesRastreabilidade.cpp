@@ -15,7 +15,7 @@
 namespace r101 {
 
 TF_RResumoDesclassificacoesRastreabilidade::TF_RResumoDesclassificacoesRastreabilidade(db::Connection& connection,
-                                                                                     QWidget* parent)
+                                                                                       QWidget* parent)
     : forms::TCF_Print_Form7(parent)
     , Q_LinhaProducao(&connection)
     , dsp_LinhaProducao(&Q_LinhaProducao)
@@ -97,8 +97,8 @@ void TF_RResumoDesclassificacoesRastreabilidade::B_VisualizaClick(QObject* Sende
 
     // The combo box keeps the chosen line's record current.
     const double codigoEmpresa = cds_LinhaProducao.active() && !cds_LinhaProducao.isEmpty()
-        ? cds_LinhaProducao.fieldByName(QStringLiteral("CODIGO_EMPRESA")).asFloat()
-        : 0.0;
+                                     ? cds_LinhaProducao.fieldByName(QStringLiteral("CODIGO_EMPRESA")).asFloat()
+                                     : 0.0;
     Relatorio.run(DBLookupComboBoxLinha->KeyValue().toDouble(), cxDateEditDataAbate->date(), codigoEmpresa);
 
     if (Sender == B_Visualiza) {

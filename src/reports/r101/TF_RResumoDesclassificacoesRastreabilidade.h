@@ -15,7 +15,7 @@ class Connection;
 namespace forms {
 class MaskedDateEdit;
 class TDBLookupComboBox;
-}
+} // namespace forms
 
 namespace r101 {
 

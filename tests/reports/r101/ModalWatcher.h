@@ -10,8 +10,8 @@ namespace r101test {
 // Runs `action` once, from the event loop, on the first modal window that
 // satisfies `accept` (any modal window when none is given): it lets a test
 // close the message boxes and modal windows its code opens.
-inline void quandoModal(std::function<void(QWidget*)> action,
-                        std::function<bool(QWidget*)> accept = [](QWidget*) { return true; })
+inline void quandoModal(
+    std::function<void(QWidget*)> action, std::function<bool(QWidget*)> accept = [](QWidget*) { return true; })
 {
     auto* timer = new QTimer;
     timer->setInterval(10);

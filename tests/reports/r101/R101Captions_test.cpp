@@ -131,7 +131,8 @@ TEST_P(R101Captions, HeadingTextsStayInTheirBoxesAndNeverOverlap)
     // The fitted heading, for a person to look at.
     const QString imagem = artifactPath(QString("r101-legendas-%1").arg(c.nome));
     QProcess pdftoppm;
-    pdftoppm.start("pdftoppm", {"-png", "-r", "200", "-f", "1", "-l", "1", "-singlefile", artifactPath(arquivo), imagem});
+    pdftoppm.start("pdftoppm",
+                   {"-png", "-r", "200", "-f", "1", "-l", "1", "-singlefile", artifactPath(arquivo), imagem});
     ASSERT_TRUE(pdftoppm.waitForFinished(60000) && pdftoppm.exitCode() == 0);
     const QImage pagina(imagem + ".png");
     const double pxPorMm = 200 / 25.4;

@@ -30,36 +30,63 @@
 namespace r101test {
 
 namespace {
-QVariant nulo() { return QVariant(); }
+QVariant nulo()
+{
+    return QVariant();
 }
+} // namespace
 
-R101Fixture::R101Fixture(test::FixtureDb& database) : db(database) {}
+R101Fixture::R101Fixture(test::FixtureDb& database) : db(database)
+{
+}
 
 void R101Fixture::base()
 {
-    db.insert("EMPRESA", {{"CODIGO_EMPRESA", 1}, {"RAZAO_SOCIAL", "Frigorífico Modelo Ltda"},
-                          {"SIF", "1234"}, {"CIDADE", "Campo Grande"}, {"UF", "MS"}});
-    db.insert("EMPRESA", {{"CODIGO_EMPRESA", 2}, {"RAZAO_SOCIAL", "Frigorífico Norte S.A."},
-                          {"SIF", "5678"}, {"CIDADE", "Marabá"}, {"UF", "PA"}});
+    db.insert("EMPRESA", {{"CODIGO_EMPRESA", 1},
+                          {"RAZAO_SOCIAL", "Frigorífico Modelo Ltda"},
+                          {"SIF", "1234"},
+                          {"CIDADE", "Campo Grande"},
+                          {"UF", "MS"}});
+    db.insert("EMPRESA", {{"CODIGO_EMPRESA", 2},
+                          {"RAZAO_SOCIAL", "Frigorífico Norte S.A."},
+                          {"SIF", "5678"},
+                          {"CIDADE", "Marabá"},
+                          {"UF", "PA"}});
     db.insert("PARAMETROS", {{"CODIGO_EMPRESA", 1}, {"DATA_EMISSAO_RELATORIO", 0}});
     db.insert("PARAMETROS", {{"CODIGO_EMPRESA", 2}, {"DATA_EMISSAO_RELATORIO", 1}});
     db.grant(1);
     db.grant(2);
 
-    db.insert("LINHA_PRODUCAO", {{"ID_LINHA_PRODUCAO", 10}, {"CODIGO_EMPRESA", 1},
-                                 {"DESCRICAO", "Linha Bovinos"}, {"ATIVA", 1}, {"TIPO_PROCESSO", "M"}});
-    db.insert("LINHA_PRODUCAO", {{"ID_LINHA_PRODUCAO", 20}, {"CODIGO_EMPRESA", 2},
-                                 {"DESCRICAO", "Abate Norte"}, {"ATIVA", 1}, {"TIPO_PROCESSO", "M"},
-                                 {"SIF", "999"}, {"LOCAL_PRODUCAO", "Unidade Sul"}});
-    db.insert("LINHA_PRODUCAO", {{"ID_LINHA_PRODUCAO", 30}, {"CODIGO_EMPRESA", 1},
-                                 {"DESCRICAO", "Linha Antiga"}, {"ATIVA", 0}, {"TIPO_PROCESSO", "M"}});
-    db.insert("LINHA_PRODUCAO", {{"ID_LINHA_PRODUCAO", 40}, {"CODIGO_EMPRESA", 1},
-                                 {"DESCRICAO", "Desossa"}, {"ATIVA", 1}, {"TIPO_PROCESSO", "D"}});
+    db.insert("LINHA_PRODUCAO", {{"ID_LINHA_PRODUCAO", 10},
+                                 {"CODIGO_EMPRESA", 1},
+                                 {"DESCRICAO", "Linha Bovinos"},
+                                 {"ATIVA", 1},
+                                 {"TIPO_PROCESSO", "M"}});
+    db.insert("LINHA_PRODUCAO", {{"ID_LINHA_PRODUCAO", 20},
+                                 {"CODIGO_EMPRESA", 2},
+                                 {"DESCRICAO", "Abate Norte"},
+                                 {"ATIVA", 1},
+                                 {"TIPO_PROCESSO", "M"},
+                                 {"SIF", "999"},
+                                 {"LOCAL_PRODUCAO", "Unidade Sul"}});
+    db.insert("LINHA_PRODUCAO", {{"ID_LINHA_PRODUCAO", 30},
+                                 {"CODIGO_EMPRESA", 1},
+                                 {"DESCRICAO", "Linha Antiga"},
+                                 {"ATIVA", 0},
+                                 {"TIPO_PROCESSO", "M"}});
+    db.insert("LINHA_PRODUCAO", {{"ID_LINHA_PRODUCAO", 40},
+                                 {"CODIGO_EMPRESA", 1},
+                                 {"DESCRICAO", "Desossa"},
+                                 {"ATIVA", 1},
+                                 {"TIPO_PROCESSO", "D"}});
 
-    db.insert("DESTINO_ABATE", {{"ID_DESTINO_ABATE", 1}, {"SIGLA", "UE"}, {"DESCRICAO", "União Europeia"}, {"PRIORIDADE", 1}});
+    db.insert("DESTINO_ABATE",
+              {{"ID_DESTINO_ABATE", 1}, {"SIGLA", "UE"}, {"DESCRICAO", "União Europeia"}, {"PRIORIDADE", 1}});
     db.insert("DESTINO_ABATE", {{"ID_DESTINO_ABATE", 2}, {"SIGLA", "CHN"}, {"DESCRICAO", "China"}, {"PRIORIDADE", 2}});
-    db.insert("DESTINO_ABATE", {{"ID_DESTINO_ABATE", 3}, {"SIGLA", "MI"}, {"DESCRICAO", "Mercado Interno"}, {"PRIORIDADE", 3}});
-    db.insert("DESTINO_ABATE", {{"ID_DESTINO_ABATE", 4}, {"SIGLA", "HL"}, {"DESCRICAO", "Cota Hilton"}, {"PRIORIDADE", 4}});
+    db.insert("DESTINO_ABATE",
+              {{"ID_DESTINO_ABATE", 3}, {"SIGLA", "MI"}, {"DESCRICAO", "Mercado Interno"}, {"PRIORIDADE", 3}});
+    db.insert("DESTINO_ABATE",
+              {{"ID_DESTINO_ABATE", 4}, {"SIGLA", "HL"}, {"DESCRICAO", "Cota Hilton"}, {"PRIORIDADE", 4}});
 
     db.insert("PONTO_CONTROLE", {{"PONTO_CONTROLE", "PH"}, {"DESCRICAO", "Pré Higienização"}, {"ORDEM", 0}});
     db.insert("PONTO_CONTROLE", {{"PONTO_CONTROLE", "P1"}, {"DESCRICAO", "Recepção"}, {"ORDEM", 1}});
@@ -67,18 +94,29 @@ void R101Fixture::base()
     db.insert("PONTO_CONTROLE", {{"PONTO_CONTROLE", "P3"}, {"DESCRICAO", "Miúdos"}, {"ORDEM", 3}});
     db.insert("PONTO_CONTROLE", {{"PONTO_CONTROLE", "DIF"}, {"DESCRICAO", "Inspeção Final"}, {"ORDEM", 4}});
     db.insert("PONTO_CONTROLE", {{"PONTO_CONTROLE", "P5"}, {"DESCRICAO", "Câmara Fria"}, {"ORDEM", 5}});
-    db.insert("PONTO_CONTROLE", {{"PONTO_CONTROLE", "P6"}, {"DESCRICAO", "Expedição de Carcaças Resfriadas"}, {"ORDEM", 6}});
+    db.insert("PONTO_CONTROLE",
+              {{"PONTO_CONTROLE", "P6"}, {"DESCRICAO", "Expedição de Carcaças Resfriadas"}, {"ORDEM", 6}});
 
     db.insert("MOTIVO_DESCLASSIFICACAO", {{"ID_MOTIVO_DESCLASSIFICACAO", 11}, {"DESCRICAO", "Graxaria"}});
     db.insert("MOTIVO_DESCLASSIFICACAO", {{"ID_MOTIVO_DESCLASSIFICACAO", 12}, {"DESCRICAO", "Não apreendida"}});
     db.insert("MOTIVO_DESCLASSIFICACAO", {{"ID_MOTIVO_DESCLASSIFICACAO", 13}, {"DESCRICAO", "Sequestro"}});
-    db.insert("TIPIFICACAO_GADO", {{"ID_TIPIFICACAO_GADO", 1}, {"DESCRICAO", "Normal"}, {"GRAXARIA", 0}, {"CONDENACAO", 0}});
-    db.insert("TIPIFICACAO_GADO", {{"ID_TIPIFICACAO_GADO", 2}, {"DESCRICAO", "Graxaria"}, {"GRAXARIA", 1},
-                                   {"CONDENACAO", 1}, {"MOTIVO_DESCLASSIFICACAO", 11}});
-    db.insert("TIPIFICACAO_GADO", {{"ID_TIPIFICACAO_GADO", 3}, {"DESCRICAO", "Condenada"}, {"GRAXARIA", 0},
-                                   {"CONDENACAO", 1}, {"MOTIVO_DESCLASSIFICACAO", 12}});
-    db.insert("TIPIFICACAO_GADO", {{"ID_TIPIFICACAO_GADO", 4}, {"DESCRICAO", "Sequestro"}, {"GRAXARIA", 2},
-                                   {"CONDENACAO", 1}, {"MOTIVO_DESCLASSIFICACAO", 13}});
+    db.insert("TIPIFICACAO_GADO",
+              {{"ID_TIPIFICACAO_GADO", 1}, {"DESCRICAO", "Normal"}, {"GRAXARIA", 0}, {"CONDENACAO", 0}});
+    db.insert("TIPIFICACAO_GADO", {{"ID_TIPIFICACAO_GADO", 2},
+                                   {"DESCRICAO", "Graxaria"},
+                                   {"GRAXARIA", 1},
+                                   {"CONDENACAO", 1},
+                                   {"MOTIVO_DESCLASSIFICACAO", 11}});
+    db.insert("TIPIFICACAO_GADO", {{"ID_TIPIFICACAO_GADO", 3},
+                                   {"DESCRICAO", "Condenada"},
+                                   {"GRAXARIA", 0},
+                                   {"CONDENACAO", 1},
+                                   {"MOTIVO_DESCLASSIFICACAO", 12}});
+    db.insert("TIPIFICACAO_GADO", {{"ID_TIPIFICACAO_GADO", 4},
+                                   {"DESCRICAO", "Sequestro"},
+                                   {"GRAXARIA", 2},
+                                   {"CONDENACAO", 1},
+                                   {"MOTIVO_DESCLASSIFICACAO", 13}});
 
     db.insert("ORDEM_COMPRA_GADO", {{"ID_ORDEM_COMPRA_GADO", 1}, {"CODIGO_EMPRESA", 1}, {"ID_LINHA_PRODUCAO", 10}});
     db.insert("ORDEM_COMPRA_GADO", {{"ID_ORDEM_COMPRA_GADO", 2}, {"CODIGO_EMPRESA", 2}, {"ID_LINHA_PRODUCAO", 20}});
@@ -86,27 +124,36 @@ void R101Fixture::base()
 
 void R101Fixture::lote(int id, int oc, int destino, const QDate& date, int sequencia)
 {
-    db.insert("LOTE_ABATE", {{"ID_LOTE_ABATE", id}, {"ID_ORDEM_COMPRA_GADO", oc},
-                             {"ID_DESTINO_ABATE", destino}, {"DATA", date}, {"SEQUENCIA", sequencia}});
+    db.insert("LOTE_ABATE", {{"ID_LOTE_ABATE", id},
+                             {"ID_ORDEM_COMPRA_GADO", oc},
+                             {"ID_DESTINO_ABATE", destino},
+                             {"DATA", date},
+                             {"SEQUENCIA", sequencia}});
 }
 
-void R101Fixture::registro(int id, int loteId, int tip, int tipB, QVariant camara, QVariant camaraB,
-                           const QDate& date)
+void R101Fixture::registro(int id, int loteId, int tip, int tipB, QVariant camara, QVariant camaraB, const QDate& date)
 {
     const int empresaDoLote = loteId >= 200 && loteId < 300 ? 2 : 1;
-    db.insert("REGISTRO_ABATE", {{"ID_REGISTRO_ABATE", id}, {"ID_LOTE_ABATE", loteId},
-                                 {"CODIGO_EMPRESA", empresaDoLote}, {"DATA_ABATE", date},
-                                 {"ID_TIPIFICACAO", tip}, {"ID_TIPIFICACAO_B", tipB},
-                                 {"PROCEDENCIA_CAMARA", camara}, {"PROCEDENCIA_CAMARA_B", camaraB}});
+    db.insert("REGISTRO_ABATE", {{"ID_REGISTRO_ABATE", id},
+                                 {"ID_LOTE_ABATE", loteId},
+                                 {"CODIGO_EMPRESA", empresaDoLote},
+                                 {"DATA_ABATE", date},
+                                 {"ID_TIPIFICACAO", tip},
+                                 {"ID_TIPIFICACAO_B", tipB},
+                                 {"PROCEDENCIA_CAMARA", camara},
+                                 {"PROCEDENCIA_CAMARA_B", camaraB}});
 }
 
 void R101Fixture::historico(int registroId, const char* banda, const char* ponto, int anterior, int atual,
                             QVariant motivo)
 {
     db.insert("HISTORICO_ANOMALIA", {{"ID_HISTORICO_ANOMALIA", nextHistorico_++},
-                                     {"ID_REGISTRO_ABATE", registroId}, {"BANDA", banda},
-                                     {"PONTO_CONTROLE", ponto}, {"ID_HABILITACAO_ANTERIOR", anterior},
-                                     {"ID_HABILITACAO_ATUAL", atual}, {"MOTIVO_DESCLASSIFICACAO", motivo}});
+                                     {"ID_REGISTRO_ABATE", registroId},
+                                     {"BANDA", banda},
+                                     {"PONTO_CONTROLE", ponto},
+                                     {"ID_HABILITACAO_ANTERIOR", anterior},
+                                     {"ID_HABILITACAO_ATUAL", atual},
+                                     {"MOTIVO_DESCLASSIFICACAO", motivo}});
 }
 
 void R101Fixture::diaExemplo()
@@ -120,8 +167,10 @@ void R101Fixture::diaExemplo()
     lote(201, 2, 3, d, 5);
     int curral = 1;
     for (auto [loteId, quantidade] : {std::pair{101, 3}, {101, 2}, {102, 4}, {103, 7}, {105, 9}, {201, 3}})
-        db.insert("LOTE_ABATE_CURRAL", {{"ID_LOTE_ABATE_CURRAL", curral++}, {"ID_LOTE_ABATE", loteId},
-                                        {"CURRAL", QString("C%1").arg(curral)}, {"QUANTIDADE", quantidade}});
+        db.insert("LOTE_ABATE_CURRAL", {{"ID_LOTE_ABATE_CURRAL", curral++},
+                                        {"ID_LOTE_ABATE", loteId},
+                                        {"CURRAL", QString("C%1").arg(curral)},
+                                        {"QUANTIDADE", quantidade}});
 
     registro(1, 101, 1, 1, nulo(), nulo());
     historico(1, "A", "P1", 1, 2);
@@ -172,7 +221,8 @@ void R101Fixture::habilitacoesExtras(int line, const QDate& date, const QDate& l
     for (int k = 0; k < count; ++k) {
         const int i = extras_++;
         const int destino = 50 + i;
-        db.insert("DESTINO_ABATE", {{"ID_DESTINO_ABATE", destino}, {"SIGLA", QString("H%1").arg(i + 10)},
+        db.insert("DESTINO_ABATE", {{"ID_DESTINO_ABATE", destino},
+                                    {"SIGLA", QString("H%1").arg(i + 10)},
                                     {"DESCRICAO", QString("Habilitação %1").arg(i + 10)},
                                     {"PRIORIDADE", 10 + i}});
         lote(500 + i, oc, destino, lotDate, 60 + i);
@@ -182,8 +232,18 @@ void R101Fixture::habilitacoesExtras(int line, const QDate& date, const QDate& l
 
 QStringList cabecalhosEsperados()
 {
-    return {"Recepção", "Linha de Inspeção", "Miúdos", "Inspeção Final", "Não Apreendidas",
-            "Condenações", "Câmara Fria", "Expedição de Carcaça", "UE", "CHN", "MI", "TOTAL"};
+    return {"Recepção",
+            "Linha de Inspeção",
+            "Miúdos",
+            "Inspeção Final",
+            "Não Apreendidas",
+            "Condenações",
+            "Câmara Fria",
+            "Expedição de Carcaça",
+            "UE",
+            "CHN",
+            "MI",
+            "TOTAL"};
 }
 
 QVector<LoteEsperado> lotesEsperados()
@@ -201,6 +261,9 @@ QVector<double> totaisEsperados()
     return {1.0, 1.0, 0.5, 1.0, 1.0, 1.5, 0.5, 0, 4.0, 1.5, 2.0, 8.0};
 }
 
-QString totalRecebidosEsperado() { return QStringLiteral("16"); }
+QString totalRecebidosEsperado()
+{
+    return QStringLiteral("16");
+}
 
 } // namespace r101test

@@ -41,10 +41,8 @@ struct R101Fixture {
 
 private:
     void lote(int id, int oc, int destino, const QDate& date, int sequencia);
-    void registro(int id, int lote, int tip, int tipB, QVariant camara, QVariant camaraB,
-                  const QDate& date = dia());
-    void historico(int registro, const char* banda, const char* ponto, int anterior, int atual,
-                   QVariant motivo = {});
+    void registro(int id, int lote, int tip, int tipB, QVariant camara, QVariant camaraB, const QDate& date = dia());
+    void historico(int registro, const char* banda, const char* ponto, int anterior, int atual, QVariant motivo = {});
     int nextHistorico_ = 1;
     int extras_ = 0;
 };
@@ -53,7 +51,7 @@ private:
 struct LoteEsperado {
     QString lote;
     QString destino;
-    QString recebidos; // as printed ("" when the lot has no pens)
+    QString recebidos;       // as printed ("" when the lot has no pens)
     QVector<double> colunas; // positions 1..12
 };
 

@@ -31,8 +31,7 @@ TEST_P(R101Clocks, ServerClockMayBeAtMostThreeHoursOff)
 
 constexpr qint64 hora = 3600 * 1000;
 INSTANTIATE_TEST_SUITE_P(Differences, R101Clocks,
-                         ::testing::Values(ClockCase{"equal", 0, true},
-                                           ClockCase{"ahead_3h", 3 * hora, true},
+                         ::testing::Values(ClockCase{"equal", 0, true}, ClockCase{"ahead_3h", 3 * hora, true},
                                            ClockCase{"behind_3h", -3 * hora, true},
                                            ClockCase{"ahead_3h_1s", 3 * hora + 1000, false},
                                            ClockCase{"behind_3h_1s", -3 * hora - 1000, false},

@@ -50,8 +50,7 @@ int lotesNaPagina(const PdfPage& page)
 {
     int count = 0;
     for (const PdfWord& word : page.words) {
-        if (std::abs(word.mm.left() - (margem + 1.323)) < 0.6 && word.text.size() == 2
-            && word.text.at(0).isDigit())
+        if (std::abs(word.mm.left() - (margem + 1.323)) < 0.6 && word.text.size() == 2 && word.text.at(0).isDigit())
             ++count;
     }
     return count;
@@ -123,14 +122,12 @@ TEST_F(R101Report, PdfShowsCaptionsLotsTotalsAndLegend)
     ASSERT_EQ(pages.size(), 1);
     const PdfPage& page = pages.first();
 
-    for (const QString& phrase : {QStringLiteral("Resumo Desclassificações Rastreabilidade"),
-                                  QStringLiteral("R101"), QStringLiteral("Linha Produção:"),
-                                  QStringLiteral("10 - Linha Bovinos"), QStringLiteral("Data do Abate:"),
-                                  QStringLiteral("05/03/2024"),
-                                  QStringLiteral("Serviço de Inspeção Federal - 1234 - Campo Grande-MS"),
-                                  QStringLiteral("Desclassificações"), QStringLiteral("Sequestro"),
-                                  QStringLiteral("Usuário:"), QStringLiteral("TESTE"), QStringLiteral("Pag.:"),
-                                  QStringLiteral("MORVELAN Software")})
+    for (const QString& phrase :
+         {QStringLiteral("Resumo Desclassificações Rastreabilidade"), QStringLiteral("R101"),
+          QStringLiteral("Linha Produção:"), QStringLiteral("10 - Linha Bovinos"), QStringLiteral("Data do Abate:"),
+          QStringLiteral("05/03/2024"), QStringLiteral("Serviço de Inspeção Federal - 1234 - Campo Grande-MS"),
+          QStringLiteral("Desclassificações"), QStringLiteral("Sequestro"), QStringLiteral("Usuário:"),
+          QStringLiteral("TESTE"), QStringLiteral("Pag.:"), QStringLiteral("MORVELAN Software")})
         EXPECT_TRUE(page.findPhrase(phrase)) << phrase.toStdString();
     // Each caption inside the box it heads (column 4's heads the group, column 6's is on the line below).
     const QStringList captions = cabecalhosEsperados();
@@ -152,8 +149,8 @@ TEST_F(R101Report, PdfShowsCaptionsLotsTotalsAndLegend)
     const auto linha1 = darkRuns(artifactPath("r101-dia-exemplo.pdf"), margem + 31.750 + 0.8);
     ASSERT_FALSE(linha1.isEmpty());
     EXPECT_NEAR(linha1.last().second, margem + 173.038 + 46.944, 0.05) << "right edge of ppTitProc";
-    const auto esquerda = std::find_if(linha1.begin(), linha1.end(),
-                                       [](const auto& run) { return run.second > margem + 173.2; });
+    const auto esquerda =
+        std::find_if(linha1.begin(), linha1.end(), [](const auto& run) { return run.second > margem + 173.2; });
     ASSERT_NE(esquerda, linha1.end());
     // The neighbouring title box's outline touches it: measure the inner side of its outline.
     EXPECT_NEAR(esquerda->second - report::Shape::outlineMm, margem + 173.038, 0.05) << "left edge of ppTitProc";
@@ -246,8 +243,7 @@ TEST_P(R101PageFlow, LotsFillPagesOfThirtyRows)
 }
 
 INSTANTIATE_TEST_SUITE_P(Lots, R101PageFlow,
-                         ::testing::Values(PageFlowCase{"no_lots", 0, 1, 0, 0},
-                                           PageFlowCase{"lots_30", 30, 2, 30, 0},
+                         ::testing::Values(PageFlowCase{"no_lots", 0, 1, 0, 0}, PageFlowCase{"lots_30", 30, 2, 30, 0},
                                            PageFlowCase{"lots_31", 31, 2, 30, 1}),
                          [](const auto& info) { return std::string(info.param.nome); });
 
@@ -353,7 +349,7 @@ INSTANTIATE_TEST_SUITE_P(Positions, R101TotalColumn,
 
 TEST_F(R101Report, WidthsOfPositionsTenToEighteenAreResetButNineStaysWidened)
 {
-    const QDate totalEm9(2024, 5, 3);  // no carcass: TOTAL right after the eight reason columns
+    const QDate totalEm9(2024, 5, 3); // no carcass: TOTAL right after the eight reason columns
     const QDate totalEm11(2024, 5, 4);
     dados_.habilitacoesExtras(R101Fixture::linha, totalEm11, totalEm11, 2);
     auto relatorio = novoRelatorio();

@@ -107,7 +107,8 @@ TEST_F(R101Planilha, XlsxHoldsTheLotTableAsPrintedWithTotalsAndLegend)
     EXPECT_EQ(legenda.value(QStringLiteral("A1")).value, QStringLiteral("Sigla"));
     EXPECT_EQ(legenda.value(QStringLiteral("B1")).value, QStringLiteral("Descrição"));
     const QStringList siglas = {QStringLiteral("UE"), QStringLiteral("CHN"), QStringLiteral("MI")};
-    const QStringList nomes = {QStringLiteral("União Europeia"), QStringLiteral("China"), QStringLiteral("Mercado Interno")};
+    const QStringList nomes = {QStringLiteral("União Europeia"), QStringLiteral("China"),
+                               QStringLiteral("Mercado Interno")};
     for (int i = 0; i < siglas.size(); ++i) {
         EXPECT_EQ(legenda.value(cell(0, i + 2)).value, siglas[i]);
         EXPECT_TRUE(legenda.value(cell(1, i + 2)).value.contains(nomes[i])) << nomes[i].toStdString();

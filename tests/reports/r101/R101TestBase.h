@@ -1,10 +1,10 @@
 #pragma once
 
-#include "support/FixtureDb.h"
 #include "R101Fixture.h"
 #include "reports/r101/R101Relatorio.h"
 #include "session/TGlobal_Library.h"
 #include "support/Artifacts.h"
+#include "support/FixtureDb.h"
 #include "support/PdfReader.h"
 
 #include <gtest/gtest.h>

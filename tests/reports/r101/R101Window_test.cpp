@@ -1,21 +1,21 @@
 #include "ModalWatcher.h"
-#include "forms/MessageBoxCloser.h"
-#include "forms/MaskedDateEdit.h"
 #include "R101TestBase.h"
+#include "forms/MaskedDateEdit.h"
+#include "forms/MessageBoxCloser.h"
 #include "forms/ProgressWindow.h"
 #include "forms/TCF_Preview7.h"
-#include "report_engine/Viewer.h"
 #include "forms/TDBLookupComboBox.h"
+#include "report_engine/Viewer.h"
 #include "reports/r101/TF_RResumoDesclassificacoesRastreabilidade.h"
 
 #include <QCalendarWidget>
 #include <QClipboard>
 #include <QElapsedTimer>
-#include <QProgressBar>
-#include <QPushButton>
 #include <QLabel>
 #include <QMessageBox>
 #include <QPrinter>
+#include <QProgressBar>
+#include <QPushButton>
 #include <QStyleOptionComboBox>
 #include <QTest>
 #include <QToolButton>
@@ -209,7 +209,8 @@ TEST_P(R101DateRefused, LeavingBringsTheLastValidDateBackAndSaysSo)
     QTest::keyClick(campo(), Qt::Key_Tab);
     EXPECT_EQ(caixas.shown, 1);
     EXPECT_EQ(caixas.icon, QMessageBox::Warning);
-    EXPECT_EQ(caixas.text, QString("A data \"%1\" %2.\nFoi mantida a data anterior, 15/12/2026.").arg(c.digitado, c.motivo));
+    EXPECT_EQ(caixas.text,
+              QString("A data \"%1\" %2.\nFoi mantida a data anterior, 15/12/2026.").arg(c.digitado, c.motivo));
     EXPECT_EQ(campo()->text(), "15/12/2026");
     EXPECT_EQ(campo()->date(), QDate(2026, 12, 15));
     EXPECT_TRUE(QTest::qWaitFor([&] { return QApplication::focusWidget() == janela.DBLookupComboBoxLinha; }))
@@ -276,7 +277,8 @@ TEST_F(R101Window, EnterMovesFromTheLineToTheDate)
     janela.activateWindow();
     janela.DBLookupComboBoxLinha->setFocus();
     QTest::keyClick(janela.DBLookupComboBoxLinha, Qt::Key_Return);
-    EXPECT_TRUE(janela.cxDateEditDataAbate->hasFocus() || janela.cxDateEditDataAbate->isAncestorOf(QApplication::focusWidget()));
+    EXPECT_TRUE(janela.cxDateEditDataAbate->hasFocus()
+                || janela.cxDateEditDataAbate->isAncestorOf(QApplication::focusWidget()));
 }
 
 TEST_F(R101Window, ImprimePrintsTheChosenLineWithItsCompanysEmissionSetting)
