@@ -104,16 +104,7 @@ protected:
 
 TEST_F(OracleDialectTest, EveryModuleStatementTranslatesAndPrepares)
 {
-    const QList<QStringList> lists = {
-        r101::sql::linhaProducao(),
-        r101::sql::relatorio(),
-        r101::sql::parametrosEmissao(),
-        r101::sql::siglasCabecalho(),
-        r101::sql::totais(),
-        r101::sql::legendaHabilitacao(),
-        session::sql::dataHoraServidor(),
-        session::sql::logotipoEmpresa(),
-    };
+    const QList<QStringList> lists = moduleQueries();
     for (const QStringList& lines : lists) {
         const TranslatedStatement& translated = OracleDialect::translate(text(lines));
         ASSERT_EQ(translated.kind, TranslatedStatement::Kind::Sql) << lines.first().toStdString();

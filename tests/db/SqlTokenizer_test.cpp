@@ -1,5 +1,5 @@
+#include "StatementsFixture.h"
 #include "db/dialect/SqlTokenizer.h"
-#include "reports/r101/R101Sql.h"
 #include "session/SessionSql.h"
 
 #include <gtest/gtest.h>
@@ -12,16 +12,7 @@ namespace {
 
 QStringList moduleStatements()
 {
-    const QList<QStringList> lists = {
-        r101::sql::linhaProducao(),
-        r101::sql::relatorio(),
-        r101::sql::parametrosEmissao(),
-        r101::sql::siglasCabecalho(),
-        r101::sql::totais(),
-        r101::sql::legendaHabilitacao(),
-        session::sql::dataHoraServidor(),
-        session::sql::logotipoEmpresa(),
-    };
+    const QList<QStringList> lists = moduleQueries();
     QStringList statements;
     for (const QStringList& lines : lists)
         statements.append(lines.join(u'\n'));

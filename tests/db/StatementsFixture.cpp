@@ -3,6 +3,20 @@
 #include "reports/r101/R101Sql.h"
 #include "session/SessionSql.h"
 
+QList<QStringList> moduleQueries()
+{
+    return {
+        r101::sql::linhaProducao(),
+        r101::sql::relatorio(),
+        r101::sql::parametrosEmissao(),
+        r101::sql::siglasCabecalho(),
+        r101::sql::totais(),
+        r101::sql::legendaHabilitacao(),
+        session::sql::dataHoraServidor(),
+        session::sql::logotipoEmpresa(),
+    };
+}
+
 StatementsTest::StatementsTest()
 {
     fixture_.insert(QStringLiteral("EMPRESA"), {{"CODIGO_EMPRESA", 1},

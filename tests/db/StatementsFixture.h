@@ -10,6 +10,9 @@
 #include <gtest/gtest.h>
 #include <memory>
 
+// The module's queries, each as its line list: R101's and the session's.
+QList<QStringList> moduleQueries();
+
 // A small plant for running the module's statements as they are written:
 // two companies, line 10 of company 1 with purchase order 100, habilitações,
 // the control points P1 P2 P3 DIF P5 P6 and PH, disqualification reasons and
