@@ -6,6 +6,7 @@
 #include "forms/NumberText.h"
 #include "forms/SuiteStyle.h"
 #include "forms/ToolIcons.h"
+#include "report_engine/PageArchive.h"
 #include "report_engine/PdfDevice.h"
 #include "report_engine/Report.h"
 #include "report_engine/RequestProgress.h"
@@ -18,6 +19,7 @@
 #include <QDir>
 #include <QEvent>
 #include <QFileDialog>
+#include <QFileInfo>
 #include <QFrame>
 #include <QHBoxLayout>
 #include <QKeyEvent>
@@ -244,8 +246,11 @@ void TCF_Preview7::buildExtras()
         bigButton("mailButton", QStringLiteral("E-&mail"), QStringLiteral("Enviar por e-mail"), ToolIcons::mail(), 689);
     spreadsheetButton = bigButton("spreadsheetButton", QStringLiteral("P&lanilha"),
                                   QStringLiteral("Exportar planilha…"), ToolIcons::spreadsheet(), 754);
+    archiveButton = bigButton("archiveButton", QStringLiteral("Ar&quivar"), QStringLiteral("Arquivar relatório…"),
+                              ToolIcons::archive(), 819);
     connect(mailButton, &QToolButton::clicked, this, [this] { handle([this] { sendByMail(); }); });
     connect(spreadsheetButton, &QToolButton::clicked, this, [this] { handle([this] { exportSpreadsheet(); }); });
+    connect(archiveButton, &QToolButton::clicked, this, [this] { handle([this] { archiveReport(); }); });
 
     // After the existing items' group, so none of them moves.
     extrasSeparator = new QAction(this);
@@ -254,12 +259,15 @@ void TCF_Preview7::buildExtras()
     mailItem->setObjectName(QStringLiteral("mailItem"));
     spreadsheetItem = new QAction(QStringLiteral("Exportar planilha…"), this);
     spreadsheetItem->setObjectName(QStringLiteral("spreadsheetItem"));
-    PopupMenu1->insertActions(N3, {extrasSeparator, mailItem, spreadsheetItem});
+    archiveItem = new QAction(QStringLiteral("Arquivar relatório…"), this);
+    archiveItem->setObjectName(QStringLiteral("archiveItem"));
+    PopupMenu1->insertActions(N3, {extrasSeparator, mailItem, spreadsheetItem, archiveItem});
     connect(mailItem, &QAction::triggered, mailButton, &QToolButton::click);
     connect(spreadsheetItem, &QAction::triggered, spreadsheetButton, &QToolButton::click);
+    connect(archiveItem, &QAction::triggered, archiveButton, &QToolButton::click);
 
-    chooseSaveFile = [this](const QString& suggested, const QString& filters) {
-        return QFileDialog::getSaveFileName(this, QStringLiteral("Exportar planilha"), suggested, filters);
+    chooseSaveFile = [this](const QString& caption, const QString& suggested, const QString& filters) {
+        return QFileDialog::getSaveFileName(this, caption, suggested, filters);
     };
     setSpreadsheetExport({});
 }
@@ -271,15 +279,26 @@ void TCF_Preview7::setSpreadsheetExport(std::function<void(const QString& path)>
     spreadsheetItem->setVisible(bool(spreadsheetExport_));
 }
 
+const report::PreparedPages& TCF_Preview7::pagesFor(const char* purpose) const
+{
+    const report::Report* report = ppViewer1->report();
+    if (!report || report->pages().isEmpty())
+        throw std::runtime_error(std::string("Não há páginas geradas para ") + purpose + ".");
+    return report->pages();
+}
+
+QString TCF_Preview7::titleOf(const report::Report& report) const
+{
+    return reportTitle.isEmpty() ? report.documentName() : reportTitle;
+}
+
 void TCF_Preview7::sendByMail()
 {
-    report::Report* report = ppViewer1->report();
-    if (!report || report->pages().isEmpty())
-        throw std::runtime_error("Não há páginas geradas para enviar.");
-    const QString subject = mailSubject.isEmpty() ? report->documentName() : mailSubject;
+    const report::PreparedPages& pages = pagesFor("enviar");
+    const QString subject = titleOf(*ppViewer1->report());
     // The mail client reads the file after xdg-email returns: it stays.
     const QString path = QDir(MailHandOff::attachmentFolder()).filePath(QStringLiteral("R101.pdf"));
-    report::PdfDevice::write(report->pages(), path, 1, 0, subject);
+    report::PdfDevice::write(pages, path, 1, 0, subject);
     MailHandOff::send(subject, path);
     L_Status->setText(QStringLiteral("Relatório entregue ao programa de e-mail."));
     L_Status->adjustSize();
@@ -291,11 +310,28 @@ void TCF_Preview7::exportSpreadsheet()
         return;
     const QString suggested =
         QDir(QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation)).filePath(QStringLiteral("R101.xlsx"));
-    const QString path = chooseSaveFile(suggested, QStringLiteral("Planilha XLSX (*.xlsx);;Texto CSV (*.csv)"));
+    const QString path = chooseSaveFile(QStringLiteral("Exportar planilha"), suggested,
+                                        QStringLiteral("Planilha XLSX (*.xlsx);;Texto CSV (*.csv)"));
     if (path.isEmpty())
         return;
     spreadsheetExport_(path);
     L_Status->setText(QStringLiteral("Planilha gravada em %1.").arg(QDir::toNativeSeparators(path)));
+    L_Status->adjustSize();
+}
+
+void TCF_Preview7::archiveReport()
+{
+    const report::PreparedPages& pages = pagesFor("arquivar");
+    const report::Report& report = *ppViewer1->report();
+    QString path = chooseSaveFile(QStringLiteral("Arquivar relatório"), report.archiveFileName(),
+                                  QStringLiteral("Arquivo de relatório (*.raf)"));
+    if (path.isEmpty())
+        return;
+    // A name typed without an extension still opens in the archive viewer.
+    if (QFileInfo(path).suffix().isEmpty())
+        path += QStringLiteral(".raf");
+    report::PageArchive::writeFile(path, pages, titleOf(report), report.protectedFiles());
+    L_Status->setText(QStringLiteral("Relatório arquivado em %1.").arg(QDir::toNativeSeparators(path)));
     L_Status->adjustSize();
 }
 

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "report_engine/PreparedPage.h"
+
 #include <QDialog>
 #include <QPointer>
 #include <functional>
@@ -56,23 +58,29 @@ public:
     QFrame* extrasDivider;
     QToolButton* mailButton;
     QToolButton* spreadsheetButton;
+    QToolButton* archiveButton;
     QAction* extrasSeparator;
     QAction* mailItem;
     QAction* spreadsheetItem;
+    QAction* archiveItem;
 
-    // Set by the report window: the subject of the e-mail (the report's
-    // document name when empty) and the spreadsheet export, which writes the
-    // chosen .xlsx or .csv file; without it the spreadsheet controls are hidden.
-    QString mailSubject;
+    // Set by the report window: the report's title (the e-mail's subject and
+    // the archive's title; the report's document name when empty) and the
+    // spreadsheet export, which writes the chosen .xlsx or .csv file; without
+    // it the spreadsheet controls are hidden.
+    QString reportTitle;
     void setSpreadsheetExport(std::function<void(const QString& path)> exportTo);
     // Asks for the file of an export; tests replace it. Empty: cancelled.
-    std::function<QString(const QString& suggested, const QString& filters)> chooseSaveFile;
+    std::function<QString(const QString& caption, const QString& suggested, const QString& filters)> chooseSaveFile;
 
     // "Enviar por e-mail": the pages as PDF in a new private folder, handed
     // to the mail client with that file attached.
     void sendByMail();
     // "Exportar planilha…": the file dialog, then the export.
     void exportSpreadsheet();
+    // "Arquivar relatório…": the file dialog, offering the report's archive
+    // file, then the pages as a report archive.
+    void archiveReport();
     QFrame* Panel1;
     QLabel* L_Status;
 
@@ -115,6 +123,9 @@ private:
     // Runs an event handler; its failure is shown in the error box and the
     // window stays usable.
     void handle(const std::function<void()>& handler);
+    // The shown report's pages; an error when there are none yet.
+    const report::PreparedPages& pagesFor(const char* purpose) const;
+    QString titleOf(const report::Report& report) const;
 
     std::function<void(const QString& path)> spreadsheetExport_;
 };

@@ -129,6 +129,18 @@ QIcon ToolIcons::spreadsheet()
     });
 }
 
+// A box with a page going into it.
+QIcon ToolIcons::archive()
+{
+    return drawn([](QPainter& p) {
+        page(p, QRectF(9, 3, 14, 15));
+        p.setPen(QPen(kInk, 1.6));
+        p.setBrush(QColor(0xc8, 0x9b, 0x5a));
+        p.drawRect(QRectF(4, 15, 24, 13));
+        p.drawLine(QPointF(12, 20), QPointF(20, 20));
+    });
+}
+
 QIcon ToolIcons::firstPage()
 {
     return drawn([](QPainter& p) {

@@ -11,6 +11,7 @@ public:
     static QIcon exit();
     static QIcon mail();
     static QIcon spreadsheet();
+    static QIcon archive();
     static QIcon firstPage();
     static QIcon priorPage();
     static QIcon nextPage();

@@ -15,6 +15,8 @@ Report::Report(QObject* parent)
     : QObject(parent)
     , outputFileName_(QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation)
                       + QStringLiteral("/Report.pdf"))
+    , archiveFileName_(QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation)
+                       + QStringLiteral("/ReportArchive.raf"))
 {
 }
 

@@ -83,6 +83,10 @@ public:
     // the user's documents folder unless set.
     QString outputFileName() const { return outputFileName_; }
     void setOutputFileName(const QString& path) { outputFileName_ = path; }
+    // The report archive the preview offers; ReportArchive.raf in the user's
+    // documents folder unless set.
+    QString archiveFileName() const { return archiveFileName_; }
+    void setArchiveFileName(const QString& path) { archiveFileName_ = path; }
     // Files the PdfFile output must never replace (OutputFile).
     void setProtectedFiles(const QList<ProtectedFile>& files) { protectedFiles_ = files; }
     const QList<ProtectedFile>& protectedFiles() const { return protectedFiles_; }
@@ -130,6 +134,7 @@ private:
     RequestProgress* progress_ = nullptr;
     DeviceType deviceType_ = DeviceType::Screen;
     QString outputFileName_;
+    QString archiveFileName_;
     QList<ProtectedFile> protectedFiles_;
     PrintDialogRunner printDialogRunner_;
     PreparedPages pages_;

@@ -17,6 +17,7 @@
 #include <QLabel>
 #include <QMenu>
 #include <QPrinter>
+#include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
@@ -473,13 +474,13 @@ TEST_F(PreviewTest, MailHandsThePdfToTheMailClient)
 {
     FakeMailClient client(0);
     runPreview(lots.report, [&](TCF_Preview7& preview) {
-        preview.mailSubject = QStringLiteral("R101 - Resumo Desclassificações Rastreabilidade - 05/03/2024");
+        preview.reportTitle = QStringLiteral("R101 - Resumo Desclassificações Rastreabilidade - 05/03/2024");
         EXPECT_EQ(preview.mailButton->toolTip(), QStringLiteral("Enviar por e-mail"));
         QTest::mouseClick(preview.mailButton, Qt::LeftButton);
         const QStringList arguments = client.arguments();
         ASSERT_EQ(arguments.size(), 4) << arguments.join(u'|').toStdString();
         EXPECT_EQ(arguments[0], QStringLiteral("--subject"));
-        EXPECT_EQ(arguments[1], preview.mailSubject);
+        EXPECT_EQ(arguments[1], preview.reportTitle);
         EXPECT_EQ(arguments[2], QStringLiteral("--attach"));
         QFile attached(arguments[3]);
         ASSERT_TRUE(attached.open(QIODevice::ReadOnly)) << arguments[3].toStdString();
@@ -536,7 +537,7 @@ TEST_F(PreviewTest, SpreadsheetExportOnlyWhenTheReportOffersIt)
         preview.setSpreadsheetExport([&](const QString& path) { exported = path; });
         EXPECT_TRUE(preview.spreadsheetButton->isVisible());
         EXPECT_EQ(preview.spreadsheetButton->toolTip(), QStringLiteral("Exportar planilha…"));
-        preview.chooseSaveFile = [&](const QString& offered, const QString&) {
+        preview.chooseSaveFile = [&](const QString&, const QString& offered, const QString&) {
             suggested = offered;
             return QStringLiteral("/tmp/chosen.csv");
         };
@@ -545,9 +546,58 @@ TEST_F(PreviewTest, SpreadsheetExportOnlyWhenTheReportOffersIt)
         EXPECT_TRUE(suggested.endsWith(QStringLiteral("/R101.xlsx")));
 
         exported.clear();
-        preview.chooseSaveFile = [](const QString&, const QString&) { return QString(); };
+        preview.chooseSaveFile = [](const QString&, const QString&, const QString&) { return QString(); };
         preview.spreadsheetItem->trigger();
         EXPECT_TRUE(exported.isEmpty()) << "cancelled";
+    });
+}
+
+TEST_F(PreviewTest, ArchivesTheShownPagesUnderTheOfferedOrChosenName)
+{
+    QTemporaryDir folder;
+    const QString documents =
+        QDir(QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation)).filePath("ReportArchive.raf");
+    EXPECT_EQ(lots.report.archiveFileName(), documents);
+    lots.report.setArchiveFileName(folder.filePath(QStringLiteral("ReportArchive.raf")));
+    runPreview(lots.report, [&](TCF_Preview7& preview) {
+        preview.reportTitle = QStringLiteral("R101 - Resumo Desclassificações Rastreabilidade - 05/03/2024");
+        EXPECT_EQ(preview.archiveButton->toolTip(), QStringLiteral("Arquivar relatório…"));
+        EXPECT_GE(preview.archiveButton->x(), preview.spreadsheetButton->geometry().right());
+        const QList<QAction*> items = preview.PopupMenu1->actions();
+        EXPECT_EQ(items.indexOf(preview.archiveItem), items.indexOf(preview.spreadsheetItem) + 1);
+
+        struct {
+            const char* chosen; // empty: cancelled
+            const char* written;
+        } const cases[] = {
+            {"", nullptr},
+            {"offered", "ReportArchive.raf"},
+            {"dia-05", "dia-05.raf"}, // typed without the extension
+        };
+        for (const auto& c : cases) {
+            SCOPED_TRACE(c.chosen);
+            QString offered;
+            preview.chooseSaveFile = [&](const QString& caption, const QString& suggested, const QString& filters) {
+                EXPECT_EQ(caption, QStringLiteral("Arquivar relatório"));
+                EXPECT_TRUE(filters.contains(QStringLiteral("*.raf")));
+                offered = suggested;
+                const QString chosen = QString::fromUtf8(c.chosen);
+                if (chosen.isEmpty())
+                    return QString();
+                return chosen == QStringLiteral("offered") ? suggested : folder.filePath(chosen);
+            };
+            preview.archiveItem->trigger();
+            EXPECT_EQ(offered, lots.report.archiveFileName());
+            if (!c.written) {
+                EXPECT_EQ(QDir(folder.path()).entryList(QDir::Files), QStringList());
+                continue;
+            }
+            const report::PageArchive::Contents archived =
+                report::PageArchive::readFile(folder.filePath(QString::fromUtf8(c.written)));
+            EXPECT_EQ(archived.title, preview.reportTitle);
+            EXPECT_EQ(archived.pages.size(), lots.report.pages().size());
+            EXPECT_TRUE(preview.L_Status->text().contains(QString::fromUtf8(c.written)));
+        }
     });
 }
 

@@ -38,7 +38,7 @@ int viewArchive(const ReportOptions& options)
     report.setArchivedPages(archive.pages);
     forms::TCF_Preview7 preview;
     preview.setWindowTitle(QStringLiteral("Visualização - %1").arg(QFileInfo(options.view).fileName()));
-    preview.mailSubject = archive.title;
+    preview.reportTitle = archive.title;
     preview.Execute(report);
     forms::DialogTranslations::remove();
     return 0;

@@ -106,7 +106,7 @@ void TF_RResumoDesclassificacoesRastreabilidade::B_VisualizaClick(QObject* Sende
         // The preview lives for this request only, also when it fails.
         std::unique_ptr<forms::TCF_Preview7> preview(new forms::TCF_Preview7(this));
         forms::CF_Preview7 = preview.get();
-        preview->mailSubject = Relatorio.Titulo();
+        preview->reportTitle = Relatorio.Titulo();
         preview->setSpreadsheetExport([this](const QString& path) {
             if (path.endsWith(QLatin1String(".csv"), Qt::CaseInsensitive))
                 Relatorio.writeCsv(path);
