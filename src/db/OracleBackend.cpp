@@ -4,17 +4,23 @@
 #include "db/dialect/SqlTokenizer.h"
 
 #include <QAtomicInt>
+#include <QRegularExpression>
 #include <QSqlError>
 #include <QSqlField>
 #include <QSqlQuery>
 #include <QSqlRecord>
+#include <cmath>
 #include <utility>
 
 namespace db {
 
 namespace {
 
-const QString driverName = QStringLiteral("QOCI");
+QString& currentDriverName()
+{
+    static QString name = QStringLiteral("QOCI");
+    return name;
+}
 
 QString uniqueConnectionName()
 {
@@ -22,13 +28,47 @@ QString uniqueConnectionName()
     return QStringLiteral("r101.oracle.%1").arg(counter.fetchAndAddRelaxed(1));
 }
 
+// The server's own message ("ORA-00942: table or view does not exist"); the
+// OCI driver ends it with a line break.
 QString errorText(const QSqlError& error)
 {
-    return error.databaseText().isEmpty() ? error.text() : error.databaseText();
+    const QString text = error.databaseText().trimmed();
+    return text.isEmpty() ? error.text().trimmed() : text;
 }
 
-// The typing rule: whole NUMBER columns of up to eight digits as 32-bit
-// integers, other numbers as double; dates come from the driver as date-times.
+int oracleCode(const QSqlError& error)
+{
+    bool ok = false;
+    const int code = error.nativeErrorCode().toInt(&ok);
+    if (ok)
+        return code;
+    static const QRegularExpression ora(QStringLiteral("ORA-(\\d{5})"));
+    const QRegularExpressionMatch match = ora.match(error.databaseText());
+    return match.hasMatch() ? match.captured(1).toInt() : 0;
+}
+
+// Errors after which the session is gone: killed (ORA-00028), logged off
+// (ORA-01012), idle too long (ORA-02396), the line dropped (ORA-03113,
+// ORA-03114, ORA-03135) or the network layer lost (TNS ORA-125xx).
+bool endsSession(const QSqlError& error)
+{
+    static const int codes[] = {28, 1012, 2396, 3113, 3114, 3135, 12537, 12547, 12570, 12571};
+    const int code = oracleCode(error);
+    return std::find(std::begin(codes), std::end(codes), code) != std::end(codes);
+}
+
+// The typing rule of the main connection, on what the OCI driver reports of a
+// NUMBER column: its precision (QSqlField::length, 38 when the column has
+// none) and its scale (QSqlField::precision; -127 for a number without one,
+// such as an expression). The driver hands every NUMBER over as a double.
+//  - scale 1 or more, or no scale at all: double;
+//  - scale 0, precision 1-2: the rule's 8-bit integer, held as 16-bit:
+//    QVariant turns a signed char into a character wherever it becomes text;
+//  - scale 0, precision 3-4: 16-bit; 5-8: 32-bit;
+//  - scale 0, precision 9-18: 64-bit, the exact type nearest to the decimal
+//    the rule keeps; wider than 18 digits: double, nothing wider is exact.
+// A value that is not whole or does not fit its declared precision stays a
+// double rather than being cut. Dates arrive from the driver as date-times.
 QVariant typed(const QVariant& value, const QSqlField& field)
 {
     if (!value.isValid() || value.isNull())
@@ -37,12 +77,30 @@ QVariant typed(const QVariant& value, const QSqlField& field)
     const bool number = type == QMetaType::Double || type == QMetaType::Int || type == QMetaType::LongLong;
     if (!number)
         return value;
-    if (field.precision() == 0 && field.length() > 0 && field.length() <= 8)
-        return value.toInt();
-    return value.toDouble();
+    const double amount = value.toDouble();
+    const int precision = field.length();
+    const int scale = field.precision();
+    if (scale != 0 || precision < 1 || precision > 18 || amount != std::trunc(amount)
+        || !(std::fabs(amount) < std::pow(10.0, precision)))
+        return amount;
+    if (precision <= 4)
+        return QVariant::fromValue(qint16(amount));
+    if (precision <= 8)
+        return QVariant::fromValue(qint32(amount));
+    return QVariant::fromValue(qint64(amount));
 }
 
 } // namespace
+
+QString OracleBackend::driverName()
+{
+    return currentDriverName();
+}
+
+void OracleBackend::setDriverName(const QString& name)
+{
+    currentDriverName() = name;
+}
 
 OracleBackend::OracleBackend(QString database, QString user, QString password)
     : database_(std::move(database))
@@ -60,12 +118,13 @@ void OracleBackend::open()
 {
     if (isOpen())
         return;
-    if (!QSqlDatabase::isDriverAvailable(driverName))
+    const QString driver = driverName();
+    if (!QSqlDatabase::isDriverAvailable(driver))
         throw DbError(QStringLiteral("Servidor Oracle %1: o driver %2 do Qt não está instalado (um banco embutido "
                                      "SQLite se indica pelo caminho do arquivo)")
-                          .arg(database_, driverName));
+                          .arg(database_, driver));
     connectionName_ = uniqueConnectionName();
-    connection_ = QSqlDatabase::addDatabase(driverName, connectionName_);
+    connection_ = QSqlDatabase::addDatabase(driver, connectionName_);
     connection_.setDatabaseName(database_);
     connection_.setUserName(user_);
     connection_.setPassword(std::exchange(password_, QString()));
@@ -107,7 +166,7 @@ ResultSet OracleBackend::select(const QString& oracleSql, const ParamValues& par
         result.rows.append(std::move(row));
     }
     if (query.lastError().isValid())
-        throw DbError(errorText(query.lastError()));
+        fail(query);
     return result;
 }
 
@@ -124,7 +183,7 @@ QSqlQuery OracleBackend::run(const QString& oracleSql, const ParamValues& params
     query.setForwardOnly(forRows);
     query.setNumericalPrecisionPolicy(QSql::LowPrecisionDouble);
     if (!query.prepare(oracleSql))
-        throw DbError(errorText(query.lastError()));
+        fail(query);
     for (const SqlToken& token : SqlTokenizer::tokenize(oracleSql)) {
         if (token.kind != SqlToken::Kind::Parameter)
             continue;
@@ -135,8 +194,18 @@ QSqlQuery OracleBackend::run(const QString& oracleSql, const ParamValues& params
         query.bindValue(token.text, params.value(key));
     }
     if (!query.exec())
-        throw DbError(errorText(query.lastError()));
+        fail(query);
     return query;
+}
+
+void OracleBackend::fail(QSqlQuery& query)
+{
+    const QSqlError error = query.lastError();
+    if (endsSession(error)) {
+        query = QSqlQuery(); // the connection is removed only once no query holds it
+        close();
+    }
+    throw DbError(errorText(error));
 }
 
 } // namespace db

@@ -6,13 +6,20 @@
 
 namespace db {
 
-// An Oracle server through Qt's QOCI driver. Statements go as written, with
-// named binding; numbers arrive as double, or as 32-bit integers for whole
-// columns of up to eight digits.
+// An Oracle server through Qt's OCI driver. Statements go as written, with
+// named binding; numbers follow the main connection's typing rule (see
+// OracleBackend.cpp). A server error that ends the session (the line dropped,
+// the session killed) closes the backend, so that the next statement logs on
+// again with the session set-up instead of failing for good.
 class OracleBackend : public SqlBackend {
 public:
     OracleBackend(QString database, QString user, QString password);
     ~OracleBackend() override;
+
+    // The Qt SQL driver that talks to the server: "QOCI". Tests put a
+    // recording driver of their own in its place.
+    static QString driverName();
+    static void setDriverName(const QString& name);
 
     void open() override;
     void close() override;
@@ -22,6 +29,7 @@ public:
 
 private:
     QSqlQuery run(const QString& oracleSql, const ParamValues& params, bool forRows);
+    [[noreturn]] void fail(QSqlQuery& query);
 
     QString database_;
     QString user_;

@@ -1,0 +1,444 @@
+#include "ModalWatcher.h"
+#include "R101TestBase.h"
+
+#include "db/DbError.h"
+#include "forms/MaskedDateEdit.h"
+#include "forms/TDBLookupComboBox.h"
+#include "reports/r101/R101Sql.h"
+#include "reports/r101/TF_RResumoDesclassificacoesRastreabilidade.h"
+#include "session/SessionSql.h"
+#include "support/RecordingDriver.h"
+#include "support/StatementParameters.h"
+
+#include <QBuffer>
+#include <QMessageBox>
+#include <QPrinter>
+#include <QRegularExpression>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QToolButton>
+
+using namespace r101test;
+using test::BoundValue;
+using test::DriverEvent;
+using test::OracleColumn;
+using test::RecordingServer;
+using test::ScriptedRows;
+
+namespace {
+
+const QString setRole = QStringLiteral("SET ROLE KALDO_USER IDENTIFIED BY papel-da-planta");
+const QString setNls = QStringLiteral("BEGIN KALDO.SET_NLS_PARAMETERS; END;");
+const QString setEmpresa = QStringLiteral("BEGIN KALDO.PKG_KALDO.SET_EMPRESA(:empresa); END;");
+const QString sysdate = QStringLiteral("SELECT SYSDATE \"Data\" FROM DUAL");
+
+QString text(const QStringList& lines)
+{
+    return lines.join(u'\n');
+}
+
+// How the plant's server describes the columns of the module's selects.
+OracleColumn suiteColumn(const QString& name)
+{
+    using C = OracleColumn;
+    static const QHash<QString, OracleColumn> columns = {
+        {"ID_LINHA_PRODUCAO", C::number("ID_LINHA_PRODUCAO", 10, 0, false)},
+        {"CODIGO_EMPRESA", C::number("CODIGO_EMPRESA", 4, 0, false)},
+        {"DESCRICAO", C::varchar2("DESCRICAO", 100)},
+        {"CAMPO_ORDEM", C::number("CAMPO_ORDEM")},
+        {"SIF", C::varchar2("SIF", 200)},
+        {"LOTE", C::varchar2("LOTE", 40)},
+        {"DESTINO", C::varchar2("DESTINO", 10)},
+        {"P_DATA_ABATE", C::date("P_DATA_ABATE")},
+        {"LINHA_PRODUCAO", C::varchar2("LINHA_PRODUCAO", 200)},
+        {"USUARIO", C::varchar2("USUARIO", 30)},
+        {"ID_LOTE_ABATE", C::number("ID_LOTE_ABATE", 10, 0, false)},
+        {"TOTAL_RECEBIDO", C::number("TOTAL_RECEBIDO")},
+        {"DATA_EMISSAO_RELATORIO", C::number("DATA_EMISSAO_RELATORIO", 1, 0)},
+        {"CABECALHO", C::varchar2("CABECALHO", 20)},
+        {"SIGLA", C::varchar2("SIGLA", 10)},
+        {"TIPO_GRUPO", C::character("TIPO_GRUPO", 1)},
+        {"CONDENACAO", C::number("CONDENACAO")},
+        {"NAO_APREENDIDAS", C::number("NAO_APREENDIDAS")},
+        {"QTDE_PROCEDENCIA", C::number("QTDE_PROCEDENCIA")},
+        {"QTDE_MOTIVO", C::number("QTDE_MOTIVO")},
+        {"QTDE", C::number("QTDE")},
+        {"PRIORIDADE", C::number("PRIORIDADE")},
+        {"DATA", C::date("Data", false)},
+        {"LOGOTIPO", C::blob("LOGOTIPO")},
+    };
+    const QString key = name.toUpper();
+    if (const auto found = columns.constFind(key); found != columns.cend()) {
+        OracleColumn column = *found;
+        column.name = name;
+        return column;
+    }
+    static const QRegularExpression computed(QStringLiteral("^(COLUNA|TOTAL)\\d+$"));
+    if (computed.match(key).hasMatch())
+        return C::number(name);
+    ADD_FAILURE() << "no server description for column " << name.toStdString();
+    return C::varchar2(name, 4000);
+}
+
+// The report's session on a plant's server, played by the recording driver;
+// its selects are answered from the worked day of the embedded fixture, so
+// both engines report the same data.
+class R101OracleServer : public R101TestBase {
+protected:
+    R101OracleServer()
+    {
+        EXPECT_TRUE(configDir.isValid());
+        writeConfig(QStringLiteral("papel-da-planta"));
+        previousConfig = qgetenv("R101_CONFIG");
+        qputenv("R101_CONFIG", configDir.filePath(QStringLiteral("r101.conf")).toLocal8Bit());
+
+        db::Connection& connection = oracle.DBXConnection;
+        connection.setParam(QStringLiteral("Database"), QStringLiteral("oracle.planta:1521/KALDO"));
+        connection.setParam(QStringLiteral("User_Name"), QStringLiteral("PLANTA"));
+        connection.setParam(QStringLiteral("Password"), QStringLiteral("senha-planta"));
+        connection.setParam(QStringLiteral("DEFAULT COMPANY"), QStringLiteral("1"));
+        server.answerWith([this](const DriverEvent& execution) { return fromEmbedded(execution); });
+    }
+
+    ~R101OracleServer() override
+    {
+        if (previousConfig.isNull())
+            qunsetenv("R101_CONFIG");
+        else
+            qputenv("R101_CONFIG", previousConfig);
+    }
+
+    void writeConfig(const QString& rolePassword)
+    {
+        QFile file(configDir.filePath(QStringLiteral("r101.conf")));
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        const QByteArray content = rolePassword.isEmpty() ? QByteArray("[database]\n")
+                                                          : "[database]\nrolePassword=" + rolePassword.toUtf8() + '\n';
+        ASSERT_EQ(file.write(content), content.size());
+    }
+
+    // The same select with the same values on the embedded worked day.
+    std::optional<ScriptedRows> fromEmbedded(const DriverEvent& execution)
+    {
+        try {
+            db::Query query(&conexao());
+            query.setSqlText(execution.text);
+            for (const BoundValue& bind : execution.binds) {
+                const QString name = bind.placeholder.mid(1);
+                if (bind.value.typeId() == QMetaType::Double)
+                    query.setParamFloat(name, bind.value.toDouble());
+                else if (bind.value.typeId() == QMetaType::QDate)
+                    query.setParamDate(name, bind.value.toDate());
+                else
+                    query.setParamString(name, bind.value.toString());
+            }
+            query.open();
+            ScriptedRows rows;
+            for (const QString& name : query.fieldNames())
+                rows.columns.append(suiteColumn(name));
+            for (int row = 0; row < query.recordCount(); ++row) {
+                QVariantList values;
+                for (int i = 0; i < rows.columns.size(); ++i) {
+                    const QVariant value = query.recordAt(row).value(i);
+                    const bool number = rows.columns.at(i).type == OracleColumn::Type::Number;
+                    values.append(number && value.isValid() ? QVariant(value.toDouble()) : value);
+                }
+                rows.rows.append(values);
+            }
+            return rows;
+        } catch (const db::DbError& error) {
+            ADD_FAILURE() << "the embedded engine refused " << execution.text.left(60).toStdString() << ": "
+                          << error.message().toStdString();
+            return std::nullopt;
+        }
+    }
+
+    std::unique_ptr<r101::R101Relatorio> oracleReport()
+    {
+        auto relatorio =
+            std::make_unique<r101::R101Relatorio>(oracle.DBXConnection, [this] { return oracle.LogotipoEmpresa(); });
+        relatorio->ppRelatorio.setLocale(QLocale(QLocale::Portuguese, QLocale::Brazil));
+        return relatorio;
+    }
+
+    // The statements of one session, in order.
+    QList<DriverEvent> sessionExecutions(int session) const
+    {
+        QList<DriverEvent> found;
+        for (const DriverEvent& execution : server.executions()) {
+            if (execution.session == session)
+                found.append(execution);
+        }
+        return found;
+    }
+
+    static QStringList texts(const QList<DriverEvent>& executions)
+    {
+        QStringList result;
+        for (const DriverEvent& execution : executions)
+            result.append(execution.text);
+        return result;
+    }
+
+    // The session set-up opens session `session`: the three statements
+    // verbatim and first, the company bound as a number.
+    void expectSetUp(int session, double company)
+    {
+        const QList<DriverEvent> executions = sessionExecutions(session);
+        ASSERT_GE(executions.size(), 3) << "session " << session;
+        EXPECT_EQ(texts(executions.mid(0, 3)), QStringList({setRole, setNls, setEmpresa})) << "session " << session;
+        const QVariant empresa = executions.at(2).bound(QStringLiteral(":empresa"));
+        EXPECT_EQ(empresa.typeId(), int(QMetaType::Double));
+        EXPECT_EQ(empresa.toDouble(), company);
+    }
+
+    QTemporaryDir configDir;
+    QByteArray previousConfig;
+    RecordingServer server;
+    session::TGlobal_Library oracle;
+};
+
+TEST_F(R101OracleServer, EveryOpeningAndReconnectionStartsWithTheSetUp)
+{
+    db::Connection& connection = oracle.DBXConnection;
+    connection.open();
+    expectSetUp(1, 1);
+    EXPECT_EQ(server.events().first().kind, DriverEvent::Kind::LogOn);
+    EXPECT_EQ(server.events().first().value.toString(), QStringLiteral("senha-planta"));
+
+    // The host hands over another server and company: a new session, set up again.
+    connection.setParam(QStringLiteral("Database"), QStringLiteral("oracle.outra:1521/KALDO"));
+    connection.setParam(QStringLiteral("DEFAULT COMPANY"), QStringLiteral("12"));
+    oracle.DataHoraServidor();
+    expectSetUp(2, 12);
+    EXPECT_EQ(texts(sessionExecutions(2)).last(), sysdate);
+
+    // The line drops under the clock query; the next call logs on again.
+    server.failStatement(sysdate, 3113);
+    try {
+        oracle.DataHoraServidor();
+        ADD_FAILURE() << "the lost line was not reported";
+    } catch (const db::DbError& error) {
+        EXPECT_EQ(error.message(), RecordingServer::oracleMessage(3113));
+    }
+    EXPECT_FALSE(connection.isOpen());
+    EXPECT_TRUE(oracle.DataHoraServidor().isValid());
+    expectSetUp(3, 12);
+    EXPECT_EQ(server.logOns(), 3);
+}
+
+TEST_F(R101OracleServer, TheRolePasswordComesFromTheConfigurationOnly)
+{
+    db::Connection& connection = oracle.DBXConnection;
+    connection.open();
+    for (const DriverEvent& event : server.events()) {
+        EXPECT_FALSE(event.text.contains(QStringLiteral("senha-planta"))) << event.text.toStdString();
+        if (event.kind == DriverEvent::Kind::LogOn) {
+            EXPECT_NE(event.value.toString(), QStringLiteral("papel-da-planta"));
+        }
+    }
+
+    // Read again at every opening.
+    writeConfig(QStringLiteral("papel-novo"));
+    connection.close();
+    connection.open();
+    EXPECT_EQ(sessionExecutions(2).first().text, QStringLiteral("SET ROLE KALDO_USER IDENTIFIED BY papel-novo"));
+
+    // Without the setting nothing is sent and the connection stays closed.
+    writeConfig(QString());
+    connection.close();
+    server.clearEvents();
+    try {
+        connection.open();
+        ADD_FAILURE() << "opened without a role password";
+    } catch (const db::DbError& error) {
+        EXPECT_TRUE(error.message().contains(QStringLiteral("rolePassword"))) << error.message().toStdString();
+        EXPECT_TRUE(error.message().contains(configDir.filePath(QStringLiteral("r101.conf"))));
+    }
+    EXPECT_FALSE(connection.isOpen());
+    EXPECT_TRUE(server.executions().isEmpty());
+}
+
+// A refused step leaves the opening as the server's message, sends nothing
+// after it and closes the connection; the next opening runs the whole set-up.
+TEST_F(R101OracleServer, AFailingSetUpStepClosesTheConnectionWithTheServersMessage)
+{
+    const struct {
+        QString step;
+        int code;
+        int sent;
+    } cases[] = {{setRole, 1924, 1}, {setNls, 6550, 2}, {setEmpresa, 6550, 3}, {setEmpresa, 942, 3}};
+    db::Connection& connection = oracle.DBXConnection;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.step.toStdString());
+        server.clearEvents();
+        server.failStatement(c.step, c.code);
+        try {
+            connection.open();
+            ADD_FAILURE() << "the set-up failure was not reported";
+        } catch (const db::DbError& error) {
+            EXPECT_EQ(error.message(), RecordingServer::oracleMessage(c.code));
+        }
+        EXPECT_FALSE(connection.isOpen());
+        EXPECT_EQ(server.executions().size(), c.sent);
+        EXPECT_EQ(server.events().last().kind, DriverEvent::Kind::LogOff);
+    }
+    const int before = server.logOns();
+    connection.open();
+    expectSetUp(before + 1, 1);
+}
+
+TEST_F(R101OracleServer, LogOnRefusalsAreTheServersMessage)
+{
+    for (const int code : {1017, 12541}) {
+        server.failLogOn(code);
+        try {
+            oracle.DBXConnection.open();
+            ADD_FAILURE() << "the refusal was not reported";
+        } catch (const db::DbError& error) {
+            EXPECT_EQ(error.message(), RecordingServer::oracleMessage(code));
+        }
+        EXPECT_FALSE(oracle.DBXConnection.isOpen());
+        EXPECT_TRUE(server.events().isEmpty());
+    }
+}
+
+TEST_F(R101OracleServer, CompanyClockAndLogoStatementsAsWritten)
+{
+    oracle.DBXConnection.open();
+    server.clearEvents();
+    oracle.SetEmpresa(7.5);
+    ASSERT_EQ(server.executedTexts(), QStringList{setEmpresa});
+    EXPECT_EQ(server.executions().first().bound(QStringLiteral(":empresa")), QVariant(7.5));
+
+    const QDateTime clock(QDate(2024, 3, 5), QTime(14, 5, 9));
+    server.answer(sysdate, {{OracleColumn::date(QStringLiteral("Data"), false)}, {{clock}}});
+    EXPECT_EQ(oracle.DataHoraServidor(), clock);
+
+    QImage picture(8, 4, QImage::Format_RGB32);
+    picture.fill(Qt::darkGreen);
+    QByteArray bitmap;
+    QBuffer buffer(&bitmap);
+    ASSERT_TRUE(buffer.open(QIODevice::WriteOnly));
+    ASSERT_TRUE(picture.save(&buffer, "BMP"));
+    const QString logo = text(session::sql::logotipoEmpresa());
+    server.answer(logo, {{OracleColumn::blob(QStringLiteral("LOGOTIPO"))}, {{bitmap}}});
+    const std::optional<QImage> read = oracle.LogotipoEmpresa();
+    ASSERT_TRUE(read.has_value());
+    EXPECT_EQ(read->size(), picture.size());
+    EXPECT_EQ(server.executedTexts().mid(1), QStringList({sysdate, logo}));
+}
+
+// One request against the worked day: every statement as written, each
+// parameter with its type, one count per lot and column, and the same PDF
+// as the embedded engine, word for word and place for place.
+TEST_F(R101OracleServer, ARequestSendsItsStatementsAsWrittenAndPrintsTheEmbeddedPdf)
+{
+    auto embedded = novoRelatorio();
+    embedded->run(R101Fixture::linha, R101Fixture::dia(), R101Fixture::empresa);
+    embedded->writePdf(artifactPath("r101-embutido.pdf"));
+    const QVector<test::PdfWord> expected = test::readPdfWords(artifactPath("r101-embutido.pdf"));
+
+    auto relatorio = oracleReport();
+    relatorio->run(R101Fixture::linha, R101Fixture::dia(), R101Fixture::empresa);
+    const QString path = artifactPath("r101-oracle.pdf");
+    relatorio->writePdf(path);
+    const QVector<test::PdfWord> words = test::readPdfWords(path);
+
+    ASSERT_EQ(words.size(), expected.size());
+    for (int i = 0; i < words.size(); ++i) {
+        SCOPED_TRACE(expected.at(i).text.toStdString());
+        EXPECT_EQ(words.at(i).page, expected.at(i).page);
+        EXPECT_EQ(words.at(i).text.toStdString(), expected.at(i).text.toStdString());
+        EXPECT_NEAR(words.at(i).mm.left(), expected.at(i).mm.left(), 0.01);
+        EXPECT_NEAR(words.at(i).mm.top(), expected.at(i).mm.top(), 0.01);
+        EXPECT_NEAR(words.at(i).mm.right(), expected.at(i).mm.right(), 0.01);
+    }
+
+    const QStringList statements = {text(r101::sql::relatorio()),
+                                    text(r101::sql::parametrosEmissao()),
+                                    text(r101::sql::siglasCabecalho()),
+                                    text(r101::sql::totais()),
+                                    text(r101::sql::legendaHabilitacao()),
+                                    text(session::sql::logotipoEmpresa()),
+                                    setRole,
+                                    setNls,
+                                    setEmpresa};
+    const QList<DriverEvent> executions = server.executions();
+    expectSetUp(1, 1);
+    QMap<QString, int> runs;
+    for (const DriverEvent& execution : executions) {
+        ++runs[execution.text];
+        EXPECT_TRUE(statements.contains(execution.text)) << execution.text.left(80).toStdString();
+        for (const BoundValue& bind : execution.binds) {
+            EXPECT_EQ(bind.value.typeId(), int(test::statementParameterType(bind.placeholder.mid(1))))
+                << bind.placeholder.toStdString() << " of " << execution.text.left(40).toStdString();
+        }
+    }
+    for (const QString& statement : statements)
+        EXPECT_GE(runs.value(statement), 1) << statement.left(60).toStdString();
+    const int lots = relatorio->cds_Relatorio.recordCount();
+    const int columns = relatorio->colunas.Q_SiglasCabecalho.recordCount();
+    EXPECT_GT(lots * columns, 0);
+    EXPECT_EQ(runs.value(text(r101::sql::totais())), lots * columns);
+    for (const DriverEvent& event : server.events()) {
+        EXPECT_NE(event.kind, DriverEvent::Kind::BeginTransaction);
+        EXPECT_NE(event.kind, DriverEvent::Kind::Commit);
+    }
+}
+
+// The window on the plant's server.
+class R101OracleWindow : public R101OracleServer {
+protected:
+    R101OracleWindow()
+    {
+        session::Global_Library = &oracle;
+        janela = std::make_unique<r101::TF_RResumoDesclassificacoesRastreabilidade>(oracle.DBXConnection);
+        janela->Relatorio.ppRelatorio.setLocale(QLocale(QLocale::Portuguese, QLocale::Brazil));
+        janela->Relatorio.ppRelatorio.setPrintDialogRunner([this](QPrinter& printer, int) {
+            ++impressoes;
+            printer.setOutputFormat(QPrinter::PdfFormat);
+            printer.setOutputFileName(impresso);
+            return true;
+        });
+    }
+
+    std::unique_ptr<r101::TF_RResumoDesclassificacoesRastreabilidade> janela;
+    QString impresso = artifactPath("r101-oracle-janela.pdf");
+    int impressoes = 0;
+};
+
+TEST_F(R101OracleWindow, ALostLineEndsTheRequestAndTheNextOneLogsOnAgain)
+{
+    janela->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(janela.get()));
+    ASSERT_EQ(janela->DBLookupComboBoxLinha->KeyValue().toInt(), R101Fixture::linha);
+    janela->cxDateEditDataAbate->setDate(R101Fixture::dia());
+
+    // The line drops at the third count of the request.
+    server.failStatement(text(r101::sql::totais()), 3113, 3);
+    QString mensagem;
+    quandoModal([&](QWidget* modal) {
+        if (auto* box = qobject_cast<QMessageBox*>(modal))
+            mensagem = box->text();
+        modal->close();
+    });
+    QTest::mouseClick(janela->B_Imprime, Qt::LeftButton);
+    EXPECT_EQ(mensagem, RecordingServer::oracleMessage(3113));
+    EXPECT_EQ(impressoes, 0) << "nothing is printed after the error";
+    EXPECT_FALSE(janela->BotaoClicado) << "the guard lets the next click through";
+    EXPECT_FALSE(oracle.DBXConnection.isOpen());
+    EXPECT_TRUE(janela->isVisible());
+    EXPECT_TRUE(janela->B_Imprime->isEnabled());
+
+    QTest::mouseClick(janela->B_Imprime, Qt::LeftButton);
+    EXPECT_EQ(impressoes, 1);
+    EXPECT_EQ(server.logOns(), 2);
+    expectSetUp(2, 1);
+    EXPECT_EQ(sessionExecutions(2).at(3).text, text(r101::sql::relatorio())) << "the request runs after the set-up";
+    const QVector<PdfPage> pages = readPdf(impresso);
+    ASSERT_FALSE(pages.isEmpty());
+    EXPECT_TRUE(pages.first().findPhrase("10 - Linha Bovinos"));
+}
+
+} // namespace
