@@ -1,6 +1,8 @@
 #include "RecordingDriver.h"
 
+#include "db/DbError.h"
 #include "db/OracleBackend.h"
+#include "db/Query.h"
 
 #include <QDateTime>
 #include <QSqlDatabase>
@@ -9,6 +11,7 @@
 #include <QSqlField>
 #include <QSqlRecord>
 #include <QSqlResult>
+#include <gtest/gtest.h>
 
 namespace test {
 
@@ -477,6 +480,42 @@ RecordingServer::Outcome RecordingServer::execute(DriverEvent execution)
     if (responder_)
         return {{}, responder_(execution)};
     return {};
+}
+
+std::optional<ScriptedRows> answerFrom(db::Connection& embedded, const DriverEvent& execution,
+                                       const std::function<OracleColumn(const QString&)>& describe)
+{
+    try {
+        db::Query query(&embedded);
+        query.setSqlText(execution.text);
+        for (const BoundValue& bind : execution.binds) {
+            const QString name = bind.placeholder.mid(1);
+            if (bind.value.typeId() == QMetaType::Double)
+                query.setParamFloat(name, bind.value.toDouble());
+            else if (bind.value.typeId() == QMetaType::QDate)
+                query.setParamDate(name, bind.value.toDate());
+            else
+                query.setParamString(name, bind.value.toString());
+        }
+        query.open();
+        ScriptedRows rows;
+        for (const QString& name : query.fieldNames())
+            rows.columns.append(describe(name));
+        for (int row = 0; row < query.recordCount(); ++row) {
+            QVariantList values;
+            for (int i = 0; i < rows.columns.size(); ++i) {
+                const QVariant value = query.recordAt(row).value(i);
+                const bool number = rows.columns.at(i).type == OracleColumn::Type::Number;
+                values.append(number && value.isValid() ? QVariant(value.toDouble()) : value);
+            }
+            rows.rows.append(values);
+        }
+        return rows;
+    } catch (const db::DbError& error) {
+        ADD_FAILURE() << "the embedded engine refused " << execution.text.left(80).toStdString() << ": "
+                      << error.message().toStdString();
+        return std::nullopt;
+    }
 }
 
 } // namespace test

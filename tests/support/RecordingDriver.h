@@ -10,6 +10,10 @@
 #include <functional>
 #include <optional>
 
+namespace db {
+class Connection;
+}
+
 namespace test {
 
 // A column of a select as the OCI driver describes it to Qt.
@@ -124,5 +128,12 @@ private:
     RecordingServer* previousServer_ = nullptr;
     QString previousDriver_;
 };
+
+// The same select, with the same bound values, run on `embedded` (the
+// embedded engine holding the test's data), its rows given as the server
+// would give them, each column described by `describe` from its name. A
+// statement the engine refuses fails the test and answers nothing.
+std::optional<ScriptedRows> answerFrom(db::Connection& embedded, const DriverEvent& execution,
+                                       const std::function<OracleColumn(const QString&)>& describe);
 
 } // namespace test

@@ -23,7 +23,6 @@ using test::BoundValue;
 using test::DriverEvent;
 using test::OracleColumn;
 using test::RecordingServer;
-using test::ScriptedRows;
 
 namespace {
 
@@ -97,7 +96,8 @@ protected:
         connection.setParam(QStringLiteral("User_Name"), QStringLiteral("PLANTA"));
         connection.setParam(QStringLiteral("Password"), QStringLiteral("senha-planta"));
         connection.setParam(QStringLiteral("DEFAULT COMPANY"), QStringLiteral("1"));
-        server.answerWith([this](const DriverEvent& execution) { return fromEmbedded(execution); });
+        server.answerWith(
+            [this](const DriverEvent& execution) { return test::answerFrom(conexao(), execution, suiteColumn); });
     }
 
     ~R101OracleServer() override
@@ -115,42 +115,6 @@ protected:
         const QByteArray content = rolePassword.isEmpty() ? QByteArray("[database]\n")
                                                           : "[database]\nrolePassword=" + rolePassword.toUtf8() + '\n';
         ASSERT_EQ(file.write(content), content.size());
-    }
-
-    // The same select with the same values on the embedded worked day.
-    std::optional<ScriptedRows> fromEmbedded(const DriverEvent& execution)
-    {
-        try {
-            db::Query query(&conexao());
-            query.setSqlText(execution.text);
-            for (const BoundValue& bind : execution.binds) {
-                const QString name = bind.placeholder.mid(1);
-                if (bind.value.typeId() == QMetaType::Double)
-                    query.setParamFloat(name, bind.value.toDouble());
-                else if (bind.value.typeId() == QMetaType::QDate)
-                    query.setParamDate(name, bind.value.toDate());
-                else
-                    query.setParamString(name, bind.value.toString());
-            }
-            query.open();
-            ScriptedRows rows;
-            for (const QString& name : query.fieldNames())
-                rows.columns.append(suiteColumn(name));
-            for (int row = 0; row < query.recordCount(); ++row) {
-                QVariantList values;
-                for (int i = 0; i < rows.columns.size(); ++i) {
-                    const QVariant value = query.recordAt(row).value(i);
-                    const bool number = rows.columns.at(i).type == OracleColumn::Type::Number;
-                    values.append(number && value.isValid() ? QVariant(value.toDouble()) : value);
-                }
-                rows.rows.append(values);
-            }
-            return rows;
-        } catch (const db::DbError& error) {
-            ADD_FAILURE() << "the embedded engine refused " << execution.text.left(60).toStdString() << ": "
-                          << error.message().toStdString();
-            return std::nullopt;
-        }
     }
 
     std::unique_ptr<r101::R101Relatorio> oracleReport()
