@@ -18,7 +18,7 @@ struct ProviderFlags {
 
 // One column of an open dataset, read and written on the dataset's current
 // record. Values follow the connection's typing rule: numbers arrive as
-// double or as 8/16/32-bit integers, Oracle dates as QDateTime, text as QString,
+// double or as 16/32/64-bit integers, Oracle dates as QDateTime, text as QString,
 // blobs as QByteArray; NULL is an invalid QVariant of the column's type.
 class Field {
 public:

@@ -201,11 +201,12 @@ QSqlQuery OracleBackend::run(const QString& oracleSql, const ParamValues& params
 void OracleBackend::fail(QSqlQuery& query)
 {
     const QSqlError error = query.lastError();
-    if (endsSession(error)) {
-        query = QSqlQuery(); // the connection is removed only once no query holds it
-        close();
-    }
-    throw DbError(errorText(error));
+    if (!endsSession(error))
+        throw DbError(errorText(error));
+    query = QSqlQuery(); // the connection is removed only once no query holds it
+    close();
+    throw DbError(errorText(error)
+                  + QStringLiteral("\nA conexão com o servidor foi perdida; a próxima consulta conecta de novo."));
 }
 
 } // namespace db

@@ -262,7 +262,9 @@ TEST_F(OracleBackendTest, ALostSessionLogsOnAgainAtTheNextStatement)
     Query query(&connection);
     query.setSqlText(text);
     query.open();
-    EXPECT_EQ(errorOf([&] { query.open(); }), RecordingServer::oracleMessage(3113));
+    const QString message = errorOf([&] { query.open(); });
+    EXPECT_TRUE(message.startsWith(RecordingServer::oracleMessage(3113) + u'\n')) << message.toStdString();
+    EXPECT_TRUE(message.contains(QStringLiteral("a próxima consulta conecta de novo"))) << message.toStdString();
     EXPECT_FALSE(connection.isOpen());
     EXPECT_EQ(eventsOf(DriverEvent::Kind::LogOff).size(), 1) << "the dead session is let go";
 

@@ -31,6 +31,13 @@ const QString setNls = QStringLiteral("BEGIN KALDO.SET_NLS_PARAMETERS; END;");
 const QString setEmpresa = QStringLiteral("BEGIN KALDO.PKG_KALDO.SET_EMPRESA(:empresa); END;");
 const QString sysdate = QStringLiteral("SELECT SYSDATE \"Data\" FROM DUAL");
 
+// The server's message, then what the user can do about it.
+QString lostLine()
+{
+    return RecordingServer::oracleMessage(3113)
+           + QStringLiteral("\nA conexão com o servidor foi perdida; a próxima consulta conecta de novo.");
+}
+
 QString text(const QStringList& lines)
 {
     return lines.join(u'\n');
@@ -183,7 +190,7 @@ TEST_F(R101OracleServer, EveryOpeningAndReconnectionStartsWithTheSetUp)
         oracle.DataHoraServidor();
         ADD_FAILURE() << "the lost line was not reported";
     } catch (const db::DbError& error) {
-        EXPECT_EQ(error.message(), RecordingServer::oracleMessage(3113));
+        EXPECT_EQ(error.message(), lostLine());
     }
     EXPECT_FALSE(connection.isOpen());
     EXPECT_TRUE(oracle.DataHoraServidor().isValid());
@@ -388,7 +395,7 @@ TEST_F(R101OracleWindow, ALostLineEndsTheRequestAndTheNextOneLogsOnAgain)
         modal->close();
     });
     QTest::mouseClick(janela->B_Imprime, Qt::LeftButton);
-    EXPECT_EQ(mensagem, RecordingServer::oracleMessage(3113));
+    EXPECT_EQ(mensagem, lostLine());
     EXPECT_EQ(impressoes, 0) << "nothing is printed after the error";
     EXPECT_FALSE(janela->BotaoClicado) << "the guard lets the next click through";
     EXPECT_FALSE(oracle.DBXConnection.isOpen());
