@@ -11,6 +11,7 @@
 
 R101_EXPORT void R101_REGISTER_ARGS DBSyncXE(void*, void*, const char* connectionData)
 {
+    const host::ExportCall call;
     host::ModuleLifecycle::requireLoaded();
     session::ConnectionDataText::fromLocal8Bit(connectionData).applyTo(session::Global_Library->DBXConnection);
     session::Global_Library->DBXConnection.open();
@@ -18,18 +19,22 @@ R101_EXPORT void R101_REGISTER_ARGS DBSyncXE(void*, void*, const char* connectio
 
 R101_EXPORT void R101_STDCALL SetEmpresa(double codigo_empresa)
 {
+    const host::ExportCall call;
     host::ModuleLifecycle::requireLoaded();
     session::Global_Library->SetEmpresa(codigo_empresa);
 }
 
 R101_EXPORT void R101_REGISTER_ARGS Ex_F_RResumoDesclassificacoesRastreabilidade(void*, unsigned int modal)
 {
+    const host::ExportCall call;
     host::ModuleLifecycle::requireLoaded();
+    host::ModuleLifecycle::requireDisplay();
     r101::ExibeRelatorio(new r101::TF_RResumoDesclassificacoesRastreabilidade(session::Global_Library->DBXConnection),
                          (modal & 0xFFu) != 0);
 }
 
 R101_EXPORT void LibExit()
 {
+    const host::ExportCall call;
     host::ModuleLifecycle::libExit();
 }

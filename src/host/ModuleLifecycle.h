@@ -2,19 +2,48 @@
 
 namespace host {
 
-// What happens at load, at LibExit and at unload. Load: the module-level
-// objects (field maps), then the start routine (application object, Qt's
-// translations for the dialogs, Global_Library, the two lookup dialogs
-// hidden, the default short date format); LibExit removes the translations. Unload: windows still open, field maps, and the application object
-// when the module made it.
+// The module's life inside its host.
+//
+// Load: the field maps, then the start routine (the application object when
+// the host has none, Qt's translations for the dialogs, Global_Library, the
+// two lookup dialogs hidden, the default short date format). The host's C
+// locale is left as the host set it.
+//
+// LibExit releases the translations, the two dialogs and Global_Library. The
+// main connection's object stays, closed and refusing to open again, because
+// modeless report windows still refer to it until the module goes.
+//
+// Teardown releases whatever is left (windows, what LibExit did not release,
+// field maps, our application object). It runs exactly once, at the first of:
+// the module's unload, the destruction of the host's application object, the
+// process's exit without unload.
 class ModuleLifecycle {
 public:
     static void load();
     static void libExit();
-    static void unload();
+    static void teardown();
 
-    // Throws when called after LibExit.
+    // Throws once LibExit or the teardown ran.
     static void requireLoaded();
+    // Throws when the module made its application object without a screen
+    // (no display in the environment): windows cannot open.
+    static void requireDisplay();
+    // Puts the teardown at the head of the process's exit list again (see
+    // ExportCall).
+    static void teardownFirstAtExit();
+};
+
+// Lives for one export call and, when the call ends (also by an error), puts
+// the teardown first at exit again. What a call creates for the whole process
+// (Qt's and our own lazily made statics) is queued for the process's exit
+// behind the earlier entries; a host that exits without unloading still tears
+// the module down before any of it goes.
+class ExportCall {
+public:
+    ExportCall() = default;
+    ~ExportCall() { ModuleLifecycle::teardownFirstAtExit(); }
+    ExportCall(const ExportCall&) = delete;
+    ExportCall& operator=(const ExportCall&) = delete;
 };
 
 } // namespace host

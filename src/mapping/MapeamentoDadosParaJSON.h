@@ -19,7 +19,7 @@ extern TListaMapeamento* MapeamentoLadoCarcaca;
 // true, false and null objects.
 void createFieldMapObjects();
 // Releases every row first to last, then each map (clearing its reference),
-// then the shared JSON objects.
+// then the shared JSON objects; a later call finds nothing left to release.
 void releaseFieldMapObjects();
 
 } // namespace mapping

@@ -1,12 +1,14 @@
 #include "mapping/Null.h"
 
-#include <memory>
+#include <utility>
 
 namespace mapping {
 
 namespace {
-std::unique_ptr<Null> sharedNull;
-}
+// A plain pointer: only releaseShared() frees the object, never the process's
+// exit behind the module's teardown.
+Null* sharedNull = nullptr;
+} // namespace
 
 QString Null::toString() const
 {
@@ -15,17 +17,18 @@ QString Null::toString() const
 
 Null* Null::instance()
 {
-    return sharedNull.get();
+    return sharedNull;
 }
 
 void Null::createShared()
 {
-    sharedNull = std::make_unique<Null>();
+    releaseShared();
+    sharedNull = new Null;
 }
 
 void Null::releaseShared()
 {
-    sharedNull.reset();
+    delete std::exchange(sharedNull, nullptr);
 }
 
 } // namespace mapping

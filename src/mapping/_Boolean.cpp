@@ -1,12 +1,14 @@
 #include "mapping/_Boolean.h"
 
-#include <memory>
+#include <utility>
 
 namespace mapping {
 
 namespace {
-std::unique_ptr<_Boolean> sharedFalse;
-std::unique_ptr<_Boolean> sharedTrue;
+// Plain pointers: only releaseShared() frees the objects, never the process's
+// exit behind the module's teardown.
+_Boolean* sharedFalse = nullptr;
+_Boolean* sharedTrue = nullptr;
 } // namespace
 
 QString _Boolean::toString() const
@@ -16,12 +18,12 @@ QString _Boolean::toString() const
 
 _Boolean* _Boolean::_FALSE()
 {
-    return sharedFalse.get();
+    return sharedFalse;
 }
 
 _Boolean* _Boolean::_TRUE()
 {
-    return sharedTrue.get();
+    return sharedTrue;
 }
 
 _Boolean* _Boolean::valueOf(bool value)
@@ -31,14 +33,15 @@ _Boolean* _Boolean::valueOf(bool value)
 
 void _Boolean::createShared()
 {
-    sharedFalse = std::make_unique<_Boolean>(false);
-    sharedTrue = std::make_unique<_Boolean>(true);
+    releaseShared();
+    sharedFalse = new _Boolean(false);
+    sharedTrue = new _Boolean(true);
 }
 
 void _Boolean::releaseShared()
 {
-    sharedFalse.reset();
-    sharedTrue.reset();
+    delete std::exchange(sharedFalse, nullptr);
+    delete std::exchange(sharedTrue, nullptr);
 }
 
 } // namespace mapping

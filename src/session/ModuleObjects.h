@@ -5,8 +5,8 @@
 namespace session {
 
 // Objects the module keeps after the call that made them (modeless report
-// windows): all of them are deleted when the module unloads, so nothing of
-// the module outlives it.
+// windows): all of them are deleted by the module's teardown, so nothing of
+// the module outlives it. releaseAll() may run any number of times.
 class ModuleObjects {
 public:
     static void adopt(QObject* object);

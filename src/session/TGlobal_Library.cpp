@@ -17,8 +17,10 @@ const QString defaultCompany = QStringLiteral("DEFAULT COMPANY");
 
 } // namespace
 
-TGlobal_Library::TGlobal_Library(QObject* owner)
+TGlobal_Library::TGlobal_Library(QObject* owner, db::Connection* mainConnection)
     : QObject(owner)
+    , ownMainConnection_(mainConnection ? nullptr : createMainConnection())
+    , DBXConnection(mainConnection ? *mainConnection : *ownMainConnection_)
     , rolePassword_([] { return session::RolePasswordConfig::read(); })
 {
     setObjectName(QStringLiteral("Global_Library"));
@@ -31,7 +33,13 @@ TGlobal_Library::TGlobal_Library(QObject* owner)
 TGlobal_Library::~TGlobal_Library()
 {
     DBXConnection.close();
+    DBXConnection.afterConnect = nullptr; // it runs on this object
     SQLconectionThreads.close();
+}
+
+std::unique_ptr<db::Connection> TGlobal_Library::createMainConnection()
+{
+    return std::make_unique<db::Connection>(QStringLiteral("OracleConnection"));
 }
 
 void TGlobal_Library::FormCreate()

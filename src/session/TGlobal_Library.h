@@ -8,24 +8,36 @@
 #include <QObject>
 #include <QString>
 #include <functional>
+#include <memory>
 #include <optional>
 
 namespace session {
 
-// The module's shared, never-shown object: it owns the main connection every
+// The module's shared, never-shown object: it holds the main connection every
 // query of the module runs on, gives each new session its set-up (role,
 // language settings, company) and offers the company, server clock, logo and
 // notification-log services.
 class TGlobal_Library : public QObject {
     Q_OBJECT
 public:
-    explicit TGlobal_Library(QObject* owner = nullptr);
+    // The main connection is `mainConnection` when given (the caller keeps
+    // it beyond this object: windows bound to it may outlive the module), or
+    // else one of this object's own.
+    explicit TGlobal_Library(QObject* owner = nullptr, db::Connection* mainConnection = nullptr);
+    // Closes both connections and takes its set-up off the main connection.
     ~TGlobal_Library() override;
 
+    // A main connection ("OracleConnection") for a caller that keeps it.
+    static std::unique_ptr<db::Connection> createMainConnection();
+
+private:
+    std::unique_ptr<db::Connection> ownMainConnection_;
+
+public:
     // Second connection: closed at creation, never opened.
     db::Connection SQLconectionThreads{QStringLiteral("SQLconectionThreads")};
     // Main connection "OracleConnection" (DriverID "Ora").
-    db::Connection DBXConnection{QStringLiteral("OracleConnection")};
+    db::Connection& DBXConnection;
 
     // Makes codigo_empresa the current company of the main session.
     void SetEmpresa(double codigo_empresa);

@@ -1,4 +1,5 @@
 #include "support/FixtureDb.h"
+#include "support/TestFiles.h"
 #include "support/XlsxProbe.h"
 
 #include <QDate>
@@ -26,26 +27,19 @@ const QString reportProgram = QStringLiteral(R101_REPORT_PATH);
 // A program as a separate process, with the sanitizers' leak check on.
 class HostProgramTest : public ::testing::Test {
 protected:
-    QString writeFile(const QString& name, const QByteArray& text)
-    {
-        const QString path = dir.filePath(name);
-        QFile file(path);
-        EXPECT_TRUE(file.open(QIODevice::WriteOnly));
-        file.write(text);
-        return path;
-    }
     QString config(const QString& rolePassword)
     {
-        return writeFile(QStringLiteral("r101.conf"), "[database]\nrolePassword=" + rolePassword.toUtf8() + "\n");
+        return test::writeFile(dir.path(), QStringLiteral("r101.conf"),
+                               "[database]\nrolePassword=" + rolePassword.toUtf8() + "\n");
     }
     QString connection(const QString& database, const QString& password,
                        const QString& serverKey = QStringLiteral("SERVER NAME"))
     {
-        return writeFile(QStringLiteral("connection.txt"),
-                         (serverKey
-                          + QStringLiteral("=%1\r\nUSER NAME=%2\r\nPASSWORD=%3\r\nDEFAULT COMPANY=12\r\n")
-                                .arg(database, FixtureDb::user(), password))
-                             .toLocal8Bit());
+        return test::writeFile(dir.path(), QStringLiteral("connection.txt"),
+                               (serverKey
+                                + QStringLiteral("=%1\r\nUSER NAME=%2\r\nPASSWORD=%3\r\nDEFAULT COMPANY=12\r\n")
+                                      .arg(database, FixtureDb::user(), password))
+                                   .toLocal8Bit());
     }
 
     // A line the R101 request finds, for --pdf on the fixture.
@@ -84,6 +78,8 @@ protected:
             QStringLiteral("LSAN_OPTIONS"),
             QStringLiteral("suppressions=" R101_SOURCE_DIR "/tests/support/lsan.supp:print_suppressions=0"));
         environment.remove(QStringLiteral("R101_CONFIG"));
+        for (auto it = extraEnvironment.cbegin(); it != extraEnvironment.cend(); ++it)
+            environment.insert(it.key(), it.value());
         if (display == Display::Offscreen)
             environment.insert(QStringLiteral("XDG_RUNTIME_DIR"), runtimeDir.path());
         else
@@ -100,12 +96,16 @@ protected:
         return outcome;
     }
 
+    QHash<QString, QString> extraEnvironment; // for the next runs
     QTemporaryDir dir;
     QTemporaryDir runtimeDir; // private, as Qt wants it
     FixtureDb fixture;
 };
 
-TEST_F(HostProgramTest, CheckConnectsSetsTheCompanyAndTearsDownCleanly)
+// The module's own company is seen through its window in the Qt host
+// (ModuleCompanyOrdersTheReportWindowsLines); r101-report has a session of
+// its own and shows that one's.
+TEST_F(HostProgramTest, CheckConnectsThroughTheModuleAndTearsDownCleanly)
 {
     fixture.grant(12);
     const QStringList arguments{QStringLiteral("--connection"),
@@ -119,7 +119,18 @@ TEST_F(HostProgramTest, CheckConnectsSetsTheCompanyAndTearsDownCleanly)
     EXPECT_EQ(host.exitCode, 0) << host.errLines.join(u'\n').toStdString();
     EXPECT_TRUE(host.errLines.isEmpty()) << host.errLines.join(u'\n').toStdString();
     EXPECT_EQ(host.out.trimmed(), QStringLiteral("Conexão e empresa aceitas pelo módulo.")) << host.out.toStdString();
+}
 
+TEST_F(HostProgramTest, ReportCheckShowsTheCompanyOfItsOwnSession)
+{
+    fixture.grant(12);
+    const QStringList arguments{QStringLiteral("--connection"),
+                                connection(fixture.path(), FixtureDb::password()),
+                                QStringLiteral("--config"),
+                                config(FixtureDb::rolePassword()),
+                                QStringLiteral("--check"),
+                                QStringLiteral("--company"),
+                                QStringLiteral("7")};
     const Outcome report = run(reportProgram, arguments);
     EXPECT_EQ(report.exitCode, 0) << report.errLines.join(u'\n').toStdString();
     EXPECT_TRUE(report.errLines.isEmpty()) << report.errLines.join(u'\n').toStdString();
@@ -277,7 +288,7 @@ TEST_P(HostProgramFailures, EndWithOneClearLineAndNonZeroExit)
         connection(database, c.wrongPassword ? QStringLiteral("errada") : FixtureDb::password(),
                    c.blankBeforeEquals ? QStringLiteral("SERVER NAME ") : QStringLiteral("SERVER NAME"));
     if (c.emptyText)
-        connectionFile = writeFile(QStringLiteral("empty.txt"), QByteArray());
+        connectionFile = test::writeFile(dir.path(), QStringLiteral("empty.txt"), QByteArray());
     const QStringList arguments{QStringLiteral("--connection"), connectionFile, QStringLiteral("--config"),
                                 config(c.wrongRolePassword ? QStringLiteral("errada") : FixtureDb::rolePassword()),
                                 QStringLiteral("--check")};
@@ -479,6 +490,177 @@ TEST_F(HostProgramTest, HelpNamesEachProgramsOptions)
         EXPECT_TRUE(report.out.contains(QString::fromLatin1(option))) << option;
     EXPECT_TRUE(report.out.contains(QStringLiteral("without loading libr101.so")));
     EXPECT_FALSE(report.out.contains(QStringLiteral("--modeless")));
+}
+
+// The module as a guest of small hosts of our own: one in C, one on Qt
+// Widgets. Each leaves main without unloading unless its steps say so.
+const QString cHost = QStringLiteral(R101_C_HOST_PATH);
+const QString qtHost = QStringLiteral(R101_QT_HOST_PATH);
+
+class GuestModuleTest : public HostProgramTest {
+protected:
+    GuestModuleTest()
+    {
+        addCompanyLine(12, 10, QStringLiteral("Linha Doze"));
+        addCompanyLine(7, 20, QStringLiteral("Linha Sete"));
+        extraEnvironment.insert(QStringLiteral("R101_CONFIG"), config(FixtureDb::rolePassword()));
+    }
+
+    void addCompanyLine(int company, int line, const QString& description)
+    {
+        fixture.insert(QStringLiteral("EMPRESA"),
+                       {{QStringLiteral("CODIGO_EMPRESA"), company}, {QStringLiteral("RAZAO_SOCIAL"), description}});
+        fixture.insert(QStringLiteral("PARAMETROS"),
+                       {{QStringLiteral("CODIGO_EMPRESA"), company}, {QStringLiteral("DATA_EMISSAO_RELATORIO"), 0}});
+        fixture.insert(QStringLiteral("LINHA_PRODUCAO"), {{QStringLiteral("ID_LINHA_PRODUCAO"), line},
+                                                          {QStringLiteral("CODIGO_EMPRESA"), company},
+                                                          {QStringLiteral("DESCRICAO"), description},
+                                                          {QStringLiteral("ATIVA"), 1},
+                                                          {QStringLiteral("TIPO_PROCESSO"), QStringLiteral("M")}});
+        fixture.grant(company);
+    }
+
+    // The DBSyncXE step: the fixture's connection text, DEFAULT COMPANY 12.
+    QString sync() { return QStringLiteral("sync=") + connection(fixture.path(), FixtureDb::password()); }
+
+    Outcome runHost(const QString& host, const QStringList& steps, Display display = Display::Offscreen)
+    {
+        return run(host, QStringList{QStringLiteral(R101_MODULE_PATH)} + steps, display);
+    }
+};
+
+TEST_F(GuestModuleTest, HostsLeavingMainWithoutUnloadingEndCleanly)
+{
+    const QString session = sync();
+    const QString load = QStringLiteral("load");
+    const QString report = QStringLiteral("report");
+    const QString libExit = QStringLiteral("libexit");
+    const QString unload = QStringLiteral("unload");
+    const struct {
+        const char* name;
+        QString host;
+        QStringList steps;
+    } cases[] = {
+        {"c_load_only", cHost, {load}},
+        {"c_libexit", cHost, {load, libExit}},
+        {"c_open_window_without_libexit", cHost, {load, session, QStringLiteral("company=7"), report}},
+        {"c_open_window_after_libexit", cHost, {load, session, report, libExit}},
+        {"c_unload_as_designed", cHost, {load, session, report, libExit, unload}},
+        {"qt_load_only", qtHost, {load}},
+        {"qt_libexit", qtHost, {load, libExit}},
+        {"qt_open_window_without_libexit", qtHost, {load, session, QStringLiteral("company=7"), report}},
+        {"qt_open_window_after_libexit", qtHost, {load, session, report, libExit}},
+        {"qt_unload_as_designed", qtHost, {load, session, report, libExit, unload}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const Outcome outcome = runHost(c.host, c.steps);
+        EXPECT_EQ(outcome.exitCode, 0) << outcome.errLines.join(u'\n').toStdString();
+        EXPECT_FALSE(outcome.out.contains(QStringLiteral("erro:"))) << outcome.out.toStdString();
+    }
+}
+
+// pt_BR.UTF-8 compiled into a temporary folder under the build folder, so
+// that the test needs no installed Brazilian locale (only localedef and the
+// locale sources).
+class BrazilianLocale {
+public:
+    BrazilianLocale()
+    {
+        QProcess localedef;
+        localedef.start(QStringLiteral("localedef"),
+                        {QStringLiteral("-i"), QStringLiteral("pt_BR"), QStringLiteral("-f"), QStringLiteral("UTF-8"),
+                         folder.filePath(QStringLiteral("pt_BR.UTF-8"))});
+        EXPECT_TRUE(localedef.waitForFinished(120000));
+        // localedef ends with 1 for warnings and still writes the locale.
+        EXPECT_TRUE(QFile::exists(folder.filePath(QStringLiteral("pt_BR.UTF-8/LC_NUMERIC"))))
+            << localedef.readAllStandardError().toStdString();
+    }
+    QString path() const { return folder.path(); }
+
+private:
+    QTemporaryDir folder{QStringLiteral(R101_BINARY_DIR "/locale-XXXXXX")};
+};
+
+TEST_F(GuestModuleTest, LoadingLeavesTheHostsCLocaleAsFound)
+{
+    const BrazilianLocale locale;
+    extraEnvironment.insert(QStringLiteral("LOCPATH"), locale.path());
+    extraEnvironment.insert(QStringLiteral("LANG"), QStringLiteral("pt_BR.UTF-8"));
+    extraEnvironment.insert(QStringLiteral("LC_ALL"), QString());
+    const QString numbers = QStringLiteral("numbers");
+    const struct {
+        const char* name;
+        QStringList hostLocale; // the host's own choice, before loading
+        QString printed;        // printf("%.1f") of 1.5 and strtod("2.5"), every time
+    } cases[] = {
+        {"host_keeps_the_c_locale", {}, QStringLiteral("1.5 2.5")},
+        {"host_chose_the_brazilian_locale", {QStringLiteral("host-locale")}, QStringLiteral("1,5 2,0")},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const Outcome outcome =
+            runHost(cHost, c.hostLocale
+                               + QStringList{numbers, QStringLiteral("load"), numbers, sync(), numbers,
+                                             QStringLiteral("libexit"), numbers, QStringLiteral("unload"), numbers});
+        ASSERT_EQ(outcome.exitCode, 0) << outcome.errLines.join(u'\n').toStdString();
+        const QStringList lines = outcome.out.split(u'\n', Qt::SkipEmptyParts);
+        EXPECT_EQ(lines, QStringList(5, c.printed)) << outcome.out.toStdString();
+    }
+}
+
+TEST_F(GuestModuleTest, WithoutAnyDisplayTheModuleLoadsAndOnlyTheWindowFails)
+{
+    const QString session = sync();
+    const Outcome plain =
+        runHost(cHost, {QStringLiteral("load"), session, QStringLiteral("company=7"), QStringLiteral("libexit")},
+                Display::None);
+    EXPECT_EQ(plain.exitCode, 0) << plain.errLines.join(u'\n').toStdString();
+
+    const Outcome window = runHost(qtHost,
+                                   {QStringLiteral("no-application"), QStringLiteral("load"), session,
+                                    QStringLiteral("report"), QStringLiteral("company=7"), QStringLiteral("libexit")},
+                                   Display::None);
+    EXPECT_EQ(window.exitCode, 0) << window.errLines.join(u'\n').toStdString();
+    EXPECT_EQ(window.out.trimmed(),
+              QStringLiteral("erro: Nenhuma tela disponível: o relatório R101 precisa de uma tela para abrir a janela "
+                             "(DISPLAY e WAYLAND_DISPLAY vazios ou inacessíveis)."))
+        << window.out.toStdString();
+}
+
+TEST_F(GuestModuleTest, ModelessWindowUsedAfterLibExitSaysTheModuleIsFinished)
+{
+    const Outcome outcome =
+        runHost(qtHost, {QStringLiteral("load"), sync(), QStringLiteral("report"), QStringLiteral("libexit"),
+                         QStringLiteral("click"), QStringLiteral("click")});
+    EXPECT_EQ(outcome.exitCode, 0) << outcome.errLines.join(u'\n').toStdString();
+    const QString finished = QStringLiteral(
+        "mensagem: O módulo R101 já foi finalizado (LibExit). Esta janela não consulta mais o banco de dados.");
+    const QString usable = QStringLiteral("janela: utilizável");
+    EXPECT_EQ(outcome.out.split(u'\n', Qt::SkipEmptyParts), (QStringList{finished, usable, finished, usable}))
+        << outcome.out.toStdString();
+}
+
+// The session's company orders the window's lines: its own lines first.
+TEST_F(GuestModuleTest, ModuleCompanyOrdersTheReportWindowsLines)
+{
+    const struct {
+        const char* name;
+        QStringList company;
+        const char* firstLine;
+    } cases[] = {
+        {"default_company_of_the_text", {}, "linha: Linha Doze"},
+        {"company_set_by_the_host", {QStringLiteral("company=7")}, "linha: Linha Sete"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const Outcome outcome =
+            runHost(qtHost, QStringList{QStringLiteral("load"), sync()} + c.company
+                                + QStringList{QStringLiteral("report"), QStringLiteral("first-line"),
+                                              QStringLiteral("libexit"), QStringLiteral("unload")});
+        EXPECT_EQ(outcome.exitCode, 0) << outcome.errLines.join(u'\n').toStdString();
+        EXPECT_EQ(outcome.out.trimmed(), QString::fromUtf8(c.firstLine)) << outcome.out.toStdString();
+    }
 }
 
 } // namespace

@@ -1,4 +1,5 @@
 #include "support/FixtureDb.h"
+#include "support/TestFiles.h"
 
 #include <QCryptographicHash>
 #include <QFile>
@@ -30,23 +31,15 @@ protected:
         fixture.grant(12);
     }
 
-    QString writeFile(const QString& name, const QByteArray& text)
-    {
-        const QString path = dir.filePath(name);
-        QFile file(path);
-        EXPECT_TRUE(file.open(QIODevice::WriteOnly));
-        file.write(text);
-        return path;
-    }
     QStringList logOn(const QString& password = FixtureDb::password())
     {
         const QString connection =
-            writeFile(QStringLiteral("connection.txt"),
-                      QStringLiteral("SERVER NAME=%1\r\nUSER NAME=%2\r\nPASSWORD=%3\r\nDEFAULT COMPANY=12\r\n")
-                          .arg(fixture.path(), FixtureDb::user(), password)
-                          .toLocal8Bit());
-        const QString config = writeFile(QStringLiteral("r101.conf"),
-                                         "[database]\nrolePassword=" + FixtureDb::rolePassword().toUtf8() + "\n");
+            test::writeFile(dir.path(), QStringLiteral("connection.txt"),
+                            QStringLiteral("SERVER NAME=%1\r\nUSER NAME=%2\r\nPASSWORD=%3\r\nDEFAULT COMPANY=12\r\n")
+                                .arg(fixture.path(), FixtureDb::user(), password)
+                                .toLocal8Bit());
+        const QString config = test::writeFile(dir.path(), QStringLiteral("r101.conf"),
+                                               "[database]\nrolePassword=" + FixtureDb::rolePassword().toUtf8() + "\n");
         return {QStringLiteral("--connection"), connection, QStringLiteral("--config"), config};
     }
     QStringList scratch() const { return {QStringLiteral("--database"), fixture.path()}; }

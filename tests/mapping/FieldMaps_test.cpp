@@ -195,14 +195,20 @@ TEST_F(FieldMapsTest, SameColumnMapsPerTable)
     EXPECT_EQ(inDif->NomeColunaAPI(), inDif->NomeColunaDataSet());
 }
 
-TEST(FieldMaps, ReleaseClearsEveryReference)
+// The module's teardown may reach the release more than once (LibExit,
+// unload, the process's exit): every later release finds nothing to free.
+TEST(FieldMaps, ReleaseClearsEveryReferenceAndMayRunAgain)
 {
     mapping::createFieldMapObjects();
-    mapping::releaseFieldMapObjects();
-    for (const ExpectedMap& expected : expectedMaps())
-        EXPECT_EQ(*expected.map, nullptr) << expected.name;
-    EXPECT_EQ(_Boolean::_TRUE(), nullptr);
-    EXPECT_EQ(Null::instance(), nullptr);
+    for (int round = 0; round < 2; ++round) {
+        SCOPED_TRACE(round);
+        mapping::releaseFieldMapObjects();
+        for (const ExpectedMap& expected : expectedMaps())
+            EXPECT_EQ(*expected.map, nullptr) << expected.name;
+        EXPECT_EQ(_Boolean::_TRUE(), nullptr);
+        EXPECT_EQ(_Boolean::_FALSE(), nullptr);
+        EXPECT_EQ(Null::instance(), nullptr);
+    }
 }
 
 TEST(TDeDadosParaJSON, PropertiesWriteThroughTheirSetters)

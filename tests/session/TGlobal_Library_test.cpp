@@ -72,6 +72,30 @@ TEST_F(GlobalLibraryTest, MainConnectionIsOracleConnectionAndTheSecondStaysClose
     EXPECT_FALSE(library.SQLconectionThreads.isOpen());
 }
 
+// A window bound to DBXConnection may outlive the module object: the
+// connection's object stays, closed, and no longer runs the released
+// object's session set-up.
+TEST(GlobalLibraryLifetime, MainConnectionOutlivesTheModuleClosedAndWithoutItsSetUp)
+{
+    FixtureDb fixture;
+    const std::unique_ptr<db::Connection> kept = session::TGlobal_Library::createMainConnection();
+    {
+        session::TGlobal_Library library(nullptr, kept.get());
+        library.setRolePasswordSource([] { return FixtureDb::rolePassword(); });
+        EXPECT_EQ(&library.DBXConnection, kept.get());
+        EXPECT_EQ(kept->connectionName(), QStringLiteral("OracleConnection"));
+        fixture.fillParams(library.DBXConnection, QStringLiteral("12"));
+        library.DBXConnection.open();
+    }
+    EXPECT_FALSE(kept->isOpen());
+    EXPECT_FALSE(kept->afterConnect);
+    kept->open(); // the fixture's data is still there; only the set-up is gone
+    db::Query query(kept.get());
+    query.setSqlText(QStringLiteral("SELECT KALDO.PKG_KALDO.GET_EMPRESA FROM DUAL"));
+    query.open();
+    EXPECT_EQ(query.field(0).asFloat(), 0) << "the set-up of the released module ran";
+}
+
 struct DefaultCompanyCase {
     const char* name;
     QString text;

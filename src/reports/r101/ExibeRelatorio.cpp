@@ -11,49 +11,59 @@ namespace r101 {
 
 namespace {
 
-constexpr qint64 toleranciaMs = 3 * 60 * 60 * 1000; // 0.125 day
+constexpr qint64 toleranceMs = 3 * 60 * 60 * 1000; // 0.125 day
+constexpr qint64 dayMs = 24 * 60 * 60 * 1000;
+
+// The day number and time of day as the wall clock shows them, in
+// milliseconds, whatever zone or offset the value carries.
+qint64 wallClockMs(const QDateTime& value)
+{
+    return value.date().toJulianDay() * dayMs + value.time().msecsSinceStartOfDay();
+}
 
 } // namespace
 
-Relogios Relogios::padrao()
+Clocks Clocks::standard()
 {
     return {[] { return session::Global_Library->DataHoraServidor(); }, [] { return QDateTime::currentDateTime(); }};
 }
 
-bool RelogiosConferem(const QDateTime& servidor, const QDateTime& local)
+bool clocksAgree(const QDateTime& server, const QDateTime& local)
 {
-    // Compared in whole milliseconds: exactly three hours passes, one more second does not.
-    const qint64 diferenca = local.msecsTo(servidor);
-    return diferenca >= -toleranciaMs && diferenca <= toleranciaMs;
+    if (!server.isValid() || !local.isValid())
+        return false;
+    // Whole milliseconds: exactly three hours passes, one more second does not.
+    const qint64 difference = wallClockMs(server) - wallClockMs(local);
+    return difference >= -toleranceMs && difference <= toleranceMs;
 }
 
-void ExibeRelatorio(TF_RResumoDesclassificacoesRastreabilidade* janela, bool modal, const Relogios& relogios)
+void ExibeRelatorio(TF_RResumoDesclassificacoesRastreabilidade* window, bool modal, const Clocks& clocks)
 {
-    QDateTime servidor;
+    QDateTime server;
     QDateTime local;
     try {
-        servidor = relogios.servidor();
-        local = relogios.local();
+        server = clocks.server();
+        local = clocks.local();
     } catch (...) {
         // The window was created for this call: the module keeps it until it unloads.
-        session::ModuleObjects::adopt(janela);
+        session::ModuleObjects::adopt(window);
         throw;
     }
 
     if (!modal) {
-        session::ModuleObjects::adopt(janela);
-        janela->show();
+        session::ModuleObjects::adopt(window);
+        window->show();
         return;
     }
 
-    std::unique_ptr<TF_RResumoDesclassificacoesRastreabilidade> dona(janela);
-    if (!RelogiosConferem(servidor, local)) {
+    std::unique_ptr<TF_RResumoDesclassificacoesRastreabilidade> owned(window);
+    if (!clocksAgree(server, local)) {
         QMessageBox::warning(nullptr, QStringLiteral("Aviso"),
                              QStringLiteral("Data/hora do servidor é muito diferente do computador local."),
                              QMessageBox::Ok);
         return;
     }
-    janela->exec();
+    window->exec();
 }
 
 } // namespace r101

@@ -7,6 +7,7 @@
 
 #include <QMessageBox>
 #include <QPointer>
+#include <QTimeZone>
 
 using namespace r101test;
 using r101::TF_RResumoDesclassificacoesRastreabilidade;
@@ -16,9 +17,9 @@ namespace {
 const QDateTime local(QDate(2024, 3, 5), QTime(12, 0, 0));
 
 struct ClockCase {
-    const char* nome;
-    qint64 servidorMenosLocalMs;
-    bool confere;
+    const char* name;
+    qint64 serverMinusLocalMs;
+    bool agree;
 };
 
 class R101Clocks : public ::testing::TestWithParam<ClockCase> {};
@@ -26,26 +27,57 @@ class R101Clocks : public ::testing::TestWithParam<ClockCase> {};
 TEST_P(R101Clocks, ServerClockMayBeAtMostThreeHoursOff)
 {
     const ClockCase c = GetParam();
-    EXPECT_EQ(r101::RelogiosConferem(local.addMSecs(c.servidorMenosLocalMs), local), c.confere);
+    EXPECT_EQ(r101::clocksAgree(local.addMSecs(c.serverMinusLocalMs), local), c.agree);
 }
 
-constexpr qint64 hora = 3600 * 1000;
+constexpr qint64 hour = 3600 * 1000;
 INSTANTIATE_TEST_SUITE_P(Differences, R101Clocks,
-                         ::testing::Values(ClockCase{"equal", 0, true}, ClockCase{"ahead_3h", 3 * hora, true},
-                                           ClockCase{"behind_3h", -3 * hora, true},
-                                           ClockCase{"ahead_3h_1s", 3 * hora + 1000, false},
-                                           ClockCase{"behind_3h_1s", -3 * hora - 1000, false},
-                                           ClockCase{"days_apart", 48 * hora, false}),
-                         [](const auto& info) { return std::string(info.param.nome); });
+                         ::testing::Values(ClockCase{"equal", 0, true}, ClockCase{"ahead_3h", 3 * hour, true},
+                                           ClockCase{"behind_3h", -3 * hour, true},
+                                           ClockCase{"ahead_3h_1s", 3 * hour + 1000, false},
+                                           ClockCase{"behind_3h_1s", -3 * hour - 1000, false},
+                                           ClockCase{"days_apart", 48 * hour, false}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// The clocks are compared as day numbers on the wall clock: a daylight-saving
+// change between the two readings neither hides nor adds an hour, and a
+// server time that is no time never passes.
+TEST(R101ClockReadings, ComparedOnTheWallClock)
+{
+    const QTimeZone berlin("Europe/Berlin");
+    ASSERT_TRUE(berlin.isValid()) << "the time zone data (tzdata) is missing";
+    const auto at = [&](int month, int day, int hours, int minutes) {
+        return QDateTime(QDate(2024, month, day), QTime(hours, minutes), berlin);
+    };
+    const struct {
+        const char* name;
+        QDateTime server;
+        QDateTime local;
+        bool agree;
+    } cases[] = {
+        // Clocks go forward at 02:00 on 31 March: 3h01 on the wall clock, 2h01 elapsed.
+        {"spring_forward_3h_1min_apart", at(3, 31, 4, 31), at(3, 31, 1, 30), false},
+        {"spring_forward_3h_apart", at(3, 31, 4, 30), at(3, 31, 1, 30), true},
+        // Clocks go back at 03:00 on 27 October: 3h on the wall clock, 4h elapsed.
+        {"fall_back_3h_apart", at(10, 27, 3, 30), at(10, 27, 0, 30), true},
+        {"fall_back_3h_1min_apart", at(10, 27, 3, 31), at(10, 27, 0, 30), false},
+        {"null_server_time", QDateTime(), local, false},
+        {"server_time_without_a_date", QDateTime(QDate(), QTime(12, 0)), local, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(r101::clocksAgree(c.server, c.local), c.agree);
+    }
+}
 
 class R101Launcher : public R101TestBase {
 protected:
-    // Clocks that count their reads; the server is `diferencaMs` ahead.
-    r101::Relogios relogios(qint64 diferencaMs)
+    // Clocks that count their reads; the server is `differenceMs` ahead.
+    r101::Clocks clocks(qint64 differenceMs)
     {
-        return {[this, diferencaMs] {
+        return {[this, differenceMs] {
                     ++leiturasServidor;
-                    return local.addMSecs(diferencaMs);
+                    return local.addMSecs(differenceMs);
                 },
                 [this] {
                     ++leiturasLocal;
@@ -58,7 +90,7 @@ protected:
 
 TEST_F(R101Launcher, ModalWindowOpensWithClocksExactlyThreeHoursApartAndIsFreed)
 {
-    for (const qint64 diferenca : {3 * hora, -3 * hora}) {
+    for (const qint64 diferenca : {3 * hour, -3 * hour}) {
         auto* janela = new TF_RResumoDesclassificacoesRastreabilidade(conexao());
         QPointer<QWidget> vigia(janela);
         bool abriu = false;
@@ -66,7 +98,7 @@ TEST_F(R101Launcher, ModalWindowOpensWithClocksExactlyThreeHoursApartAndIsFreed)
             abriu = modal == janela;
             modal->close();
         });
-        r101::ExibeRelatorio(janela, true, relogios(diferenca));
+        r101::ExibeRelatorio(janela, true, clocks(diferenca));
         EXPECT_TRUE(abriu);
         EXPECT_TRUE(vigia.isNull()) << "the modal window is freed when it closes";
     }
@@ -76,7 +108,7 @@ TEST_F(R101Launcher, ModalWindowOpensWithClocksExactlyThreeHoursApartAndIsFreed)
 
 TEST_F(R101Launcher, ModalWindowIsRefusedWithAWarningOneSecondPastThreeHours)
 {
-    for (const qint64 diferenca : {3 * hora + 1000, -3 * hora - 1000}) {
+    for (const qint64 diferenca : {3 * hour + 1000, -3 * hour - 1000}) {
         auto* janela = new TF_RResumoDesclassificacoesRastreabilidade(conexao());
         QPointer<QWidget> vigia(janela);
         QString aviso;
@@ -92,7 +124,7 @@ TEST_F(R101Launcher, ModalWindowIsRefusedWithAWarningOneSecondPastThreeHours)
             }
             modal->close();
         });
-        r101::ExibeRelatorio(janela, true, relogios(diferenca));
+        r101::ExibeRelatorio(janela, true, clocks(diferenca));
         EXPECT_FALSE(janelaApareceu);
         EXPECT_EQ(aviso, "Data/hora do servidor é muito diferente do computador local.");
         EXPECT_EQ(icone, QMessageBox::Warning);
@@ -106,7 +138,7 @@ TEST_F(R101Launcher, ModelessWindowShowsAtOnceWhateverTheClocksAndStaysWithTheMo
     const int antes = session::ModuleObjects::count();
     auto* janela = new TF_RResumoDesclassificacoesRastreabilidade(conexao());
     QPointer<QWidget> vigia(janela);
-    r101::ExibeRelatorio(janela, false, relogios(72 * hora));
+    r101::ExibeRelatorio(janela, false, clocks(72 * hour));
     EXPECT_EQ(leiturasServidor, 1) << "the server clock is read in both modes";
     EXPECT_EQ(leiturasLocal, 1);
     ASSERT_FALSE(vigia.isNull());
@@ -123,8 +155,8 @@ TEST_F(R101Launcher, ServerClockErrorEndsTheCallAndTheModuleKeepsTheWindow)
 {
     auto* janela = new TF_RResumoDesclassificacoesRastreabilidade(conexao());
     QPointer<QWidget> vigia(janela);
-    r101::Relogios falha{[]() -> QDateTime { throw db::DbError("ORA-03113: end-of-file on communication channel"); },
-                         [] { return local; }};
+    r101::Clocks falha{[]() -> QDateTime { throw db::DbError("ORA-03113: end-of-file on communication channel"); },
+                       [] { return local; }};
     EXPECT_THROW(r101::ExibeRelatorio(janela, true, falha), db::DbError);
     ASSERT_FALSE(vigia.isNull());
     EXPECT_FALSE(janela->isVisible());

@@ -1,0 +1,12 @@
+#pragma once
+
+#include <QByteArray>
+#include <QString>
+
+namespace test {
+
+// Writes `bytes` as the file `name` in `folder` and returns its path; a
+// failed write fails the test.
+QString writeFile(const QString& folder, const QString& name, const QByteArray& bytes);
+
+} // namespace test
