@@ -102,10 +102,11 @@ protected:
     FixtureDb fixture;
 };
 
-// The module's own company is seen through its window in the Qt host
-// (ModuleCompanyOrdersTheReportWindowsLines); r101-report has a session of
-// its own and shows that one's.
-TEST_F(HostProgramTest, CheckConnectsThroughTheModuleAndTearsDownCleanly)
+// r101-host can only say that the module accepted the connection and the
+// company; the module's own company is seen through its window in the Qt
+// host (GuestModuleTest.ModuleCompanyOrdersTheReportWindowsLines).
+// r101-report has a session of its own and shows that one's company.
+TEST_F(HostProgramTest, CheckWithACompanyInBothPrograms)
 {
     fixture.grant(12);
     const QStringList arguments{QStringLiteral("--connection"),
@@ -119,18 +120,7 @@ TEST_F(HostProgramTest, CheckConnectsThroughTheModuleAndTearsDownCleanly)
     EXPECT_EQ(host.exitCode, 0) << host.errLines.join(u'\n').toStdString();
     EXPECT_TRUE(host.errLines.isEmpty()) << host.errLines.join(u'\n').toStdString();
     EXPECT_EQ(host.out.trimmed(), QStringLiteral("Conexão e empresa aceitas pelo módulo.")) << host.out.toStdString();
-}
 
-TEST_F(HostProgramTest, ReportCheckShowsTheCompanyOfItsOwnSession)
-{
-    fixture.grant(12);
-    const QStringList arguments{QStringLiteral("--connection"),
-                                connection(fixture.path(), FixtureDb::password()),
-                                QStringLiteral("--config"),
-                                config(FixtureDb::rolePassword()),
-                                QStringLiteral("--check"),
-                                QStringLiteral("--company"),
-                                QStringLiteral("7")};
     const Outcome report = run(reportProgram, arguments);
     EXPECT_EQ(report.exitCode, 0) << report.errLines.join(u'\n').toStdString();
     EXPECT_TRUE(report.errLines.isEmpty()) << report.errLines.join(u'\n').toStdString();
