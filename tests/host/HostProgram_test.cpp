@@ -602,20 +602,33 @@ TEST_F(GuestModuleTest, LoadingLeavesTheHostsCLocaleAsFound)
 TEST_F(GuestModuleTest, WithoutAnyDisplayTheModuleLoadsAndOnlyTheWindowFails)
 {
     const QString session = sync();
-    const Outcome plain =
-        runHost(cHost, {QStringLiteral("load"), session, QStringLiteral("company=7"), QStringLiteral("libexit")},
-                Display::None);
-    EXPECT_EQ(plain.exitCode, 0) << plain.errLines.join(u'\n').toStdString();
+    const struct {
+        const char* name;
+        QString display; // "" for none at all
+    } cases[] = {
+        {"no_display_named", QString()},
+        {"display_named_but_unreachable", QStringLiteral(":987")},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        if (!c.display.isEmpty())
+            extraEnvironment.insert(QStringLiteral("DISPLAY"), c.display);
+        const Outcome plain =
+            runHost(cHost, {QStringLiteral("load"), session, QStringLiteral("company=7"), QStringLiteral("libexit")},
+                    Display::None);
+        EXPECT_EQ(plain.exitCode, 0) << plain.errLines.join(u'\n').toStdString();
 
-    const Outcome window = runHost(qtHost,
-                                   {QStringLiteral("no-application"), QStringLiteral("load"), session,
-                                    QStringLiteral("report"), QStringLiteral("company=7"), QStringLiteral("libexit")},
-                                   Display::None);
-    EXPECT_EQ(window.exitCode, 0) << window.errLines.join(u'\n').toStdString();
-    EXPECT_EQ(window.out.trimmed(),
-              QStringLiteral("erro: Nenhuma tela disponível: o relatório R101 precisa de uma tela para abrir a janela "
-                             "(DISPLAY e WAYLAND_DISPLAY vazios ou inacessíveis)."))
-        << window.out.toStdString();
+        const Outcome window =
+            runHost(qtHost,
+                    {QStringLiteral("no-application"), QStringLiteral("load"), session, QStringLiteral("report"),
+                     QStringLiteral("company=7"), QStringLiteral("libexit")},
+                    Display::None);
+        EXPECT_EQ(window.exitCode, 0) << window.errLines.join(u'\n').toStdString();
+        EXPECT_EQ(window.out.trimmed(),
+                  QStringLiteral("erro: Nenhuma tela disponível: o relatório R101 precisa de uma tela para abrir a "
+                                 "janela (DISPLAY e WAYLAND_DISPLAY vazios ou inacessíveis)."))
+            << window.out.toStdString();
+    }
 }
 
 TEST_F(GuestModuleTest, ModelessWindowUsedAfterLibExitSaysTheModuleIsFinished)
