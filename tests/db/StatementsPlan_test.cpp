@@ -48,6 +48,13 @@ TEST(StatementsPlan, LotAndDayStatementsScanNoLargeTable)
         QString largeAliases;
     } cases[] = {
         {"totais", r101::sql::totais(), u"R|RR|L|LL|H|HH|HHH"_s},
+        {"totaisSides ControlPoint", r101::sql::totaisSides(r101::sql::CountKind::ControlPoint),
+         u"R|RR|L|LL|H|HH|HHH"_s},
+        {"totaisSides Condenacoes", r101::sql::totaisSides(r101::sql::CountKind::Condenacoes), u"R|RR|L|LL|H|HH|HHH"_s},
+        {"totaisSides NaoApreendidas", r101::sql::totaisSides(r101::sql::CountKind::NaoApreendidas),
+         u"R|RR|L|LL|H|HH|HHH"_s},
+        {"totaisSides Sequestro", r101::sql::totaisSides(r101::sql::CountKind::Sequestro), u"R|RR|L|LL|H|HH|HHH"_s},
+        {"totaisSides Habilitacao", r101::sql::totaisSides(r101::sql::CountKind::Habilitacao), u"R|RR|L|LL|H|HH|HHH"_s},
         {"relatorio", r101::sql::relatorio(), u"L|LC"_s},
         {"siglasCabecalho", r101::sql::siglasCabecalho(), u"R|L"_s},
         {"legendaHabilitacao", r101::sql::legendaHabilitacao(), u"R|L"_s},

@@ -76,12 +76,17 @@ void R101Columns::MontaCabecalho(double idLinhaProducao, const QDate& dataAbate)
 
     double W = 0;
     resetVisibility();
+    columns_.clear();
 
     int p = 1;
     for (; !Q_SiglasCabecalho.eof(); Q_SiglasCabecalho.next(), ++p) {
         const QString cabecalho = Q_SiglasCabecalho.fieldByName(QStringLiteral("CABECALHO")).asString();
         const bool habilitacao =
             Q_SiglasCabecalho.fieldByName(QStringLiteral("TIPO_GRUPO")).asString() != QLatin1String("M");
+        columns_.append({p, cabecalho, Q_SiglasCabecalho.fieldByName(QStringLiteral("SIGLA")).asString(),
+                         Q_SiglasCabecalho.fieldByName(QStringLiteral("TIPO_GRUPO")).asString(),
+                         Q_SiglasCabecalho.fieldByName(QStringLiteral("CONDENACAO")).asFloat(),
+                         Q_SiglasCabecalho.fieldByName(QStringLiteral("NAO_APREENDIDAS")).asFloat()});
         if (p <= 7) {
             layout_.lblMtv[p]->setCaption(cabecalho);
         } else if (p <= ultimaFixa) {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "db/Query.h"
+#include "reports/r101/R101CountSides.h"
 
 #include <QDate>
 
@@ -37,6 +38,9 @@ public:
     void MontaCabecalho(double idLinhaProducao, const QDate& dataAbate);
     void CalculaTotais();
 
+    // The header rows the last MontaCabecalho read, by position.
+    const QVector<CountColumn>& columns() const { return columns_; }
+
     // Told of each lot counted; a stop asked there ends the counts.
     void setProgress(report::RequestProgress* progress) { progress_ = progress; }
 
@@ -51,6 +55,7 @@ private:
     R101Layout& layout_;
     db::Dataset& cds_Relatorio_;
     report::RequestProgress* progress_ = nullptr;
+    QVector<CountColumn> columns_;
 };
 
 } // namespace r101

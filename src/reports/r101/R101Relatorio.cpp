@@ -96,6 +96,18 @@ void R101Relatorio::writeCsv(const QString& path, const QList<report::ProtectedF
     report::Spreadsheet::writeCsv(path, R101Spreadsheet::sheets(*this).first(), untouchable(protectedFiles));
 }
 
+QVector<CountLot> R101Relatorio::countLots()
+{
+    QVector<CountLot> lots;
+    if (!cds_Relatorio.active())
+        return lots;
+    for (cds_Relatorio.first(); !cds_Relatorio.eof(); cds_Relatorio.next())
+        lots.append({cds_Relatorio.fieldByName(QStringLiteral("ID_LOTE_ABATE")).asFloat(),
+                     cds_Relatorio.fieldByName(QStringLiteral("LOTE")).asString()});
+    cds_Relatorio.first();
+    return lots;
+}
+
 void R101Relatorio::setProgress(report::RequestProgress* progress)
 {
     colunas.setProgress(progress);

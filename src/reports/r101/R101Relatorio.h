@@ -69,6 +69,9 @@ public:
     void writeSpreadsheet(const QString& path, const QList<report::ProtectedFile>& protectedFiles = {});
     void writeCsv(const QString& path, const QList<report::ProtectedFile>& protectedFiles = {});
 
+    // The lots of the last request, in report order.
+    QVector<CountLot> countLots();
+
     // Told of each lot counted and each page made; the user may stop there.
     void setProgress(report::RequestProgress* progress);
 

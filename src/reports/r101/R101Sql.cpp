@@ -471,6 +471,192 @@ QStringList totais()
     };
 }
 
+QList<QStringList> totaisBranches()
+{
+    // The branches lie between the wrapper's "FROM(" and ") TMP", joined by
+    // UNION ALL; each one's own rows start at its first table. The first
+    // branch's inner select ends with its group by, which is not a condition.
+    const QStringList lines = totais();
+    const qsizetype begin = lines.indexOf(QStringLiteral("FROM(")) + 1;
+    const qsizetype end = lines.indexOf(QStringLiteral(") TMP"));
+    QList<QStringList> branches{QStringList()};
+    bool inBody = false;
+    for (const QString& line : lines.mid(begin, end - begin)) {
+        if (line.compare(QLatin1String("UNION ALL"), Qt::CaseInsensitive) == 0) {
+            branches.append(QStringList());
+            inBody = false;
+        } else if (inBody || line.startsWith(QLatin1String("FROM KALDO_PEC."), Qt::CaseInsensitive)) {
+            inBody = true;
+            if (line != QLatin1String(")group by TIPO_GRUPO"))
+                branches.last().append(line);
+        }
+    }
+    return branches;
+}
+
+namespace {
+
+QString siglaOf(const QString& idDestino, const QString& alias)
+{
+    return QStringLiteral("(SELECT D.SIGLA FROM KALDO_PEC.DESTINO_ABATE D WHERE D.ID_DESTINO_ABATE = %1) %2")
+        .arg(idDestino, alias);
+}
+
+// Control point: one row per distinct record and side the count adds once;
+// the side's first qualifying history row tells when and why.
+QStringList controlPointSides(const QStringList& branch)
+{
+    QStringList sql{
+        QStringLiteral("SELECT X.ID_REGISTRO_ABATE ,"),
+        QStringLiteral("X.SEQUENCIA_ABATE ,"),
+        QStringLiteral("X.BANDA ,"),
+        QStringLiteral("X.PONTO_CONTROLE ,"),
+        siglaOf(QStringLiteral("X.ID_HABILITACAO_ANTERIOR"), QStringLiteral("HABILITACAO_ANTERIOR ,")),
+        siglaOf(QStringLiteral("X.ID_HABILITACAO_ATUAL"), QStringLiteral("HABILITACAO_ATUAL ,")),
+        QStringLiteral("X.MOTIVO ,"),
+        QStringLiteral("X.DATA_HORA ,"),
+        QStringLiteral("0.5 QTDE ,"),
+        QStringLiteral("X.TIPO_GRUPO"),
+        QStringLiteral("FROM("),
+        QStringLiteral("SELECT R.ID_REGISTRO_ABATE ,"),
+        QStringLiteral("R.SEQUENCIA_ABATE ,"),
+        QStringLiteral("H.BANDA ,"),
+        QStringLiteral("H.PONTO_CONTROLE ,"),
+        QStringLiteral("H.ID_HABILITACAO_ANTERIOR ,"),
+        QStringLiteral("H.ID_HABILITACAO_ATUAL ,"),
+        QStringLiteral("H.MOTIVO_DESCLASSIFICACAO MOTIVO ,"),
+        QStringLiteral("H.DATA_HORA ,"),
+        QStringLiteral("'M' TIPO_GRUPO ,"),
+        QStringLiteral("ROW_NUMBER() OVER (PARTITION BY h.id_registro_abate||h.banda"),
+        QStringLiteral("ORDER BY H.DATA_HORA, H.ID_HABILITACAO_ATUAL, H.MOTIVO_DESCLASSIFICACAO) PRIMEIRA"),
+    };
+    sql << branch;
+    sql << QStringLiteral(") X") << QStringLiteral("WHERE X.PRIMEIRA = 1");
+    return sql;
+}
+
+// Condemnations: every row the branches add, first side and second side; the
+// record's first DIF row that passes the DIF test for the typification's
+// reason tells the habilitação it went to and when.
+QStringList condemnedSides(const QStringList& first, const QStringList& second)
+{
+    const auto side = [](const QString& banda) {
+        return QStringList{
+            QStringLiteral("SELECT R.ID_REGISTRO_ABATE ,"),
+            QStringLiteral("R.SEQUENCIA_ABATE ,"),
+            QStringLiteral("'%1' BANDA ,").arg(banda),
+            QStringLiteral("L.ID_DESTINO_ABATE ,"),
+            QStringLiteral("TF.MOTIVO_DESCLASSIFICACAO MOTIVO ,"),
+            QStringLiteral("0.5 QTDE ,"),
+            QStringLiteral("'M' TIPO_GRUPO"),
+        };
+    };
+    QStringList sql{
+        QStringLiteral("SELECT C.ID_REGISTRO_ABATE ,"),
+        QStringLiteral("C.SEQUENCIA_ABATE ,"),
+        QStringLiteral("C.BANDA ,"),
+        QStringLiteral("'DIF' PONTO_CONTROLE ,"),
+        siglaOf(QStringLiteral("C.ID_DESTINO_ABATE"), QStringLiteral("HABILITACAO_ANTERIOR ,")),
+        siglaOf(QStringLiteral("F.ID_HABILITACAO_ATUAL"), QStringLiteral("HABILITACAO_ATUAL ,")),
+        QStringLiteral("C.MOTIVO ,"),
+        QStringLiteral("F.DATA_HORA ,"),
+        QStringLiteral("C.QTDE ,"),
+        QStringLiteral("C.TIPO_GRUPO"),
+        QStringLiteral("FROM("),
+    };
+    sql << side(QStringLiteral("A")) << first << QStringLiteral("UNION ALL") << side(QStringLiteral("B")) << second;
+    sql << QStringList{
+        QStringLiteral(") C ,"),
+        QStringLiteral("(SELECT Y.*"),
+        QStringLiteral("FROM(SELECT HH.ID_REGISTRO_ABATE ,"),
+        QStringLiteral("HH.MOTIVO_DESCLASSIFICACAO ,"),
+        QStringLiteral("HH.ID_HABILITACAO_ATUAL ,"),
+        QStringLiteral("HH.DATA_HORA ,"),
+        QStringLiteral("ROW_NUMBER() OVER (PARTITION BY HH.ID_REGISTRO_ABATE, HH.MOTIVO_DESCLASSIFICACAO"),
+        QStringLiteral("ORDER BY HH.DATA_HORA, HH.ID_HABILITACAO_ATUAL) PRIMEIRA"),
+        QStringLiteral("FROM KALDO_PEC.HISTORICO_ANOMALIA HH ,"),
+        QStringLiteral("KALDO_PEC.REGISTRO_ABATE RR ,"),
+        QStringLiteral("KALDO_PEC.LOTE_ABATE LL ,"),
+        QStringLiteral("KALDO_PEC.V_DESCRICAO_PONTO_CONTROLE PP"),
+        QStringLiteral("WHERE HH.ID_REGISTRO_ABATE = RR.ID_REGISTRO_ABATE"),
+        QStringLiteral("AND PP.PONTO_CONTROLE = HH.PONTO_CONTROLE"),
+        QStringLiteral("AND RR.ID_LOTE_ABATE = LL.ID_LOTE_ABATE"),
+        QStringLiteral("AND LL.ID_DESTINO_ABATE <> HH.ID_HABILITACAO_ATUAL"),
+        QStringLiteral("AND HH.PONTO_CONTROLE = 'DIF'"),
+        QStringLiteral("AND RR.ID_LOTE_ABATE = :ID_LOTE_ABATE"),
+        QStringLiteral(") Y"),
+        QStringLiteral("WHERE Y.PRIMEIRA = 1) F"),
+        QStringLiteral("WHERE F.ID_REGISTRO_ABATE (+) = C.ID_REGISTRO_ABATE"),
+        QStringLiteral("AND F.MOTIVO_DESCLASSIFICACAO (+) = C.MOTIVO"),
+    };
+    return sql;
+}
+
+// Habilitação: each side under the sigla of its chamber, or of the lot's destination.
+QStringList habilitacaoSides(const QStringList& first, const QStringList& second)
+{
+    const auto side = [](const QString& banda) {
+        return QStringList{
+            QStringLiteral("SELECT R.ID_REGISTRO_ABATE ,"),
+            QStringLiteral("R.SEQUENCIA_ABATE ,"),
+            QStringLiteral("'%1' BANDA ,").arg(banda),
+            QStringLiteral("NULL PONTO_CONTROLE ,"),
+            QStringLiteral("D2.SIGLA HABILITACAO_ANTERIOR ,"),
+            QStringLiteral("NVL(D.SIGLA, D2.SIGLA) HABILITACAO_ATUAL ,"),
+            QStringLiteral("NULL MOTIVO ,"),
+            QStringLiteral("NULL DATA_HORA ,"),
+            QStringLiteral("0.5 QTDE ,"),
+            QStringLiteral("'P' TIPO_GRUPO"),
+        };
+    };
+    return side(QStringLiteral("A")) + first + QStringList{QStringLiteral("UNION ALL")} + side(QStringLiteral("B"))
+           + second;
+}
+
+} // namespace
+
+QStringList totaisSides(CountKind kind)
+{
+    const QList<QStringList> branch = totaisBranches();
+    QStringList sides;
+    switch (kind) {
+    case CountKind::ControlPoint:
+        sides = controlPointSides(branch.at(0));
+        break;
+    case CountKind::Condenacoes:
+        sides = condemnedSides(branch.at(1), branch.at(2));
+        break;
+    case CountKind::NaoApreendidas:
+        sides = condemnedSides(branch.at(3), branch.at(4));
+        break;
+    case CountKind::Sequestro:
+        sides = condemnedSides(branch.at(5), branch.at(6));
+        break;
+    case CountKind::Habilitacao:
+        sides = habilitacaoSides(branch.at(7), branch.at(8));
+        break;
+    }
+    // The count's own wrapper keeps the requested group's rows above 0.
+    QStringList sql{
+        QStringLiteral("SELECT S.ID_REGISTRO_ABATE ,"),
+        QStringLiteral("S.SEQUENCIA_ABATE ,"),
+        QStringLiteral("S.BANDA ,"),
+        QStringLiteral("S.PONTO_CONTROLE ,"),
+        QStringLiteral("S.HABILITACAO_ANTERIOR ,"),
+        QStringLiteral("S.HABILITACAO_ATUAL ,"),
+        QStringLiteral("S.MOTIVO ,"),
+        QStringLiteral("(SELECT M.DESCRICAO FROM KALDO_PEC.MOTIVO_DESCLASSIFICACAO M"),
+        QStringLiteral("WHERE M.ID_MOTIVO_DESCLASSIFICACAO = S.MOTIVO) DESCRICAO_MOTIVO ,"),
+        QStringLiteral("S.DATA_HORA ,"),
+        QStringLiteral("S.QTDE"),
+        QStringLiteral("FROM("),
+    };
+    sql << sides;
+    sql << QStringLiteral(") S") << QStringLiteral("WHERE S.TIPO_GRUPO = :TIPO_GRUPO") << QStringLiteral("AND S.QTDE > 0")
+        << QStringLiteral("ORDER BY S.SEQUENCIA_ABATE, S.ID_REGISTRO_ABATE, S.BANDA");
+    return sql;
+}
+
 QStringList legendaHabilitacao()
 {
     return {

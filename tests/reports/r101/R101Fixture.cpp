@@ -2,6 +2,8 @@
 
 #include "db/SuiteSchema.h"
 
+#include <QDateTime>
+
 // The worked day on line 10 (destinations: 1 UE, 2 CHN, 3 MI, 4 HL), counted
 // by hand. Columns: 1 P1, 2 P2, 3 P3, 4 DIF (typification GRAXARIA 2/3),
 // 5 "Não Apreendidas" (GRAXARIA 0), 6 "Condenações" (GRAXARIA 1), 7 P5, 8 P6,
@@ -138,6 +140,7 @@ void R101Fixture::registro(int id, int loteId, int tip, int tipB, QVariant camar
                                  {"ID_LOTE_ABATE", loteId},
                                  {"CODIGO_EMPRESA", empresaDoLote},
                                  {"DATA_ABATE", date},
+                                 {"SEQUENCIA_ABATE", sequenciaAbate(id)},
                                  {"ID_TIPIFICACAO", tip},
                                  {"ID_TIPIFICACAO_B", tipB},
                                  {"PROCEDENCIA_CAMARA", camara},
@@ -145,7 +148,7 @@ void R101Fixture::registro(int id, int loteId, int tip, int tipB, QVariant camar
 }
 
 void R101Fixture::historico(int registroId, const char* banda, const char* ponto, int anterior, int atual,
-                            QVariant motivo)
+                            QVariant motivo, QVariant dataHora)
 {
     db.insert("HISTORICO_ANOMALIA", {{"ID_HISTORICO_ANOMALIA", nextHistorico_++},
                                      {"ID_REGISTRO_ABATE", registroId},
@@ -153,7 +156,8 @@ void R101Fixture::historico(int registroId, const char* banda, const char* ponto
                                      {"PONTO_CONTROLE", ponto},
                                      {"ID_HABILITACAO_ANTERIOR", anterior},
                                      {"ID_HABILITACAO_ATUAL", atual},
-                                     {"MOTIVO_DESCLASSIFICACAO", motivo}});
+                                     {"MOTIVO_DESCLASSIFICACAO", motivo},
+                                     {"DATA_HORA", dataHora}});
 }
 
 void R101Fixture::diaExemplo()
@@ -204,6 +208,54 @@ void R101Fixture::diaExemplo()
 
     registro(9, 201, 1, 1, nulo(), nulo());
     historico(9, "A", "P5", 3, 1);
+}
+
+// The hard day, line 10 (the sides tests check these by hand):
+// Lot 301 "01" (UE), pen 6:
+//   R31 side A normal, side B GRAXARIA 0 condemned; DIF row on B, reason 12
+//      -> Não Apreendidas 0.5, through the second side's typification only
+//   R32 side A normal, side B GRAXARIA 1; DIF row on A, reason 11
+//      -> Condenações 0.5 (side B)
+//   R33 side A GRAXARIA 2, side B normal; DIF row reason 13 -> the DIF
+//      column 0.5 per PARAMETROS row of company 1
+//   R34 slaughtered the next day, chamber B = HL: UE 0.5, TOTAL 1.0; HL gets
+//      no column (the header reads the day's records only)
+//   R35 both sides GRAXARIA 1; DIF rows reason 11 at 10:00 (-> CHN) and
+//      09:00 (-> MI) -> Condenações 1.0 (0.5 more per extra PARAMETROS row),
+//      listed with the 09:00 row
+//   R36 normal; two P2 rows of side A (-> MI at 08:10, -> CHN at 08:00)
+//      -> P2 0.5, listed with the 08:00 row
+//   UE 5.5, TOTAL 6.0
+// Lot 302 "02" (CHN), no pens, no records: all 0.
+void R101Fixture::casosDificeis()
+{
+    const QDate d = diaDificil();
+    lote(301, 1, 1, d, 1);
+    lote(302, 1, 2, d, 2);
+    db.insert("LOTE_ABATE_CURRAL",
+              {{"ID_LOTE_ABATE_CURRAL", 301}, {"ID_LOTE_ABATE", 301}, {"CURRAL", "C31"}, {"QUANTIDADE", 6}});
+    const auto at = [&d](int hour, int minute) { return QDateTime(d, QTime(hour, minute)); };
+
+    registro(31, 301, 1, 3, nulo(), nulo(), d);
+    historico(31, "B", "DIF", 1, 3, 12, at(9, 30));
+    registro(32, 301, 1, 2, nulo(), nulo(), d);
+    historico(32, "A", "DIF", 1, 3, 11, at(9, 40));
+    registro(33, 301, 4, 1, nulo(), nulo(), d);
+    historico(33, "A", "DIF", 1, 3, 13, at(9, 50));
+    registro(34, 301, 1, 1, nulo(), 4, d.addDays(1));
+    registro(35, 301, 2, 2, nulo(), nulo(), d);
+    historico(35, "A", "DIF", 1, 2, 11, at(10, 0));
+    historico(35, "B", "DIF", 1, 3, 11, at(9, 0));
+    registro(36, 301, 1, 1, nulo(), nulo(), d);
+    historico(36, "A", "P2", 1, 3, nulo(), at(8, 10));
+    historico(36, "A", "P2", 1, 2, nulo(), at(8, 0));
+}
+
+void R101Fixture::parametrosRepetidos()
+{
+    db.exec("DROP TABLE PARAMETROS");
+    db.exec("CREATE TABLE PARAMETROS (CODIGO_EMPRESA INTEGER, DATA_EMISSAO_RELATORIO INTEGER)");
+    db.exec("INSERT INTO PARAMETROS VALUES (1, 0), (1, 0), (2, 1)");
 }
 
 void R101Fixture::lotesSimples(int line, const QDate& date, int count, int firstId)

@@ -25,11 +25,25 @@ struct R101Fixture {
 
     explicit R101Fixture(test::FixtureDb& db);
 
+    // The slaughter sequence of each record: apart from its key, so a listing
+    // that mixes the two shows.
+    static int sequenciaAbate(int idRegistroAbate) { return 1000 + idRegistroAbate; }
+
     // The base tables (no lots).
     void base();
     // The worked day: lots "01", "02", "12" (sequence 123) and "31" on line 10,
     // lot "05" on line 20, and a lot on line 10 the day after.
     void diaExemplo();
+    // A week after the worked day (diaDificil()), on line 10: the rows
+    // a count is easy to get wrong on: sides counted through the second
+    // side's typification only, a record slaughtered the next day in a lot of
+    // the day, several qualifying history rows of one side, a lot without
+    // records (see R101Fixture.cpp).
+    static QDate diaDificil() { return dia().addDays(7); }
+    void casosDificeis();
+    // PARAMETROS as the suite's table allows it, without a key: company 1
+    // gets a second row, so its first sides count once per row.
+    void parametrosRepetidos();
     // `count` lots of one carcass each on `line` and `date`, sequences 1..count.
     void lotesSimples(int line, const QDate& date, int count, int firstId);
     // Adds `count` new habilitações, each met by one carcass slaughtered on
@@ -42,7 +56,8 @@ struct R101Fixture {
 private:
     void lote(int id, int oc, int destino, const QDate& date, int sequencia);
     void registro(int id, int lote, int tip, int tipB, QVariant camara, QVariant camaraB, const QDate& date = dia());
-    void historico(int registro, const char* banda, const char* ponto, int anterior, int atual, QVariant motivo = {});
+    void historico(int registro, const char* banda, const char* ponto, int anterior, int atual, QVariant motivo = {},
+                   QVariant dataHora = {});
     int nextHistorico_ = 1;
     int extras_ = 0;
 };

@@ -1,0 +1,85 @@
+#include "reports/r101/R101CountSides.h"
+
+#include "db/Query.h"
+
+namespace r101 {
+
+std::optional<sql::CountKind> countKind(const CountColumn& column)
+{
+    using sql::CountKind;
+    const bool dif = column.sigla == QLatin1String("DIF");
+    const bool condenacao = column.condenacao == 1;
+    const bool naoApreendidas = column.naoApreendidas == 1;
+    const bool neither = column.condenacao == 0 && column.naoApreendidas == 0;
+    if (column.tipoGrupo == QLatin1String("P"))
+        return neither ? std::optional(CountKind::Habilitacao) : std::nullopt;
+    if (column.tipoGrupo != QLatin1String("M"))
+        return std::nullopt;
+    if (neither)
+        return dif ? CountKind::Sequestro : CountKind::ControlPoint;
+    // The first side's GRAXARIA 1 branch does not look at SIGLA; its statement
+    // tests the rest as the count does.
+    if (condenacao && column.naoApreendidas == 0)
+        return CountKind::Condenacoes;
+    if (naoApreendidas && column.condenacao == 0)
+        return CountKind::NaoApreendidas;
+    return std::nullopt;
+}
+
+double sumOf(const QVector<CarcassSide>& sides)
+{
+    double sum = 0;
+    for (const CarcassSide& side : sides)
+        sum += side.qtde;
+    return sum;
+}
+
+R101CountSides::R101CountSides(db::Connection& connection) : connection_(connection)
+{
+}
+
+QVector<CarcassSide> R101CountSides::sides(const CountLot& lot, const CountColumn& column)
+{
+    const std::optional<sql::CountKind> kind = countKind(column);
+    if (!kind)
+        return {};
+    db::Query query(&connection_);
+    query.setSql(sql::totaisSides(*kind));
+    query.setParamString(QStringLiteral("SIGLA"), column.sigla);
+    query.setParamString(QStringLiteral("TIPO_GRUPO"), column.tipoGrupo);
+    query.setParamFloat(QStringLiteral("ID_LOTE_ABATE"), lot.idLoteAbate);
+    query.setParamFloat(QStringLiteral("CONDENACAO"), column.condenacao);
+    query.setParamFloat(QStringLiteral("NAO_APREENDIDAS"), column.naoApreendidas);
+    query.open();
+
+    QVector<CarcassSide> result;
+    const auto text = [&query](const char* name) { return query.fieldByName(QLatin1String(name)).asString(); };
+    for (query.first(); !query.eof(); query.next()) {
+        CarcassSide side;
+        side.lote = lot.lote;
+        side.caption = column.caption;
+        side.idRegistroAbate = qint64(query.fieldByName(QStringLiteral("ID_REGISTRO_ABATE")).asFloat());
+        side.sequenciaAbate = text("SEQUENCIA_ABATE");
+        side.banda = text("BANDA");
+        side.pontoControle = text("PONTO_CONTROLE");
+        side.habilitacaoAnterior = text("HABILITACAO_ANTERIOR");
+        side.habilitacaoAtual = text("HABILITACAO_ATUAL");
+        const QString motivo = text("MOTIVO");
+        const QString descricao = text("DESCRICAO_MOTIVO");
+        side.motivo = descricao.isEmpty() ? motivo : QStringLiteral("%1 - %2").arg(motivo, descricao);
+        side.dataHora = query.fieldByName(QStringLiteral("DATA_HORA")).asDateTime();
+        side.qtde = query.fieldByName(QStringLiteral("QTDE")).asFloat();
+        result.append(side);
+    }
+    return result;
+}
+
+QVector<CarcassSide> R101CountSides::sides(const QVector<CountLot>& lots, const CountColumn& column)
+{
+    QVector<CarcassSide> result;
+    for (const CountLot& lot : lots)
+        result += sides(lot, column);
+    return result;
+}
+
+} // namespace r101

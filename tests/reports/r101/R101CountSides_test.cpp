@@ -1,0 +1,239 @@
+// The carcass sides behind every count of R101: the detail statements run on
+// the fixture days, and their sides add up to the cells the report prints.
+#include "R101TestBase.h"
+
+#include "report_engine/DBText.h"
+#include "reports/r101/R101CountSides.h"
+
+using namespace Qt::StringLiterals;
+using r101::CarcassSide;
+using r101::CountColumn;
+using r101::sql::CountKind;
+
+namespace {
+
+struct Day {
+    const char* name;
+    QDate date;
+    bool repeatedParameters;
+};
+
+void PrintTo(const Day& day, std::ostream* out)
+{
+    *out << day.name << (day.repeatedParameters ? " (PARAMETROS repetidos)" : "");
+}
+
+} // namespace
+
+class R101CountSidesTest : public r101test::R101TestBase {
+protected:
+    R101CountSidesTest() { dados_.casosDificeis(); }
+
+    // Runs the day's report on line 10; the cell of every lot and shown
+    // column must be the sum of its sides, and every total the sum of its
+    // column's sides over all lots. Returns the kinds of count that had sides.
+    QSet<CountKind> expectSidesAddUpToCells(const QDate& date)
+    {
+        auto relatorio = novoRelatorio();
+        relatorio->run(r101test::R101Fixture::linha, date, r101test::R101Fixture::empresa);
+        r101::R101CountSides detail(conexao());
+        const QVector<r101::CountLot> lots = relatorio->countLots();
+        EXPECT_FALSE(lots.isEmpty());
+        QSet<CountKind> kindsSeen;
+        for (const CountColumn& column : relatorio->colunas.columns()) {
+            if (column.position > r101::R101Layout::colunas || !relatorio->layout.txtSigla[column.position]->visible())
+                continue;
+            SCOPED_TRACE(column.caption.toStdString());
+            const QString field = u"COLUNA%1"_s.arg(column.position);
+            double total = 0;
+            QVector<CarcassSide> everyLot;
+            for (const r101::CountLot& lot : lots) {
+                SCOPED_TRACE(lot.lote.toStdString());
+                const QVector<CarcassSide> sides = detail.sides(lot, column);
+                const double cell = cellOf(*relatorio, lot, field);
+                EXPECT_EQ(r101::sumOf(sides), cell);
+                for (const CarcassSide& side : sides) {
+                    EXPECT_EQ(side.qtde, 0.5);
+                    EXPECT_EQ(side.lote, lot.lote);
+                    EXPECT_EQ(side.caption, column.caption);
+                    EXPECT_TRUE(side.banda == u"A"_s || side.banda == u"B"_s) << side.banda.toStdString();
+                }
+                if (!sides.isEmpty())
+                    kindsSeen.insert(*r101::countKind(column));
+                total += cell;
+                everyLot += sides;
+            }
+            EXPECT_EQ(r101::sumOf(detail.sides(lots, column)), total);
+            EXPECT_EQ(detail.sides(lots, column).size(), everyLot.size());
+        }
+        return kindsSeen;
+    }
+
+    static double cellOf(r101::R101Relatorio& relatorio, const r101::CountLot& lot, const QString& field)
+    {
+        db::ClientDataset& cds = relatorio.cds_Relatorio;
+        for (cds.first(); !cds.eof(); cds.next())
+            if (cds.fieldByName(u"ID_LOTE_ABATE"_s).asFloat() == lot.idLoteAbate)
+                return cds.fieldByName(field).asFloat();
+        ADD_FAILURE() << "lot not in the report: " << lot.lote.toStdString();
+        return -1;
+    }
+
+    // The sides of one cell of line 10's report of `date`, by column caption and lot.
+    QVector<CarcassSide> sidesOf(const QDate& date, const QString& caption, const QString& lote)
+    {
+        auto relatorio = novoRelatorio();
+        relatorio->run(r101test::R101Fixture::linha, date, r101test::R101Fixture::empresa);
+        for (const CountColumn& column : relatorio->colunas.columns()) {
+            if (column.caption != caption)
+                continue;
+            for (const r101::CountLot& lot : relatorio->countLots())
+                if (lot.lote == lote)
+                    return r101::R101CountSides(conexao()).sides(lot, column);
+        }
+        ADD_FAILURE() << "no cell " << caption.toStdString() << " / " << lote.toStdString();
+        return {};
+    }
+
+    static QStringList identities(const QVector<CarcassSide>& sides)
+    {
+        QStringList result;
+        for (const CarcassSide& side : sides)
+            result << u"%1/%2%3"_s.arg(side.idRegistroAbate).arg(side.sequenciaAbate, side.banda);
+        return result;
+    }
+};
+
+TEST_F(R101CountSidesTest, EverySideOfEveryCellAddsUpToTheCellAndTheTotals)
+{
+    const Day days[] = {
+        {"dia exemplo", r101test::R101Fixture::dia(), false},
+        {"dia difícil", r101test::R101Fixture::diaDificil(), false},
+        {"dia exemplo", r101test::R101Fixture::dia(), true},
+        {"dia difícil", r101test::R101Fixture::diaDificil(), true},
+    };
+    QSet<CountKind> kindsSeen;
+    for (const Day& day : days) {
+        SCOPED_TRACE(::testing::PrintToString(day));
+        if (day.repeatedParameters)
+            dados_.parametrosRepetidos();
+        kindsSeen += expectSidesAddUpToCells(day.date);
+    }
+    // Every kind of count was explained by at least one side.
+    EXPECT_EQ(kindsSeen, QSet<CountKind>({CountKind::ControlPoint, CountKind::Condenacoes, CountKind::NaoApreendidas,
+                                          CountKind::Sequestro, CountKind::Habilitacao}));
+}
+
+TEST_F(R101CountSidesTest, HardRowsAreListedWithWhatMadeThemCount)
+{
+    const QDate day = r101test::R101Fixture::diaDificil();
+    const auto seq = [](int id) { return QString::number(r101test::R101Fixture::sequenciaAbate(id)); };
+
+    // The second side's typification alone.
+    const QVector<CarcassSide> naoApreendidas = sidesOf(day, u"Não Apreendidas"_s, u"01"_s);
+    EXPECT_EQ(identities(naoApreendidas), QStringList{u"31/%1B"_s.arg(seq(31))});
+    ASSERT_EQ(naoApreendidas.size(), 1);
+    EXPECT_EQ(naoApreendidas[0].pontoControle, u"DIF"_s);
+    EXPECT_EQ(naoApreendidas[0].habilitacaoAnterior, u"UE"_s);
+    EXPECT_EQ(naoApreendidas[0].habilitacaoAtual, u"MI"_s);
+    EXPECT_EQ(naoApreendidas[0].motivo, u"12 - Não apreendida"_s);
+    EXPECT_EQ(naoApreendidas[0].dataHora, QDateTime(day, QTime(9, 30)));
+
+    // Several qualifying DIF rows: the earliest tells where the carcass went.
+    const QVector<CarcassSide> condenacoes = sidesOf(day, u"Condenações"_s, u"01"_s);
+    EXPECT_EQ(identities(condenacoes),
+              QStringList({u"32/%1B"_s.arg(seq(32)), u"35/%1A"_s.arg(seq(35)), u"35/%1B"_s.arg(seq(35))}));
+    for (const CarcassSide& side : condenacoes.mid(1)) {
+        EXPECT_EQ(side.habilitacaoAtual, u"MI"_s);
+        EXPECT_EQ(side.dataHora, QDateTime(day, QTime(9, 0)));
+        EXPECT_EQ(side.motivo, u"11 - Graxaria"_s);
+    }
+
+    // Two rows of one side at one point: one side, the earliest row.
+    const QVector<CarcassSide> p2 = sidesOf(day, u"Linha de Inspeção"_s, u"01"_s);
+    EXPECT_EQ(identities(p2), QStringList{u"36/%1A"_s.arg(seq(36))});
+    ASSERT_EQ(p2.size(), 1);
+    EXPECT_EQ(p2[0].habilitacaoAtual, u"CHN"_s);
+    EXPECT_EQ(p2[0].dataHora, QDateTime(day, QTime(8, 0)));
+    EXPECT_TRUE(p2[0].motivo.isEmpty());
+
+    // A record of the next day counts in its lot; its HL side only under TOTAL.
+    const QVector<CarcassSide> total = sidesOf(day, u"TOTAL"_s, u"01"_s);
+    EXPECT_EQ(total.size(), 12);
+    EXPECT_TRUE(identities(total).contains(u"34/%1B"_s.arg(seq(34))));
+    EXPECT_FALSE(identities(sidesOf(day, u"UE"_s, u"01"_s)).contains(u"34/%1B"_s.arg(seq(34))));
+    for (const CarcassSide& side : total) {
+        EXPECT_TRUE(side.pontoControle.isEmpty());
+        EXPECT_FALSE(side.dataHora.isValid());
+        EXPECT_EQ(side.habilitacaoAnterior, u"UE"_s);
+    }
+
+    // A lot without records.
+    EXPECT_TRUE(sidesOf(day, u"TOTAL"_s, u"02"_s).isEmpty());
+}
+
+TEST_F(R101CountSidesTest, EachParameterRowOfTheCompanyListsTheFirstSideAgain)
+{
+    dados_.parametrosRepetidos();
+    const auto seq = [](int id) { return QString::number(r101test::R101Fixture::sequenciaAbate(id)); };
+    EXPECT_EQ(identities(sidesOf(r101test::R101Fixture::diaDificil(), u"Condenações"_s, u"01"_s)),
+              QStringList({u"32/%1B"_s.arg(seq(32)), u"35/%1A"_s.arg(seq(35)), u"35/%1A"_s.arg(seq(35)),
+                           u"35/%1B"_s.arg(seq(35))}));
+}
+
+TEST(R101CountKind, TheCountQueryParametersChooseTheBranches)
+{
+    const struct {
+        QString tipoGrupo;
+        QString sigla;
+        double condenacao;
+        double naoApreendidas;
+        std::optional<CountKind> kind;
+    } cases[] = {
+        {u"M"_s, u"P2"_s, 0, 0, CountKind::ControlPoint},
+        {u"M"_s, u"DIF"_s, 0, 0, CountKind::Sequestro},
+        {u"M"_s, u"DIF"_s, 1, 0, CountKind::Condenacoes},
+        // The first side's GRAXARIA 1 branch does not test SIGLA.
+        {u"M"_s, u"P2"_s, 1, 0, CountKind::Condenacoes},
+        {u"M"_s, u"DIF"_s, 0, 1, CountKind::NaoApreendidas},
+        {u"M"_s, u"DIF"_s, 1, 1, std::nullopt},
+        {u"M"_s, u"DIF"_s, 0.5, 0, std::nullopt},
+        {u"P"_s, u"UE"_s, 0, 0, CountKind::Habilitacao},
+        {u"P"_s, u"TOTAL"_s, 0, 0, CountKind::Habilitacao},
+        {u"P"_s, u"UE"_s, 1, 0, std::nullopt},
+        {u"m"_s, u"P2"_s, 0, 0, std::nullopt},
+        {u""_s, u"P2"_s, 0, 0, std::nullopt},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE((c.tipoGrupo + u'/' + c.sigla + u'/' + QString::number(c.condenacao) + u'/'
+                      + QString::number(c.naoApreendidas))
+                         .toStdString());
+        EXPECT_EQ(r101::countKind({1, u"x"_s, c.sigla, c.tipoGrupo, c.condenacao, c.naoApreendidas}), c.kind);
+    }
+}
+
+TEST(R101CountSidesStatements, EachKindKeepsItsBranchesOfTheCountStatementWordForWord)
+{
+    const QList<QStringList> branches = r101::sql::totaisBranches();
+    ASSERT_EQ(branches.size(), 9);
+    const QString count = r101::sql::totais().join(u'\n');
+    for (const QStringList& branch : branches) {
+        ASSERT_FALSE(branch.isEmpty());
+        EXPECT_TRUE(branch.first().startsWith(u"FROM KALDO_PEC."_s, Qt::CaseInsensitive))
+            << branch.first().toStdString();
+        EXPECT_TRUE(count.contains(branch.join(u'\n')));
+    }
+    const struct {
+        CountKind kind;
+        QList<int> branches;
+    } kinds[] = {{CountKind::ControlPoint, {0}},
+                 {CountKind::Condenacoes, {1, 2}},
+                 {CountKind::NaoApreendidas, {3, 4}},
+                 {CountKind::Sequestro, {5, 6}},
+                 {CountKind::Habilitacao, {7, 8}}};
+    for (const auto& k : kinds) {
+        const QString sides = r101::sql::totaisSides(k.kind).join(u'\n');
+        for (int b = 0; b < branches.size(); ++b)
+            EXPECT_EQ(sides.contains(branches[b].join(u'\n')), k.branches.contains(b)) << "branch " << b;
+    }
+}
