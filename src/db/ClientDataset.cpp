@@ -15,10 +15,8 @@ void ClientDataset::open()
     // closed again once its rows are copied.
     const bool wasActive = source->active();
     source->open();
-    QVector<Record> rows;
-    rows.reserve(source->recordCount());
-    for (int row = 0; row < source->recordCount(); ++row)
-        rows.append(source->recordAt(row));
+    // The copy shares the query's rows; closing the query leaves them to it alone.
+    RecordStore rows = source->records();
     const QStringList names = source->fieldNames();
     if (!wasActive)
         source->close();

@@ -12,13 +12,14 @@ void Dataset::close()
     // across a reopen of the same statement.
     rows_.clear();
     editBuffer_.clear();
+    editedFields_.clear();
     current_ = -1;
     active_ = false;
     editing_ = false;
     pastEnd_ = false;
 }
 
-void Dataset::load(const QStringList& names, QVector<Record> rows)
+void Dataset::load(const QStringList& names, RecordStore rows)
 {
     close();
     bool sameColumns = names.size() == names_.size();
@@ -108,7 +109,8 @@ void Dataset::edit()
         throw DbError(QStringLiteral("Cannot perform this operation on an empty dataset"));
     if (editing_)
         return;
-    editBuffer_ = rows_.at(current_);
+    editBuffer_ = rows_.record(current_);
+    editedFields_.fill(false, names_.size());
     editing_ = true;
 }
 
@@ -116,14 +118,20 @@ void Dataset::post()
 {
     if (!editing_)
         return;
-    rows_[current_] = editBuffer_;
+    // Only what changed is written back: the rest is the stored row already.
+    for (int index = 0; index < editedFields_.size(); ++index) {
+        if (editedFields_.at(index))
+            rows_.setValue(current_, index, editBuffer_.value(index));
+    }
     editBuffer_.clear();
+    editedFields_.clear();
     editing_ = false;
 }
 
 void Dataset::cancel()
 {
     editBuffer_.clear();
+    editedFields_.clear();
     editing_ = false;
 }
 
@@ -140,8 +148,7 @@ QVariant Dataset::valueAt(int fieldIndex) const
         throw DbError(QStringLiteral("List index out of bounds (%1)").arg(fieldIndex));
     if (!active_ || current_ < 0)
         return {};
-    const Record& record = editing_ ? editBuffer_ : rows_.at(current_);
-    return record.value(fieldIndex);
+    return editing_ ? editBuffer_.value(fieldIndex) : rows_.value(current_, fieldIndex);
 }
 
 void Dataset::setValueAt(int fieldIndex, const QVariant& value)
@@ -153,6 +160,7 @@ void Dataset::setValueAt(int fieldIndex, const QVariant& value)
     if (editBuffer_.size() <= fieldIndex)
         editBuffer_.resize(names_.size());
     editBuffer_[fieldIndex] = value;
+    editedFields_[fieldIndex] = true;
 }
 
 } // namespace db

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "db/Field.h"
+#include "db/RecordStore.h"
 
 #include <QStringList>
 #include <QVariant>
@@ -10,11 +11,11 @@
 
 namespace db {
 
-using Record = QVector<QVariant>;
 using Bookmark = int; // position of a record; stays valid until the dataset closes
 
 // A result set held in memory, walked with a current record. Queries and
-// client datasets both derive from it; every row is fetched when it opens.
+// client datasets both derive from it; every row is fetched when it opens and
+// kept in a RecordStore.
 class Dataset {
 public:
     virtual ~Dataset();
@@ -49,22 +50,25 @@ public:
     void cancel();
     bool editing() const { return editing_; }
 
-    // Raw access used by Field, grids and report pipelines.
+    // Raw access used by Field, grids and report pipelines; the stored rows
+    // leave out an edit not yet posted.
     QVariant valueAt(int fieldIndex) const;
     void setValueAt(int fieldIndex, const QVariant& value);
-    const Record& recordAt(int row) const { return rows_.at(row); }
+    Record recordAt(int row) const { return rows_.record(row); }
+    const RecordStore& records() const { return rows_; }
 
 protected:
     // Called by subclasses when they open: takes the column names and all rows.
-    void load(const QStringList& names, QVector<Record> rows);
+    void load(const QStringList& names, RecordStore rows);
 
 private:
     void postPendingEdit();
 
     QStringList names_;
     std::vector<std::unique_ptr<Field>> fields_;
-    QVector<Record> rows_;
+    RecordStore rows_;
     Record editBuffer_;
+    QVector<bool> editedFields_; // the fields setValueAt changed, which post writes
     int current_ = -1;
     bool active_ = false;
     bool editing_ = false;

@@ -14,7 +14,7 @@ using ParamValues = QHash<QString, QVariant>; // key: upper-case parameter name
 
 struct ResultSet {
     QStringList columnNames; // as Oracle reports them
-    QVector<Record> rows;
+    RecordStore rows;
 };
 
 // One database engine behind a Connection. Statement texts are always the

@@ -54,7 +54,7 @@ QVariant Pipeline::value(const QString& fieldName) const
     if (!data || lastRow_ < 0 || lastRow_ >= data->recordCount())
         return QVariant();
     const int index = data->fieldByName(fieldName).index();
-    return data->recordAt(lastRow_).value(index);
+    return data->records().value(lastRow_, index);
 }
 
 } // namespace report

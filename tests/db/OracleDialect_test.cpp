@@ -61,7 +61,7 @@ protected:
         const db::ResultSet result = connection_.backend().select(oracleSql, params);
         if (columns)
             *columns = result.columnNames;
-        return result.rows;
+        return result.rows.toVector();
     }
 
     // A value as text: "NULL" for null, dates in the stored form.
