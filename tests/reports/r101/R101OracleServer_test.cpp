@@ -4,6 +4,7 @@
 #include "db/DbError.h"
 #include "forms/MaskedDateEdit.h"
 #include "forms/TDBLookupComboBox.h"
+#include "reports/r101/R101CountSides.h"
 #include "reports/r101/R101Sql.h"
 #include "reports/r101/TF_RResumoDesclassificacoesRastreabilidade.h"
 #include "session/SessionSql.h"
@@ -70,6 +71,15 @@ OracleColumn suiteColumn(const QString& name)
         {"QTDE_MOTIVO", C::number("QTDE_MOTIVO")},
         {"QTDE", C::number("QTDE")},
         {"PRIORIDADE", C::number("PRIORIDADE")},
+        {"ID_REGISTRO_ABATE", C::number("ID_REGISTRO_ABATE", 10, 0, false)},
+        {"SEQUENCIA_ABATE", C::number("SEQUENCIA_ABATE", 6, 0)},
+        {"BANDA", C::varchar2("BANDA", 1)},
+        {"PONTO_CONTROLE", C::varchar2("PONTO_CONTROLE", 10)},
+        {"HABILITACAO_ANTERIOR", C::varchar2("HABILITACAO_ANTERIOR", 10)},
+        {"HABILITACAO_ATUAL", C::varchar2("HABILITACAO_ATUAL", 10)},
+        {"MOTIVO", C::number("MOTIVO", 4, 0)},
+        {"DESCRICAO_MOTIVO", C::varchar2("DESCRICAO_MOTIVO", 100)},
+        {"DATA_HORA", C::date("DATA_HORA")},
         {"DATA", C::date("Data", false)},
         {"LOGOTIPO", C::blob("LOGOTIPO")},
     };
@@ -356,6 +366,53 @@ TEST_F(R101OracleServer, ARequestSendsItsStatementsAsWrittenAndPrintsTheEmbedded
         EXPECT_NE(event.kind, DriverEvent::Kind::BeginTransaction);
         EXPECT_NE(event.kind, DriverEvent::Kind::Commit);
     }
+}
+
+// The sides behind every count, asked of the server, are the embedded
+// engine's: the detail statements as written, with the count's parameters.
+TEST_F(R101OracleServer, CountSidesOverTheServerAreTheEmbeddedOnes)
+{
+    auto embedded = novoRelatorio();
+    embedded->run(R101Fixture::linha, R101Fixture::dia(), R101Fixture::empresa);
+    auto relatorio = oracleReport();
+    relatorio->run(R101Fixture::linha, R101Fixture::dia(), R101Fixture::empresa);
+    server.clearEvents();
+
+    const QVector<r101::CountLot> lots = relatorio->countLots();
+    ASSERT_EQ(lots.size(), embedded->countLots().size());
+    r101::R101CountSides overServer(oracle.DBXConnection);
+    r101::R101CountSides local(conexao());
+    int sides = 0;
+    for (const r101::CountColumn& column : relatorio->colunas.columns()) {
+        SCOPED_TRACE(column.caption.toStdString());
+        const QVector<r101::CarcassSide> expected = local.sides(lots, column);
+        const QVector<r101::CarcassSide> found = overServer.sides(lots, column);
+        ASSERT_EQ(found.size(), expected.size());
+        for (int i = 0; i < found.size(); ++i) {
+            EXPECT_EQ(found.at(i).idRegistroAbate, expected.at(i).idRegistroAbate);
+            EXPECT_EQ(found.at(i).sequenciaAbate, expected.at(i).sequenciaAbate);
+            EXPECT_EQ(found.at(i).banda, expected.at(i).banda);
+            EXPECT_EQ(found.at(i).pontoControle, expected.at(i).pontoControle);
+            EXPECT_EQ(found.at(i).habilitacaoAnterior, expected.at(i).habilitacaoAnterior);
+            EXPECT_EQ(found.at(i).habilitacaoAtual, expected.at(i).habilitacaoAtual);
+            EXPECT_EQ(found.at(i).motivo, expected.at(i).motivo);
+            EXPECT_EQ(found.at(i).dataHora, expected.at(i).dataHora);
+            EXPECT_EQ(found.at(i).qtde, expected.at(i).qtde);
+        }
+        sides += found.size();
+    }
+    EXPECT_GT(sides, 0);
+    QSet<QString> kinds;
+    for (const DriverEvent& execution : server.executions()) {
+        kinds.insert(execution.text);
+        for (const BoundValue& bind : execution.binds)
+            EXPECT_EQ(bind.value.typeId(), int(test::statementParameterType(bind.placeholder.mid(1))))
+                << bind.placeholder.toStdString();
+    }
+    for (const r101::sql::CountKind kind :
+         {r101::sql::CountKind::ControlPoint, r101::sql::CountKind::Condenacoes, r101::sql::CountKind::NaoApreendidas,
+          r101::sql::CountKind::Sequestro, r101::sql::CountKind::Habilitacao})
+        EXPECT_TRUE(kinds.contains(text(r101::sql::totaisSides(kind)))) << int(kind);
 }
 
 // The window on the plant's server.
