@@ -1,0 +1,195 @@
+// r101-report's progress line: rewritten in place on a terminal, wiped at the
+// end, and nothing at all when its error output is not a terminal.
+#include <QFile>
+#include <QProcess>
+#include <QRegularExpression>
+#include <QTemporaryDir>
+#include <cerrno>
+#include <cstring>
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <pty.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <termios.h>
+#include <unistd.h>
+#include <vector>
+
+#ifdef R101_DEMO_DB_PATH
+
+namespace {
+
+// What the program left on its error output and how it ended.
+struct Finished {
+    int exitCode = -1;
+    QByteArray err;
+};
+
+// Reads `fd` until its writer is gone (a terminal's master reads EIO then).
+QByteArray readAll(int fd)
+{
+    QByteArray bytes;
+    char buffer[4096];
+    for (;;) {
+        const ssize_t n = read(fd, buffer, sizeof buffer);
+        if (n > 0)
+            bytes.append(buffer, n);
+        else if (n < 0 && errno == EINTR)
+            continue;
+        else
+            return bytes;
+    }
+}
+
+class ReportProgressLineTest : public ::testing::Test {
+protected:
+    static void SetUpTestSuite()
+    {
+        // 250 lots: the request lasts seconds, many times the half second a
+        // request stays quiet for.
+        day = new QTemporaryDir;
+        QProcess generator;
+        generator.start(QStringLiteral(R101_DEMO_DB_PATH),
+                        {QStringLiteral("--out"), day->path(), QStringLiteral("--days"), QStringLiteral("1"),
+                         QStringLiteral("--lots-per-day"), QStringLiteral("250"), QStringLiteral("--head-per-lot"),
+                         QStringLiteral("20")});
+        ASSERT_TRUE(generator.waitForFinished(300000));
+        ASSERT_EQ(generator.exitCode(), 0) << generator.readAllStandardError().toStdString();
+        // "day YYYY-MM-DD line N lots K", busiest first.
+        busiest = QString::fromUtf8(generator.readAllStandardOutput()).section(u'\n', 0, 0).split(u' ');
+    }
+    static void TearDownTestSuite()
+    {
+        delete day;
+        day = nullptr;
+    }
+
+    void SetUp() override
+    {
+        ASSERT_EQ(busiest.size(), 6);
+        ASSERT_EQ(busiest[5], QStringLiteral("250"));
+    }
+
+    QString pdf() const { return out.filePath(QStringLiteral("r101.pdf")); }
+
+    // r101-report writing the day's PDF, its error output on `errFd`.
+    Finished runWithErrorOutputOn(int errFd, int readFd)
+    {
+        const QStringList arguments{QStringLiteral(R101_REPORT_PATH),
+                                    QStringLiteral("--connection"),
+                                    day->filePath(QStringLiteral("connection.txt")),
+                                    QStringLiteral("--config"),
+                                    day->filePath(QStringLiteral("r101.conf")),
+                                    QStringLiteral("--pdf"),
+                                    pdf(),
+                                    QStringLiteral("--line"),
+                                    busiest[3],
+                                    QStringLiteral("--date"),
+                                    busiest[1]};
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+        environment.insert(QStringLiteral("ASAN_OPTIONS"), QStringLiteral("detect_leaks=1"));
+        environment.insert(
+            QStringLiteral("LSAN_OPTIONS"),
+            QStringLiteral("suppressions=" R101_SOURCE_DIR "/tests/support/lsan.supp:print_suppressions=0"));
+        environment.remove(QStringLiteral("R101_CONFIG"));
+
+        std::vector<QByteArray> storage;
+        std::vector<char*> argv, envp;
+        for (const QString& argument : arguments)
+            storage.push_back(QFile::encodeName(argument));
+        for (QByteArray& argument : storage)
+            argv.push_back(argument.data());
+        argv.push_back(nullptr);
+        std::vector<QByteArray> variables;
+        for (const QString& variable : environment.toStringList())
+            variables.push_back(variable.toLocal8Bit());
+        for (QByteArray& variable : variables)
+            envp.push_back(variable.data());
+        envp.push_back(nullptr);
+
+        posix_spawn_file_actions_t actions;
+        posix_spawn_file_actions_init(&actions);
+        posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
+        posix_spawn_file_actions_adddup2(&actions, errFd, 2);
+        posix_spawn_file_actions_addclose(&actions, errFd);
+        posix_spawn_file_actions_addclose(&actions, readFd);
+        pid_t child = 0;
+        const int spawned = posix_spawn(&child, argv[0], &actions, nullptr, argv.data(), envp.data());
+        posix_spawn_file_actions_destroy(&actions);
+        close(errFd); // the child holds the only writer now
+        Finished run;
+        if (spawned != 0) {
+            ADD_FAILURE() << "cannot start r101-report: " << strerror(spawned);
+            close(readFd);
+            return run;
+        }
+        run.err = readAll(readFd);
+        close(readFd);
+        int status = 0;
+        if (waitpid(child, &status, 0) == child && WIFEXITED(status))
+            run.exitCode = WEXITSTATUS(status);
+        return run;
+    }
+
+    static inline QTemporaryDir* day = nullptr;
+    static inline QStringList busiest;
+    QTemporaryDir out;
+};
+
+TEST_F(ReportProgressLineTest, OnATerminalOneLineIsRewrittenInPlaceAndWipedAtTheEnd)
+{
+    int master = -1;
+    int slave = -1;
+    termios raw{};
+    cfmakeraw(&raw); // the bytes as written, no line discipline in between
+    ASSERT_EQ(openpty(&master, &slave, nullptr, &raw, nullptr), 0) << strerror(errno);
+    const Finished run = runWithErrorOutputOn(slave, master);
+    ASSERT_EQ(run.exitCode, 0) << run.err.toStdString();
+    EXPECT_TRUE(QFile::exists(pdf()));
+
+    // Every showing goes back to the start of the line and clears it; no line
+    // is ever ended, and the last thing written is a bare wipe.
+    const QByteArray wipe("\r\033[K");
+    ASSERT_TRUE(run.err.startsWith(wipe)) << run.err.toStdString();
+    EXPECT_FALSE(run.err.contains('\n'));
+    EXPECT_TRUE(run.err.endsWith(wipe));
+    const QStringList shown = QString::fromUtf8(run.err.mid(wipe.size())).split(QString::fromUtf8(wipe));
+    ASSERT_GE(shown.size(), 2);
+    EXPECT_TRUE(shown.last().isEmpty());
+
+    static const QRegularExpression counting(QStringLiteral("^Calculando lote (\\d+) de 250…$"));
+    static const QRegularExpression paging(QStringLiteral("^Gerando página (\\d+)…$"));
+    int lastLot = 0;
+    int countings = 0;
+    bool paged = false;
+    for (qsizetype i = 0; i + 1 < shown.size(); ++i) {
+        const QString& line = shown.at(i);
+        if (const QRegularExpressionMatch lot = counting.match(line); lot.hasMatch()) {
+            // Lots counted in order, never after the pages started.
+            EXPECT_FALSE(paged) << line.toStdString();
+            EXPECT_GT(lot.captured(1).toInt(), lastLot) << line.toStdString();
+            EXPECT_LE(lot.captured(1).toInt(), 250) << line.toStdString();
+            lastLot = lot.captured(1).toInt();
+            ++countings;
+        } else {
+            EXPECT_TRUE(paging.match(line).hasMatch()) << line.toStdString();
+            paged = true;
+        }
+    }
+    EXPECT_GE(countings, 1);
+}
+
+TEST_F(ReportProgressLineTest, ThroughAPipeNothingIsWritten)
+{
+    int pipeFds[2];
+    ASSERT_EQ(pipe2(pipeFds, O_CLOEXEC), 0) << strerror(errno);
+    const Finished run = runWithErrorOutputOn(pipeFds[1], pipeFds[0]);
+    EXPECT_EQ(run.exitCode, 0);
+    EXPECT_TRUE(run.err.isEmpty()) << run.err.toStdString();
+    EXPECT_TRUE(QFile::exists(pdf()));
+}
+
+} // namespace
+
+#endif
