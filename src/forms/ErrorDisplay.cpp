@@ -13,9 +13,25 @@ QString ErrorDisplay::messageOf(const std::exception& error)
     return dbError ? dbError->message() : QString::fromUtf8(error.what());
 }
 
+QString ErrorDisplay::messageOfCurrent()
+{
+    try {
+        throw;
+    } catch (const std::exception& error) {
+        return messageOf(error);
+    } catch (...) {
+        return QStringLiteral("Ocorreu um erro inesperado e a operação foi interrompida.");
+    }
+}
+
 void ErrorDisplay::show(QWidget* parent, const std::exception& error)
 {
     show(parent, messageOf(error));
+}
+
+void ErrorDisplay::showCurrent(QWidget* parent)
+{
+    show(parent, messageOfCurrent());
 }
 
 void ErrorDisplay::show(QWidget* parent, const QString& message)

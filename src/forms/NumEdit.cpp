@@ -4,9 +4,13 @@
 #include "forms/NumberText.h"
 #include "session/LocaleFormats.h"
 
+#include <QAction>
 #include <QApplication>
+#include <QClipboard>
+#include <QContextMenuEvent>
 #include <QFocusEvent>
 #include <QKeyEvent>
+#include <QMenu>
 #include <QPainter>
 #include <QStyleOptionFrame>
 
@@ -172,9 +176,20 @@ QChar TNumEdit::typedCharacter(const QKeyEvent* event)
         return NumEditKeyFilter::kPaste;
     if (event->matches(QKeySequence::Cut))
         return NumEditKeyFilter::kCut;
+    // Undo, redo and select-all type their control characters (Ctrl+Z, Ctrl+Y,
+    // Ctrl+A), which the filter refuses, whatever keys the platform binds them to.
+    if (event->matches(QKeySequence::Undo))
+        return QChar(26);
+    if (event->matches(QKeySequence::Redo))
+        return QChar(25);
+    if (event->matches(QKeySequence::SelectAll))
+        return QChar(1);
+
+    const Qt::KeyboardModifiers modifiers = event->modifiers();
+    const bool control = (modifiers & Qt::ControlModifier) && !(modifiers & Qt::AltModifier);
     switch (event->key()) {
     case Qt::Key_Backspace:
-        return NumEditKeyFilter::kBackspace;
+        return control ? QChar(0x7F) : NumEditKeyFilter::kBackspace; // Ctrl+Backspace types DEL
     case Qt::Key_Return:
     case Qt::Key_Enter:
         return QChar(13);
@@ -183,10 +198,53 @@ QChar TNumEdit::typedCharacter(const QKeyEvent* event)
     default:
         break;
     }
+    if (control) {
+        // Ctrl with a letter types that letter's control character (Ctrl+A is 1, Ctrl+Z 26).
+        if (event->key() >= Qt::Key_A && event->key() <= Qt::Key_Z)
+            return QChar(event->key() - Qt::Key_A + 1);
+        return QChar();
+    }
     const QString text = event->text();
-    if (text.size() != 1 || event->modifiers() & (Qt::ControlModifier | Qt::AltModifier) || !text.at(0).isPrint())
+    if (text.size() != 1 || modifiers & Qt::AltModifier || !text.at(0).isPrint())
         return QChar();
     return text.at(0);
+}
+
+bool TNumEdit::event(QEvent* event)
+{
+    // A shortcut key the filter refuses is not the edit's to claim: the
+    // window's own shortcut on it (say Ctrl+Z) acts, and without one the key
+    // reaches the filter and beeps.
+    if (event->type() == QEvent::ShortcutOverride) {
+        auto* key = static_cast<QKeyEvent*>(event);
+        const QChar typed = typedCharacter(key);
+        if (!typed.isNull() && !typed.isPrint() && !NumEditKeyFilter::admits(typed)) {
+            key->ignore();
+            return true;
+        }
+    }
+    return QLineEdit::event(event);
+}
+
+void TNumEdit::contextMenuEvent(QContextMenuEvent* event)
+{
+    // The menu offers what the keys offer: no undo, redo or select-all.
+    QMenu menu;
+    const auto item = [&](const char* name, const QString& caption, QKeySequence::StandardKey shortcut, bool enabled,
+                          const std::function<void()>& run) {
+        QAction* action = menu.addAction(caption, this, run);
+        action->setObjectName(QLatin1String(name));
+        action->setShortcut(shortcut);
+        action->setEnabled(enabled);
+    };
+    const bool selected = hasSelectedText();
+    const bool editable = !isReadOnly();
+    item("cut", QStringLiteral("Recor&tar"), QKeySequence::Cut, selected && editable, [this] { cut(); });
+    item("copy", QStringLiteral("&Copiar"), QKeySequence::Copy, selected, [this] { copy(); });
+    item("paste", QStringLiteral("Co&lar"), QKeySequence::Paste,
+         editable && !QGuiApplication::clipboard()->text().isEmpty(), [this] { paste(); });
+    item("delete", QStringLiteral("E&xcluir"), QKeySequence::Delete, selected && editable, [this] { del(); });
+    menu.exec(event->globalPos());
 }
 
 void TNumEdit::keyPressEvent(QKeyEvent* event)
@@ -227,8 +285,12 @@ void TNumEdit::keyPressEvent(QKeyEvent* event)
     event->accept();
     if (key.isNull())
         return;
+    if (key == NumEditKeyFilter::kBackspace) {
+        backspace(); // also Ctrl+H, which types the same character
+        return;
+    }
     if (key == typed && key.unicode() < 0x20) {
-        QLineEdit::keyPressEvent(event); // backspace and the clipboard keys
+        QLineEdit::keyPressEvent(event); // the clipboard keys
         return;
     }
     QString typedText = text();

@@ -45,15 +45,19 @@ double NumEditKeyFilter::valueOf(const EditState& state) const
     return NumberText::extractValue(state.text, decimalSeparator_);
 }
 
+bool NumEditKeyFilter::admits(QChar key)
+{
+    return key == kCopy || key == kBackspace || key == kPaste || key == kCut || key == QLatin1Char(',')
+           || key == QLatin1Char('-') || key == QLatin1Char('.')
+           || (key >= QLatin1Char('0') && key <= QLatin1Char('9'));
+}
+
 QChar NumEditKeyFilter::FilterKey(const EditState& state, QChar key, bool& beep) const
 {
     if (key == QLatin1Char(',') || key == QLatin1Char('.'))
         key = decimalSeparator_;
 
-    const bool admitted = key == kCopy || key == kBackspace || key == kPaste || key == kCut || key == QLatin1Char(',')
-                          || key == QLatin1Char('-') || key == QLatin1Char('.')
-                          || (key >= QLatin1Char('0') && key <= QLatin1Char('9'));
-    if (!admitted)
+    if (!admits(key))
         return refuse(beep);
 
     // Nothing may be typed in front of the minus sign.

@@ -26,6 +26,9 @@ public:
 
     NumEditKeyFilter(int decimals, QChar decimalSeparator);
 
+    // The characters the filter lets through at all; every other is refused.
+    static bool admits(QChar key);
+
     // Runs the filter steps in order. `beep` is set when the key was refused.
     QChar apply(EditState& state, QChar key, bool& beep) const;
 

@@ -145,9 +145,10 @@ void TCF_Print_Form7::runGuarded(ClickHandler handler, QObject* Sender)
     } catch (const report::RequestCancelled&) {
         ended(); // the user stopped it: nothing to tell
         return;
-    } catch (const std::exception& error) {
+    } catch (...) {
+        // Whatever a handler throws ends only the user's action, never the host's process.
         if (ended())
-            ErrorDisplay::show(this, error);
+            ErrorDisplay::showCurrent(this);
         return;
     }
     ended();

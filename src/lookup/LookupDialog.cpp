@@ -17,10 +17,12 @@
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QMenu>
+#include <QMouseEvent>
 #include <QRadioButton>
 #include <QShowEvent>
 #include <QTableView>
 #include <QToolButton>
+#include <utility>
 
 namespace lookup {
 
@@ -95,6 +97,10 @@ LookupDialog::LookupDialog(QWidget* parent) : QDialog(parent)
             model_->currentRowChanged();
         }
     });
+
+    grid_->installEventFilter(this);
+    grid_->viewport()->installEventFilter(this);
+    grid_->verticalHeader()->viewport()->installEventFilter(this);
 
     buildToolbar();
     buildSearchControls();
@@ -177,6 +183,10 @@ void LookupDialog::buildSearchControls()
     for (QRadioButton* radio : {RadioMaiuscula, RadioMinuscula, RadioIdentico}) {
         radio->setFont(radioFont);
         radio->setFixedSize(83, 17);
+        // The case options are one tab stop, on the checked one; the arrows move between them.
+        radio->setFocusPolicy(Qt::ClickFocus);
+        connect(radio, &QRadioButton::toggled, radio,
+                [radio](bool checked) { radio->setFocusPolicy(checked ? Qt::StrongFocus : Qt::ClickFocus); });
     }
     RadioMaiuscula->setChecked(true);
 }
@@ -236,9 +246,7 @@ QString LookupDialog::Predicado(const QString& operador, const QString& valor) c
 
 void LookupDialog::B_OKClick()
 {
-    // An accept during the show is dropped: the modal show starts afterwards.
-    if (!showing_)
-        accept();
+    accept();
 }
 
 void LookupDialog::B_CancelaClick()
@@ -343,14 +351,51 @@ void LookupDialog::syncGridToDataset()
                                              QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
 }
 
+bool LookupDialog::atGridEnd(bool forwards) const
+{
+    const QModelIndex current = grid_->currentIndex();
+    if (!current.isValid())
+        return true;
+    if (current.row() != (forwards ? model_->rowCount() - 1 : 0))
+        return false;
+    const int step = forwards ? 1 : -1;
+    for (int column = current.column() + step; column >= 0 && column < model_->columnCount(); column += step)
+        if (!grid_->isColumnHidden(column))
+            return false;
+    return true;
+}
+
 void LookupDialog::guarded(const std::function<void()>& action)
 {
     try {
         action();
     } catch (const SearchStopped&) {
-    } catch (const std::exception& error) {
-        forms::ErrorDisplay::show(this, error);
+    } catch (...) {
+        forms::ErrorDisplay::showCurrent(this);
     }
+}
+
+int LookupDialog::exec()
+{
+    starting_ = !isVisible();
+    return QDialog::exec();
+}
+
+void LookupDialog::done(int result)
+{
+    if (showing_ || starting_) {
+        // Closing now would hide the window before the modal loop starts, and
+        // the loop would then wait on a hidden window.
+        if (result != QDialog::Accepted)
+            pendingClose_ = result;
+        return;
+    }
+    closing(result);
+    QDialog::done(result);
+}
+
+void LookupDialog::closing(int)
+{
 }
 
 void LookupDialog::showEvent(QShowEvent* event)
@@ -361,10 +406,31 @@ void LookupDialog::showEvent(QShowEvent* event)
     showing_ = true;
     guarded([this] { FormShow(); });
     showing_ = false;
+    starting_ = false;
+    // Queued: it runs inside the modal loop, which starts right after the show.
+    if (const std::optional<int> close = std::exchange(pendingClose_, std::nullopt))
+        QMetaObject::invokeMethod(
+            this, [this, result = *close] { done(result); }, Qt::QueuedConnection);
 }
 
 bool LookupDialog::eventFilter(QObject* watched, QEvent* event)
 {
+    if (event->type() == QEvent::KeyPress && watched == grid_) {
+        const auto* key = static_cast<QKeyEvent*>(event);
+        const bool backwards =
+            key->key() == Qt::Key_Backtab || (key->key() == Qt::Key_Tab && key->modifiers() == Qt::ShiftModifier);
+        const bool forwards = key->key() == Qt::Key_Tab && key->modifiers() == Qt::NoModifier;
+        if ((forwards || backwards) && atGridEnd(forwards)) {
+            focusNextPrevChild(forwards);
+            return true;
+        }
+    }
+    if (event->type() == QEvent::MouseButtonDblClick
+        && (watched == grid_->viewport() || watched == grid_->verticalHeader()->viewport())
+        && static_cast<QMouseEvent*>(event)->button() == Qt::LeftButton) {
+        guarded([this] { gridDoubleClicked(); });
+        return true;
+    }
     if (watched == Word_Search) {
         if (event->type() == QEvent::ShortcutOverride && isEnterKey(static_cast<QKeyEvent*>(event)->key())) {
             event->accept(); // the box's own Enter, not the window's OK

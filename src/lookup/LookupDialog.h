@@ -7,6 +7,7 @@
 #include <QDialog>
 #include <QString>
 #include <functional>
+#include <optional>
 
 class QAction;
 class QComboBox;
@@ -94,6 +95,11 @@ public:
     void B_SairClick2();
     virtual void B_LocalizaClick() = 0;
 
+    // Modal. A close asked for while the window is still being shown takes
+    // effect once the modal loop runs; an accept then is dropped.
+    int exec() override;
+    void done(int result) override;
+
 protected:
     // The dialog's grid; the model shows cdsMain.
     QTableView* grid() const { return grid_; }
@@ -116,6 +122,11 @@ protected:
     // The show: FormShow runs while the window appears; an accept during it
     // is dropped, as the modal show starts afresh.
     virtual void FormShow() = 0;
+    // A double click anywhere in the grid: on a cell, a row's indicator or
+    // the empty area below the rows (the titles sort instead).
+    virtual void gridDoubleClicked() = 0;
+    // Runs as the window closes with `result`, before it hides.
+    virtual void closing(int result);
     void showEvent(QShowEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
 
@@ -123,11 +134,16 @@ private:
     void buildToolbar();
     void buildSearchControls();
     void buildMenus();
+    // Tab moves between the grid's cells; from its last cell (Shift+Tab: its
+    // first) the focus goes on to the next control instead of going round.
+    bool atGridEnd(bool forwards) const;
 
     QTableView* grid_;
     DatasetTableModel* model_;
     db::Connection* connection_ = nullptr;
-    bool showing_ = false;
+    bool showing_ = false;  // FormShow is running
+    bool starting_ = false; // exec has not reached its modal loop yet
+    std::optional<int> pendingClose_;
 };
 
 } // namespace lookup

@@ -48,7 +48,6 @@ TF_PesquisaGlobal7::TF_PesquisaGlobal7(QWidget* parent) : LookupDialog(parent)
     setTabOrder(RadioIdentico, DBGrid1);
     Word_Search->setFocus();
 
-    connect(DBGrid1, &QTableView::doubleClicked, this, [this] { guarded([this] { DBGrid1DblClick(); }); });
     connect(DBGrid1->horizontalHeader(), &QHeaderView::sectionClicked, this,
             [this](int column) { guarded([this, column] { DBGrid1TitleClick(column); }); });
 }
@@ -112,6 +111,11 @@ void TF_PesquisaGlobal7::B_LocalizaClick()
 void TF_PesquisaGlobal7::DBGrid1DblClick()
 {
     B_OKClick();
+}
+
+void TF_PesquisaGlobal7::gridDoubleClicked()
+{
+    DBGrid1DblClick();
 }
 
 void TF_PesquisaGlobal7::DBGrid1TitleClick(int column)

@@ -32,6 +32,7 @@ public:
 
 protected:
     void FormShow() override;
+    void gridDoubleClicked() override;
 };
 
 // The instance the module creates at load.

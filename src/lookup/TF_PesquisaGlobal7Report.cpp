@@ -2,6 +2,7 @@
 
 #include "db/DbError.h"
 #include "db/Field.h"
+#include "forms/SuiteStyle.h"
 #include "lookup/DatasetTableModel.h"
 #include "lookup/StatementMarkers.h"
 
@@ -57,14 +58,10 @@ QIcon markIcon(Mark mark)
     return QIcon(pixmap);
 }
 
-QToolButton* markButton(QWidget* parent, Mark mark, const QString& hint, int left)
+QToolButton* markButton(QWidget* parent, const char* name, Mark mark, const QString& hint, int left)
 {
-    auto* button = new QToolButton(parent);
-    button->setAutoRaise(true);
-    button->setIcon(markIcon(mark));
-    button->setToolTip(hint);
-    button->setGeometry(left, -1, 28, 27);
-    return button;
+    return forms::SuiteStyle::speedButton(parent, name, QString(), hint, markIcon(mark), QRect(left, -1, 28, 27),
+                                          Qt::ToolButtonIconOnly);
 }
 
 } // namespace
@@ -115,9 +112,12 @@ TF_PesquisaGlobal7Report::TF_PesquisaGlobal7Report(QWidget* parent) : LookupDial
 
     pnlMultiplasSelecao = new QWidget(this);
     pnlMultiplasSelecao->setFixedHeight(25);
-    b_SelecionarTodos = markButton(pnlMultiplasSelecao, Mark::All, QStringLiteral("Selecionar Todos"), 3);
-    b_DesmarcarTodos = markButton(pnlMultiplasSelecao, Mark::None, QStringLiteral("Desmarcar Todos"), 31);
-    b_InverterSelecao = markButton(pnlMultiplasSelecao, Mark::Inverted, QStringLiteral("Inverter Seleção"), 59);
+    b_SelecionarTodos =
+        markButton(pnlMultiplasSelecao, "b_SelecionarTodos", Mark::All, QStringLiteral("Selecionar Todos"), 3);
+    b_DesmarcarTodos =
+        markButton(pnlMultiplasSelecao, "b_DesmarcarTodos", Mark::None, QStringLiteral("Desmarcar Todos"), 31);
+    b_InverterSelecao =
+        markButton(pnlMultiplasSelecao, "b_InverterSelecao", Mark::Inverted, QStringLiteral("Inverter Seleção"), 59);
 
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
@@ -149,7 +149,6 @@ TF_PesquisaGlobal7Report::TF_PesquisaGlobal7Report(QWidget* parent) : LookupDial
 
     connect(chkAtivos, &QCheckBox::toggled, this, [this] { guarded([this] { chkAtivosClick(); }); });
     connect(chkInativos, &QCheckBox::toggled, this, [this] { guarded([this] { chkInativosClick(); }); });
-    connect(cxGrid1, &QTableView::doubleClicked, this, [this] { guarded([this] { cxGrid1DBTableView1DblClick(); }); });
     connect(b_SelecionarTodos, &QToolButton::clicked, this, [this] { guarded([this] { b_SelecionarTodosClick(); }); });
     connect(b_DesmarcarTodos, &QToolButton::clicked, this, [this] { guarded([this] { b_DesmarcarTodosClick(); }); });
     connect(b_InverterSelecao, &QToolButton::clicked, this, [this] { guarded([this] { b_InverterSelecaoClick(); }); });
@@ -300,11 +299,15 @@ void TF_PesquisaGlobal7Report::FormShow()
     B_LocalizaClick();
 }
 
-void TF_PesquisaGlobal7Report::done(int result)
+void TF_PesquisaGlobal7Report::closing(int result)
 {
     if (result != QDialog::Accepted)
         LimparParametros();
-    LookupDialog::done(result);
+}
+
+void TF_PesquisaGlobal7Report::gridDoubleClicked()
+{
+    cxGrid1DBTableView1DblClick();
 }
 
 void TF_PesquisaGlobal7Report::B_LocalizaClick()

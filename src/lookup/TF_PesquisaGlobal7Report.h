@@ -58,7 +58,8 @@ public:
 
 protected:
     void FormShow() override;
-    void done(int result) override; // FormCloseQuery
+    void gridDoubleClicked() override;
+    void closing(int result) override; // FormCloseQuery
 
 private:
     void LimparParametros();

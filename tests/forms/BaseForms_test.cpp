@@ -18,6 +18,7 @@
 #include <QTimer>
 #include <QToolButton>
 #include <gtest/gtest.h>
+#include <stdexcept>
 
 using forms::TCF_Global_Form7;
 using forms::TCF_Print_Form7;
@@ -85,14 +86,14 @@ public:
         if (whileRunning)
             whileRunning();
         if (fail)
-            throw db::DbError(QStringLiteral("ORA-01017: usuário/senha inválidos"));
+            fail();
     }
 
     QLineEdit* parameter;
     std::vector<QObject*> senders;
     bool guardDuringRun = false;
     QWidget* focusDuringRun = nullptr;
-    bool fail = false;
+    std::function<void()> fail; // throws what the handler's failure throws
     std::function<void()> whileRunning;
 };
 
@@ -302,24 +303,45 @@ TEST(PrintForm, ClickWhileARequestRunsIsDroppedSilently)
     EXPECT_EQ(form.senders[1], form.B_Imprime);
 }
 
+// What a handler may throw: a database error, any standard exception, or a
+// value of no standard type, which has no text of its own.
+struct Failure {
+    const char* name;
+    std::function<void()> raise;
+    const char* message;
+};
+
 TEST(PrintForm, FailingHandlerShowsTheErrorAndReleasesTheGuard)
 {
-    ReportWindow form;
-    showActive(form);
-    form.fail = true;
-    {
-        MessageBoxCloser closer;
-        form.B_Visualiza->click();
-        EXPECT_EQ(closer.text, QStringLiteral("ORA-01017: usuário/senha inválidos"));
-        EXPECT_EQ(closer.icon, QMessageBox::Critical);
-    }
-    EXPECT_FALSE(form.BotaoClicado);
-    EXPECT_TRUE(form.isVisible());
+    struct NotAStandardException {};
+    const Failure failures[] = {
+        {"database", [] { throw db::DbError(QStringLiteral("ORA-01017: usuário/senha inválidos")); },
+         "ORA-01017: usuário/senha inválidos"},
+        {"standard", [] { throw std::runtime_error("Página fora do relatório"); }, "Página fora do relatório"},
+        {"not standard", [] { throw NotAStandardException(); },
+         "Ocorreu um erro inesperado e a operação foi interrompida."},
+        {"plain value", [] { throw 42; }, "Ocorreu um erro inesperado e a operação foi interrompida."},
+    };
+    for (const Failure& failure : failures) {
+        SCOPED_TRACE(failure.name);
+        ReportWindow form;
+        showActive(form);
+        form.fail = failure.raise;
+        {
+            MessageBoxCloser closer;
+            form.B_Visualiza->click();
+            EXPECT_EQ(closer.shown, 1);
+            EXPECT_EQ(closer.text, QString::fromUtf8(failure.message));
+            EXPECT_EQ(closer.icon, QMessageBox::Critical);
+        }
+        EXPECT_FALSE(form.BotaoClicado);
+        EXPECT_TRUE(form.isVisible());
 
-    form.fail = false;
-    form.B_Imprime->click();
-    ASSERT_EQ(form.senders.size(), 2u);
-    EXPECT_EQ(form.senders[1], form.B_Imprime);
+        form.fail = nullptr;
+        form.B_Imprime->click();
+        ASSERT_EQ(form.senders.size(), 2u);
+        EXPECT_EQ(form.senders[1], form.B_Imprime);
+    }
 }
 
 TEST(PrintForm, SairClosesTheWindow)

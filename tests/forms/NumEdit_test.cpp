@@ -2,9 +2,14 @@
 #include "forms/NumEditKeyFilter.h"
 #include "forms/NumberText.h"
 
+#include <QAction>
 #include <QApplication>
+#include <QClipboard>
+#include <QContextMenuEvent>
 #include <QLocale>
+#include <QMenu>
 #include <QTest>
+#include <QTimer>
 #include <QVBoxLayout>
 #include <gtest/gtest.h>
 
@@ -406,4 +411,106 @@ TEST_F(NumEditWidgetTest, TypingStopsWhenTheTextFillsTheVisibleWidth)
 
     f.edit->setText(QString(40, QLatin1Char('1'))); // pasted text is not held to the width
     EXPECT_EQ(f.edit->text().size(), 40);
+}
+
+namespace {
+
+// Keys that type a character the filter never admits, Ctrl held: none of them
+// may reach the edit's own undo, redo, select-all or line deletion.
+struct RefusedControlKey {
+    const char* name;
+    Qt::Key key;
+    Qt::KeyboardModifiers modifiers;
+};
+
+const RefusedControlKey kRefusedControlKeys[] = {
+    {"undo", Qt::Key_Z, Qt::ControlModifier},
+    {"select_all", Qt::Key_A, Qt::ControlModifier},
+    {"redo", Qt::Key_Y, Qt::ControlModifier},
+    {"redo_with_shift", Qt::Key_Z, Qt::ControlModifier | Qt::ShiftModifier},
+    {"delete_to_line_end", Qt::Key_K, Qt::ControlModifier},
+    {"delete_line", Qt::Key_U, Qt::ControlModifier},
+    {"delete_word_before", Qt::Key_Backspace, Qt::ControlModifier},
+    {"digit_with_ctrl", Qt::Key_5, Qt::ControlModifier},
+};
+
+class NumEditControlKeyTest : public BrazilianLocale, public ::testing::WithParamInterface<RefusedControlKey> {};
+
+} // namespace
+
+TEST_P(NumEditControlKeyTest, ChangesNeitherTextNorSelection)
+{
+    const RefusedControlKey c = GetParam();
+    FocusedEdit f;
+    f.edit->SetValue(4);
+    f.focusEdit();
+    // Typed text leaves an undo history behind.
+    QTest::keyClicks(f.edit, "73");
+    QTest::keyClick(f.edit, Qt::Key_Left);
+    ASSERT_EQ(f.edit->text(), QStringLiteral("73"));
+
+    QTest::keyClick(f.edit, c.key, c.modifiers);
+    EXPECT_EQ(f.edit->text(), QStringLiteral("73"));
+    EXPECT_FALSE(f.edit->hasSelectedText());
+    EXPECT_EQ(f.edit->cursorPosition(), 1);
+    QTest::keyClick(f.edit, '9');
+    EXPECT_EQ(f.edit->text(), QStringLiteral("793")) << "typing goes on at the caret";
+}
+
+INSTANTIATE_TEST_SUITE_P(Keys, NumEditControlKeyTest, ::testing::ValuesIn(kRefusedControlKeys),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(NumEditWidgetTest, ClipboardKeysStillWorkWithCtrl)
+{
+    FocusedEdit f;
+    f.edit->SetValue(12);
+    f.focusEdit();
+    QTest::keyClick(f.edit, Qt::Key_C, Qt::ControlModifier);
+    EXPECT_EQ(QApplication::clipboard()->text(), QStringLiteral("12,00"));
+    QTest::keyClick(f.edit, Qt::Key_X, Qt::ControlModifier);
+    EXPECT_EQ(f.edit->text(), QString());
+    QTest::keyClick(f.edit, Qt::Key_V, Qt::ControlModifier);
+    EXPECT_EQ(f.edit->text(), QStringLiteral("12,00"));
+    f.edit->setCursorPosition(2);
+    QTest::keyClick(f.edit, Qt::Key_H, Qt::ControlModifier); // the character Backspace types
+    EXPECT_EQ(f.edit->text(), QStringLiteral("1,00"));
+}
+
+TEST_F(NumEditWidgetTest, WindowShortcutOnARefusedKeyActsAndTheTextStays)
+{
+    FocusedEdit f;
+    QAction zoom(&f.window);
+    zoom.setShortcut(QKeySequence(Qt::CTRL | Qt::Key_Z));
+    f.window.addAction(&zoom);
+    int zooms = 0;
+    QObject::connect(&zoom, &QAction::triggered, [&] { ++zooms; });
+    f.focusEdit();
+    QTest::keyClicks(f.edit, "58");
+    QTest::keyClick(f.edit, Qt::Key_Z, Qt::ControlModifier);
+    EXPECT_EQ(zooms, 1);
+    EXPECT_EQ(f.edit->text(), QStringLiteral("58"));
+}
+
+TEST_F(NumEditWidgetTest, ContextMenuOffersWhatTheKeysOffer)
+{
+    FocusedEdit f;
+    f.focusEdit();
+    QTest::keyClicks(f.edit, "58");
+    f.edit->setSelection(1, 1);
+    QApplication::clipboard()->setText(QStringLiteral("3"));
+    QStringList offered;
+    QTimer::singleShot(0, [&] {
+        auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+        ASSERT_TRUE(menu);
+        for (const QAction* action : menu->actions())
+            if (action->isEnabled())
+                offered.append(action->objectName());
+        menu->actions().at(2)->trigger(); // paste over the selected 8
+        menu->close();
+    });
+    const QPoint at = f.edit->rect().center();
+    QContextMenuEvent event(QContextMenuEvent::Mouse, at, f.edit->mapToGlobal(at));
+    QApplication::sendEvent(f.edit, &event);
+    EXPECT_EQ(offered, (QStringList{"cut", "copy", "paste", "delete"})) << "no undo, redo nor select-all";
+    EXPECT_EQ(f.edit->text(), QStringLiteral("53"));
 }

@@ -8,6 +8,7 @@
 #include "session/TGlobal_Library.h"
 
 #include <QLabel>
+#include <QShowEvent>
 #include <QToolButton>
 #include <algorithm>
 #include <memory>
@@ -74,18 +75,25 @@ TF_RResumoDesclassificacoesRastreabilidade::~TF_RResumoDesclassificacoesRastreab
 void TF_RResumoDesclassificacoesRastreabilidade::showEvent(QShowEvent* event)
 {
     forms::TCF_Print_Form7::showEvent(event);
+    // The window system's own show (a restore from minimised) is no new
+    // showing: the line and date the user chose stay.
+    if (event->spontaneous())
+        return;
     try {
         FormShow(this);
-    } catch (const std::exception& error) {
-        forms::ErrorDisplay::show(this, error);
+    } catch (...) {
+        forms::ErrorDisplay::showCurrent(this);
     }
 }
 
 void TF_RResumoDesclassificacoesRastreabilidade::FormShow(QObject*)
 {
     cxDateEditDataAbate->setDate(QDate::currentDate());
-    cds_LinhaProducao.open();
-    DBLookupComboBoxLinha->refreshList();
+    // An open list keeps its current record, the line last chosen.
+    if (!cds_LinhaProducao.active()) {
+        cds_LinhaProducao.open();
+        DBLookupComboBoxLinha->refreshList();
+    }
     DBLookupComboBoxLinha->setKeyValue(
         cds_LinhaProducao.isEmpty() ? QVariant(0)
                                     : cds_LinhaProducao.fieldByName(QStringLiteral("ID_LINHA_PRODUCAO")).value());

@@ -76,6 +76,51 @@ TEST_F(R101Window, ShowsTodayAndTheCurrentCompanysFirstLine)
                          QStringLiteral("r101-janela-parametros.png"));
 }
 
+// Counts the window system's own show events of a widget.
+class SpontaneousShows : public QObject {
+public:
+    explicit SpontaneousShows(QWidget& widget) { widget.installEventFilter(this); }
+    int count = 0;
+
+protected:
+    bool eventFilter(QObject*, QEvent* event) override
+    {
+        count += event->type() == QEvent::Show && event->spontaneous();
+        return false;
+    }
+};
+
+TEST_F(R101Window, RestoreFromMinimisedKeepsTheChosenLineAndDate)
+{
+    mostra();
+    const int otherLine = janela.DBLookupComboBoxLinha->itemData(1).toInt();
+    const QDate day(2024, 3, 5);
+    escolhe(otherLine, day);
+    SpontaneousShows shows(janela);
+
+    janela.showMinimized();
+    ASSERT_TRUE(janela.isMinimized());
+    janela.showNormal();
+    ASSERT_FALSE(janela.isMinimized());
+    ASSERT_GE(shows.count, 1) << "the restore brought no show event of the window system";
+
+    EXPECT_EQ(janela.cxDateEditDataAbate->date(), day);
+    EXPECT_EQ(janela.DBLookupComboBoxLinha->KeyValue().toInt(), otherLine);
+    EXPECT_EQ(janela.DBLookupComboBoxLinha->currentText(), "Abate Norte");
+    EXPECT_EQ(janela.cds_LinhaProducao.fieldByName("ID_LINHA_PRODUCAO").value().toInt(), otherLine);
+}
+
+TEST_F(R101Window, ShowingAgainSetsTodayAndKeepsTheChosenLine)
+{
+    mostra();
+    const int otherLine = janela.DBLookupComboBoxLinha->itemData(1).toInt();
+    escolhe(otherLine, QDate(2024, 3, 5));
+    janela.hide();
+    mostra();
+    EXPECT_EQ(janela.cxDateEditDataAbate->date(), QDate::currentDate());
+    EXPECT_EQ(janela.DBLookupComboBoxLinha->KeyValue().toInt(), otherLine) << "the open line list keeps its record";
+}
+
 // The date field as a person meets it: a click puts the caret somewhere, and
 // typing there replaces the mask's digits.
 class R101DateField : public R101Window {
