@@ -126,10 +126,9 @@ void RecordStore::append(const Record& record)
 
 void RecordStore::clear()
 {
-    cells_.clear();
-    pooled_.clear();
-    rows_ = 0;
-    width_ = 0;
+    // Not QList::clear(): on rows another copy still shares, that allocates an
+    // empty list of the same capacity.
+    *this = RecordStore();
 }
 
 Record RecordStore::record(int row) const
