@@ -25,19 +25,26 @@ struct Parser {
                            QStringLiteral("Write R101's lot table and totals to this CSV file (UTF-8, ';', "
                                           "decimal comma)."),
                            QStringLiteral("OUT")};
+    QCommandLineOption explain{QStringLiteral("explain"),
+                               QStringLiteral("Write every carcass side behind every count above zero of R101 to "
+                                              "this CSV file: lot, column, record, sequence, side, control point, "
+                                              "habilitação before and after, reason, date-time, 0.5."),
+                               QStringLiteral("OUT")};
     QCommandLineOption view{QStringLiteral("view"),
                             QStringLiteral("Open this report archive in the preview window (page, print, save as "
                                            "PDF); with --pdf OUT write its pages to OUT instead, without a window. "
                                            "Needs no connection."),
                             QStringLiteral("FILE")};
-    QCommandLineOption line{QStringLiteral("line"),
-                            QStringLiteral("With --pdf, --archive, --xlsx or --csv: the production line; default: "
-                                           "the first line of the report window's list."),
-                            QStringLiteral("ID")};
-    QCommandLineOption date{QStringLiteral("date"),
-                            QStringLiteral("With --pdf, --archive, --xlsx or --csv: the slaughter date; default: "
-                                           "today."),
-                            QStringLiteral("YYYY-MM-DD")};
+    QCommandLineOption line{
+        QStringLiteral("line"),
+        QStringLiteral("With --pdf, --archive, --xlsx, --csv or --explain: the production line; default: "
+                       "the first line of the report window's list."),
+        QStringLiteral("ID")};
+    QCommandLineOption date{
+        QStringLiteral("date"),
+        QStringLiteral("With --pdf, --archive, --xlsx, --csv or --explain: the slaughter date; default: "
+                       "today."),
+        QStringLiteral("YYYY-MM-DD")};
     QCommandLineOption help{{QStringLiteral("h"), QStringLiteral("help")}, QStringLiteral("Show this help.")};
 
     Parser()
@@ -46,8 +53,9 @@ struct Parser {
             "Runs the report module's session and report R101 in this program's own process, without a\n"
             "window and without loading libr101.so: the administrator's connection check (SELECT SYSDATE,\n"
             "USER, KALDO.PKG_KALDO.GET_EMPRESA FROM DUAL) and R101 written to PDF, a report archive, XLSX\n"
-            "or CSV files. --view shows or converts a report archive without any connection."));
-        parser.addOptions({check, pdf, archive, xlsx, csv, view, line, date, help});
+            "or CSV files, and the carcass sides behind its counts. --view shows or converts a report archive without "
+            "any connection."));
+        parser.addOptions({check, pdf, archive, xlsx, csv, explain, view, line, date, help});
     }
 };
 
@@ -62,10 +70,11 @@ ReportOptions ReportOptions::parse(const QStringList& arguments)
         options.help = true;
         return options;
     }
-    options.outputs = {p.parser.value(p.pdf), p.parser.value(p.archive), p.parser.value(p.xlsx), p.parser.value(p.csv)};
+    options.outputs = {p.parser.value(p.pdf), p.parser.value(p.archive), p.parser.value(p.xlsx), p.parser.value(p.csv),
+                       p.parser.value(p.explain)};
     options.view = p.parser.value(p.view);
-    const bool reportOutput =
-        !options.outputs.archive.isEmpty() || !options.outputs.xlsx.isEmpty() || !options.outputs.csv.isEmpty();
+    const bool reportOutput = !options.outputs.archive.isEmpty() || !options.outputs.xlsx.isEmpty()
+                              || !options.outputs.csv.isEmpty() || !options.outputs.explain.isEmpty();
     if (p.parser.isSet(p.view)) {
         if (options.view.isEmpty())
             throw std::invalid_argument("--view needs a report archive FILE");
@@ -77,9 +86,9 @@ ReportOptions ReportOptions::parse(const QStringList& arguments)
     options.check = p.parser.isSet(p.check);
     const bool anyOutput = reportOutput || !options.outputs.pdf.isEmpty();
     if (options.check == anyOutput)
-        throw std::invalid_argument("give one of --check or --pdf OUT (or --archive, --xlsx, --csv OUT)");
+        throw std::invalid_argument("give one of --check or --pdf OUT (or --archive, --xlsx, --csv, --explain OUT)");
     if ((p.parser.isSet(p.line) || p.parser.isSet(p.date)) && !anyOutput)
-        throw std::invalid_argument("--line and --date go with --pdf, --archive, --xlsx or --csv OUT");
+        throw std::invalid_argument("--line and --date go with --pdf, --archive, --xlsx, --csv or --explain OUT");
     if (p.parser.isSet(p.line))
         options.line = numberOption(p.parser, p.line);
     if (p.parser.isSet(p.date)) {

@@ -9,7 +9,7 @@
 #include <optional>
 
 // The command line of r101-report: --check; or R101's outputs (--pdf,
-// --archive, --xlsx, --csv, any together); or --view FILE, a report archive
+// --archive, --xlsx, --csv, --explain, any together); or --view FILE, a report archive
 // shown in the preview window or, with --pdf OUT, written as PDF.
 struct ReportOptions {
     ConnectionOptions connection; // not with --view

@@ -31,6 +31,8 @@ void R101FileExport::write(db::Connection& connection, const R101Relatorio::Logo
             relatorio.writeSpreadsheet(outputs.xlsx, protectedFiles);
         if (!outputs.csv.isEmpty())
             relatorio.writeCsv(outputs.csv, protectedFiles);
+        if (!outputs.explain.isEmpty())
+            relatorio.writeExplanation(outputs.explain, protectedFiles);
         return;
     }
     throw db::DbError(idLinhaProducao

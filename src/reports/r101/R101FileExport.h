@@ -15,6 +15,7 @@ struct R101Outputs {
     QString archive;
     QString xlsx;
     QString csv;
+    QString explain; // every carcass side behind the counts, as CSV
 };
 
 // Report R101 written straight to files, without a window: the same request

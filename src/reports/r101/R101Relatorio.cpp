@@ -1,6 +1,7 @@
 #include "reports/r101/R101Relatorio.h"
 
 #include "db/Connection.h"
+#include "report_engine/DBText.h"
 #include "report_engine/Image.h"
 #include "report_engine/Label.h"
 #include "report_engine/PageArchive.h"
@@ -106,6 +107,36 @@ QVector<CountLot> R101Relatorio::countLots()
                      cds_Relatorio.fieldByName(QStringLiteral("LOTE")).asString()});
     cds_Relatorio.first();
     return lots;
+}
+
+QVector<CountColumn> R101Relatorio::shownCountColumns() const
+{
+    QVector<CountColumn> shown;
+    for (const CountColumn& column : colunas.columns())
+        if (column.position <= R101Layout::colunas && layout.txtSigla[column.position]->visible())
+            shown.append(column);
+    return shown;
+}
+
+QVector<CarcassSide> R101Relatorio::everySide()
+{
+    const QVector<CountColumn> columns = shownCountColumns();
+    R101CountSides detail(connection_);
+    QVector<CarcassSide> sides;
+    for (cds_Relatorio.first(); !cds_Relatorio.eof(); cds_Relatorio.next()) {
+        const CountLot lot{cds_Relatorio.fieldByName(QStringLiteral("ID_LOTE_ABATE")).asFloat(),
+                           cds_Relatorio.fieldByName(QStringLiteral("LOTE")).asString()};
+        for (const CountColumn& column : columns)
+            if (cds_Relatorio.fieldByName(R101Layout::columnName("COLUNA", column.position)).asFloat() != 0)
+                sides += detail.sides(lot, column);
+    }
+    cds_Relatorio.first();
+    return sides;
+}
+
+void R101Relatorio::writeExplanation(const QString& path, const QList<report::ProtectedFile>& protectedFiles)
+{
+    report::Spreadsheet::writeCsv(path, R101Spreadsheet::sides(everySide()), untouchable(protectedFiles));
 }
 
 void R101Relatorio::setProgress(report::RequestProgress* progress)

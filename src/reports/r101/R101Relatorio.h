@@ -71,6 +71,13 @@ public:
 
     // The lots of the last request, in report order.
     QVector<CountLot> countLots();
+    // The header rows of the count columns the report shows.
+    QVector<CountColumn> shownCountColumns() const;
+    // Every carcass side behind every count the last request printed above
+    // zero: lot by lot, column by column.
+    QVector<CarcassSide> everySide();
+    // Those sides as CSV, like the lot table's (writeCsv).
+    void writeExplanation(const QString& path, const QList<report::ProtectedFile>& protectedFiles = {});
 
     // Told of each lot counted and each page made; the user may stop there.
     void setProgress(report::RequestProgress* progress);

@@ -11,6 +11,14 @@ namespace {
 
 using report::SpreadsheetCell;
 
+// A side's quantity as the count columns print it.
+const QString sideFormat = QStringLiteral("#,0.0;-#,0.0");
+
+QString dateTimeText(const QDateTime& dateTime)
+{
+    return dateTime.isValid() ? dateTime.toString(QStringLiteral("dd/MM/yyyy HH:mm:ss")) : QString();
+}
+
 SpreadsheetCell numberOrEmpty(const db::Field& field, const QString& format)
 {
     // A NULL prints nothing on paper, so the cell stays empty.
@@ -81,6 +89,32 @@ report::SpreadsheetSheet legend(R101Relatorio& relatorio)
 QVector<report::SpreadsheetSheet> R101Spreadsheet::sheets(R101Relatorio& relatorio)
 {
     return {lots(relatorio), legend(relatorio)};
+}
+
+report::SpreadsheetSheet R101Spreadsheet::sides(const QVector<CarcassSide>& sides)
+{
+    report::SpreadsheetSheet sheet;
+    sheet.name = QStringLiteral("Carcaças");
+    sheet.header = {QStringLiteral("Lote"),
+                    QStringLiteral("Coluna"),
+                    QStringLiteral("Registro"),
+                    QStringLiteral("Sequência"),
+                    QStringLiteral("Banda"),
+                    QStringLiteral("Ponto de controle"),
+                    QStringLiteral("Habilitação anterior"),
+                    QStringLiteral("Habilitação atual"),
+                    QStringLiteral("Motivo"),
+                    QStringLiteral("Data/hora"),
+                    QStringLiteral("Quantidade")};
+    for (const CarcassSide& side : sides)
+        sheet.rows.append(
+            {SpreadsheetCell::ofText(side.lote), SpreadsheetCell::ofText(side.caption),
+             SpreadsheetCell::ofNumber(double(side.idRegistroAbate), QStringLiteral("0")),
+             SpreadsheetCell::ofText(side.sequenciaAbate), SpreadsheetCell::ofText(side.banda),
+             SpreadsheetCell::ofText(side.pontoControle), SpreadsheetCell::ofText(side.habilitacaoAnterior),
+             SpreadsheetCell::ofText(side.habilitacaoAtual), SpreadsheetCell::ofText(side.motivo),
+             SpreadsheetCell::ofText(dateTimeText(side.dataHora)), SpreadsheetCell::ofNumber(side.qtde, sideFormat)});
+    return sheet;
 }
 
 } // namespace r101

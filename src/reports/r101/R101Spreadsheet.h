@@ -1,6 +1,7 @@
 #pragma once
 
 #include "report_engine/Spreadsheet.h"
+#include "reports/r101/R101CountSides.h"
 
 #include <QVector>
 
@@ -16,6 +17,10 @@ class R101Spreadsheet {
 public:
     // Opens the legend of the last request, as the summary band does.
     static QVector<report::SpreadsheetSheet> sheets(R101Relatorio& relatorio);
+    // Carcass sides, one row each: lot, column, record, sequence, side,
+    // control point, habilitação before and after, reason, date and time of
+    // the anomaly, quantity.
+    static report::SpreadsheetSheet sides(const QVector<CarcassSide>& sides);
 };
 
 } // namespace r101

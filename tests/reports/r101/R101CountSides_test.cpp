@@ -4,6 +4,9 @@
 
 #include "report_engine/DBText.h"
 #include "reports/r101/R101CountSides.h"
+#include "reports/r101/R101FileExport.h"
+
+#include <QFile>
 
 using namespace Qt::StringLiterals;
 using r101::CarcassSide;
@@ -236,4 +239,84 @@ TEST(R101CountSidesStatements, EachKindKeepsItsBranchesOfTheCountStatementWordFo
         for (int b = 0; b < branches.size(); ++b)
             EXPECT_EQ(sides.contains(branches[b].join(u'\n')), k.branches.contains(b)) << "branch " << b;
     }
+}
+
+namespace {
+
+// A CSV file of ours read back: its header and rows of fields.
+struct CsvFile {
+    QStringList header;
+    QList<QStringList> rows;
+};
+
+CsvFile readCsv(const QString& path)
+{
+    QFile file(path);
+    EXPECT_TRUE(file.open(QIODevice::ReadOnly)) << path.toStdString();
+    const QByteArray bytes = file.readAll();
+    EXPECT_TRUE(bytes.startsWith("\xEF\xBB\xBF"));
+    QStringList lines = QString::fromUtf8(bytes.mid(3)).split(u"\r\n"_s, Qt::SkipEmptyParts);
+    CsvFile csv;
+    if (lines.isEmpty())
+        return csv;
+    csv.header = lines.takeFirst().split(u';');
+    for (const QString& line : lines)
+        csv.rows.append(line.split(u';'));
+    return csv;
+}
+
+} // namespace
+
+TEST_F(R101CountSidesTest, ExplanationCsvReadBackAddsUpToEveryCellOfTheLotTable)
+{
+    const QLocale brasil(QLocale::Portuguese, QLocale::Brazil);
+    for (const QDate& day : {r101test::R101Fixture::dia(), r101test::R101Fixture::diaDificil()}) {
+        SCOPED_TRACE(day.toString(Qt::ISODate).toStdString());
+        r101::R101Outputs outputs;
+        outputs.csv = r101test::artifactPath(u"r101-lotes-%1.csv"_s.arg(day.toString(Qt::ISODate)));
+        outputs.explain = r101test::artifactPath(u"r101-carcacas-%1.csv"_s.arg(day.toString(Qt::ISODate)));
+        r101::R101FileExport::write(conexao(), {}, outputs, r101test::R101Fixture::linha, day);
+
+        const CsvFile explanation = readCsv(outputs.explain);
+        EXPECT_EQ(explanation.header,
+                  QStringList({u"Lote"_s, u"Coluna"_s, u"Registro"_s, u"Sequência"_s, u"Banda"_s,
+                               u"Ponto de controle"_s, u"Habilitação anterior"_s, u"Habilitação atual"_s, u"Motivo"_s,
+                               u"Data/hora"_s, u"Quantidade"_s}));
+        ASSERT_FALSE(explanation.rows.isEmpty());
+        QMap<QPair<QString, QString>, double> sums;
+        for (const QStringList& row : explanation.rows) {
+            ASSERT_EQ(row.size(), explanation.header.size()) << row.join(u';').toStdString();
+            EXPECT_EQ(row[10], u"0,5"_s);
+            EXPECT_EQ(row[3], QString::number(r101test::R101Fixture::sequenciaAbate(row[2].toInt())));
+            EXPECT_TRUE(row[9].isEmpty() || QDateTime::fromString(row[9], u"dd/MM/yyyy HH:mm:ss"_s).isValid())
+                << row[9].toStdString();
+            sums[{row[0], row[1]}] += brasil.toDouble(row[10]);
+        }
+
+        // Every cell of the lot table is the sum of its lines; a zero cell has none.
+        const CsvFile lots = readCsv(outputs.csv);
+        int cells = 0;
+        for (const QStringList& lot : lots.rows.mid(0, lots.rows.size() - 1))
+            for (int c = 3; c < lots.header.size(); ++c) {
+                SCOPED_TRACE((lot[0] + u' ' + lots.header[c]).toStdString());
+                const double cell = brasil.toDouble(lot[c]);
+                EXPECT_EQ(sums.value({lot[0], lots.header[c]}), cell);
+                EXPECT_EQ(sums.contains({lot[0], lots.header[c]}), cell != 0);
+                ++cells;
+            }
+        EXPECT_LE(sums.size(), cells);
+    }
+
+    // The worked day's lines add up to the counts worked out by hand.
+    const CsvFile explanation = readCsv(
+        r101test::artifactPath(u"r101-carcacas-%1.csv"_s.arg(r101test::R101Fixture::dia().toString(Qt::ISODate))));
+    const QStringList captions = r101test::cabecalhosEsperados();
+    for (const r101test::LoteEsperado& lot : r101test::lotesEsperados())
+        for (int n = 0; n < captions.size(); ++n) {
+            double sum = 0;
+            for (const QStringList& row : explanation.rows)
+                if (row[0] == lot.lote && row[1] == captions[n])
+                    sum += brasil.toDouble(row[10]);
+            EXPECT_EQ(sum, lot.colunas[n]) << lot.lote.toStdString() << ' ' << captions[n].toStdString();
+        }
 }
