@@ -9,6 +9,7 @@
 #include <QClipboard>
 #include <QContextMenuEvent>
 #include <QFocusEvent>
+#include <QInputMethodEvent>
 #include <QKeyEvent>
 #include <QMenu>
 #include <QPainter>
@@ -33,6 +34,7 @@ constexpr int kEditHorizontalMargin = 2;
 TNumEdit::TNumEdit(QWidget* parent) : QLineEdit(parent)
 {
     QLineEdit::setAlignment(alignment_ | Qt::AlignVCenter);
+    setInputMethodHints(Qt::ImhFormattedNumbersOnly);
 }
 
 void TNumEdit::SetAlignment(Qt::Alignment alignment)
@@ -263,7 +265,22 @@ void TNumEdit::keyPressEvent(QKeyEvent* event)
         QLineEdit::keyPressEvent(event);
         return;
     }
+    event->accept();
+    type(typed);
+}
 
+void TNumEdit::inputMethodEvent(QInputMethodEvent* event)
+{
+    // What an input method commits is typed through the key filter, one
+    // character at a time; text still being composed is not shown.
+    event->accept();
+    const QString committed = event->commitString();
+    for (const QChar typed : committed)
+        type(typed);
+}
+
+void TNumEdit::type(QChar typed)
+{
     EditState state;
     state.text = text();
     state.selStart = hasSelectedText() ? selectionStart() : cursorPosition();
@@ -282,15 +299,22 @@ void TNumEdit::keyPressEvent(QKeyEvent* event)
     }
     if (beep)
         QApplication::beep();
-    event->accept();
     if (key.isNull())
         return;
     if (key == NumEditKeyFilter::kBackspace) {
         backspace(); // also Ctrl+H, which types the same character
         return;
     }
-    if (key == typed && key.unicode() < 0x20) {
-        QLineEdit::keyPressEvent(event); // the clipboard keys
+    if (key == NumEditKeyFilter::kCopy) {
+        copy();
+        return;
+    }
+    if (key == NumEditKeyFilter::kPaste) {
+        paste();
+        return;
+    }
+    if (key == NumEditKeyFilter::kCut) {
+        cut();
         return;
     }
     QString typedText = text();

@@ -48,11 +48,14 @@ protected:
     void focusOutEvent(QFocusEvent* event) override;
     void mousePressEvent(QMouseEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
+    void inputMethodEvent(QInputMethodEvent* event) override;
     void paintEvent(QPaintEvent* event) override;
 
 private:
     void CMEnter();
     bool ValidateRange();
+    // Types one character through the key filter.
+    void type(QChar typed);
     void writeFixed(double value);
     void selectAllWhenFocused();
     bool fitsVisibleWidth(const QString& candidate) const;

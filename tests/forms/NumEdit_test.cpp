@@ -6,6 +6,7 @@
 #include <QApplication>
 #include <QClipboard>
 #include <QContextMenuEvent>
+#include <QInputMethodEvent>
 #include <QLocale>
 #include <QMenu>
 #include <QTest>
@@ -513,4 +514,20 @@ TEST_F(NumEditWidgetTest, ContextMenuOffersWhatTheKeysOffer)
     QApplication::sendEvent(f.edit, &event);
     EXPECT_EQ(offered, (QStringList{"cut", "copy", "paste", "delete"})) << "no undo, redo nor select-all";
     EXPECT_EQ(f.edit->text(), QStringLiteral("53"));
+}
+
+TEST_F(NumEditWidgetTest, InputMethodTextGoesThroughTheKeyFilter)
+{
+    FocusedEdit f;
+    f.edit->SetValue(4);
+    f.focusEdit();
+    QInputMethodEvent committed;
+    committed.setCommitString(QStringLiteral("a7.5x9"));
+    QApplication::sendEvent(f.edit, &committed);
+    EXPECT_EQ(f.edit->text(), QStringLiteral("7,59"));
+
+    QInputMethodEvent replacing; // an input method may ask to replace the text around the caret
+    replacing.setCommitString(QStringLiteral("b"), -4, 4);
+    QApplication::sendEvent(f.edit, &replacing);
+    EXPECT_EQ(f.edit->text(), QStringLiteral("7,59"));
 }
