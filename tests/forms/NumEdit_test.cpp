@@ -13,6 +13,7 @@
 #include <QTimer>
 #include <QVBoxLayout>
 #include <gtest/gtest.h>
+#include <ostream>
 
 using forms::EditState;
 using forms::NumberText;
@@ -434,6 +435,11 @@ const RefusedControlKey kRefusedControlKeys[] = {
     {"delete_word_before", Qt::Key_Backspace, Qt::ControlModifier},
     {"digit_with_ctrl", Qt::Key_5, Qt::ControlModifier},
 };
+
+void PrintTo(const RefusedControlKey& c, std::ostream* out)
+{
+    *out << c.name;
+}
 
 class NumEditControlKeyTest : public BrazilianLocale, public ::testing::WithParamInterface<RefusedControlKey> {};
 

@@ -19,6 +19,7 @@
 #include <QToolButton>
 #include <memory>
 #include <optional>
+#include <ostream>
 #include <tuple>
 #include <utility>
 
@@ -93,24 +94,33 @@ const char* nameOf(Kind kind)
     return kind == Kind::Global ? "global" : "report";
 }
 
+void PrintTo(Kind kind, std::ostream* out)
+{
+    *out << nameOf(kind);
+}
+
 // The fixture of every test here.
 class LookupKeyboardBase : public test::LookupFixture {
 protected:
-    // Ends a call still waiting a while after its window was asked to close.
+    // Ends a call still waiting a while after its window was asked to close:
+    // a hidden dialog's close would not end its loop, so it is shown again
+    // (closing the message boxes its show raises) and closed, until it returns.
     static void failIfStillWaiting(QDialog& dialog, const bool& returned)
     {
-        QTimer::singleShot(5000, &dialog, [&dialog, &returned] {
-            if (returned)
+        auto* rescue = new QTimer(&dialog);
+        QObject::connect(rescue, &QTimer::timeout, [&dialog, &returned, rescue] {
+            if (returned) {
+                rescue->stop();
                 return;
+            }
             ADD_FAILURE() << "the call was still waiting, its window " << (dialog.isVisible() ? "shown" : "hidden");
-            // A hidden dialog's close would not end its loop: show it again,
-            // closing every message box its show raises, then close it.
             auto* closer = new QTimer(&dialog);
             QObject::connect(closer, &QTimer::timeout, [] { closeMessageBox(); });
             closer->start(10);
             dialog.show();
             dialog.QDialog::done(QDialog::Rejected);
         });
+        rescue->start(5000);
     }
 };
 
@@ -207,6 +217,11 @@ struct DoubleClickCase {
     const char* name;
     Where where;
 };
+
+void PrintTo(const DoubleClickCase& c, std::ostream* out)
+{
+    *out << c.name;
+}
 
 class LookupDoubleClickTest : public LookupKeyboardBase,
                               public ::testing::WithParamInterface<std::tuple<Kind, DoubleClickCase>> {
