@@ -263,6 +263,25 @@ TEST_P(LookupDoubleClickTest, AnywhereInTheGridAccepts)
     EXPECT_EQ(*chosen, expected);
 }
 
+TEST_P(LookupKeyboardTest, DoubleClickOnAnEmptyGrid)
+{
+    // The global lookup accepts the row that is not there (nothing comes
+    // back); the multi-select lookup does nothing and stays open.
+    bool openAfterDoubleClick = false;
+    whileModal(lookup.dialog(), [&] {
+        lookup.dialog().Word_Search->setText(QStringLiteral("ninguém com este nome"));
+        lookup.dialog().B_Localiza->click();
+        ASSERT_EQ(lookup.grid()->model()->rowCount(), 0);
+        QWidget* area = lookup.grid()->viewport();
+        QTest::mouseDClick(area, Qt::LeftButton, {}, area->rect().center());
+        openAfterDoubleClick = lookup.dialog().isVisible();
+        if (openAfterDoubleClick)
+            lookup.dialog().B_Cancela->click();
+    });
+    EXPECT_FALSE(lookup.open());
+    EXPECT_EQ(openAfterDoubleClick, lookup.report() != nullptr);
+}
+
 // A cancel that comes while the window is still being shown: the call comes
 // back with nothing instead of waiting on a hidden window.
 class CancelOnShow : public QObject {
