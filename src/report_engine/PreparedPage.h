@@ -44,11 +44,19 @@ struct ImageItem {
 
 using PageItem = std::variant<BoxItem, ImageItem, LineItem, TextItem>;
 
+// A place on the page that leads somewhere, named by the report (see
+// Report::setLinkKey). Links are not painted and not archived.
+struct PageLink {
+    QRectF rect;
+    QString key;
+};
+
 // One generated page, ready to be painted on any device.
 struct PreparedPage {
     QSizeF paperMm;
     int pageNo = 0;
     QVector<PageItem> items;
+    QVector<PageLink> links;
 };
 
 using PreparedPages = QVector<PreparedPage>;

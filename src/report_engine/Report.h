@@ -72,6 +72,11 @@ public:
     // Told of each page made; a request stopped there leaves no page behind.
     void setProgress(RequestProgress* progress) { progress_ = progress; }
 
+    // What a printed component leads to, asked as it prints: the page keeps
+    // the component's rectangle under that key (empty: nothing) for the viewer.
+    void setLinkKey(std::function<QString(const Component&)> linkKey) { linkKey_ = std::move(linkKey); }
+    QString linkKey(const Component& component) const { return linkKey_ ? linkKey_(component) : QString(); }
+
     // Fires at the start of each generation.
     void setBeforePrint(std::function<void()> handler) { beforePrint_ = std::move(handler); }
     void fireBeforePrint() const;
@@ -131,6 +136,7 @@ private:
     std::map<BandType, std::unique_ptr<Band>> bands_;
     Pipeline* pipeline_ = nullptr;
     std::function<void()> beforePrint_;
+    std::function<QString(const Component&)> linkKey_;
     RequestProgress* progress_ = nullptr;
     DeviceType deviceType_ = DeviceType::Screen;
     QString outputFileName_;

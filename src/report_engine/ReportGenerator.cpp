@@ -58,6 +58,7 @@ QVector<DBCalc*> calcsOf(const Report& report)
 struct Block {
     double height = 0.0;
     QVector<PageItem> items;
+    QVector<PageLink> links;
 };
 
 // One generation: walks the pipeline and fills pages.
@@ -84,7 +85,7 @@ public:
             pipeline->first();
         if (!pipeline || pipeline->eof()) {
             // Nothing to report: one blank page, no band on it.
-            deliver(PreparedPage{report_.paperSizeMm(), 1, {}});
+            deliver(PreparedPage{report_.paperSizeMm(), 1, {}, {}});
             notifyProgress(1);
             return;
         }
@@ -136,10 +137,13 @@ private:
     // so texts stay on top whatever order the components were added in.
     Block renderStatic(const Band& band) const
     {
-        Block block{band.heightMm(), {}};
+        Block block{band.heightMm(), {}, {}};
         for (const auto& component : band.components())
-            if (component->visible() && !dynamic_cast<const SubReport*>(component.get()))
+            if (component->visible() && !dynamic_cast<const SubReport*>(component.get())) {
                 component->prepare(context_, QPointF(0, 0), block.items);
+                if (QString key = report_.linkKey(*component); !key.isEmpty())
+                    block.links.append({component->rectMm(), std::move(key)});
+            }
         std::stable_partition(block.items.begin(), block.items.end(), isBackground);
         return block;
     }
@@ -150,11 +154,13 @@ private:
             translate(item, at);
             page_.items.append(std::move(item));
         }
+        for (const PageLink& link : block.links)
+            page_.links.append({link.rect.translated(at), link.key});
     }
 
     void openPage()
     {
-        page_ = PreparedPage{report_.paperSizeMm(), pagesMade_ + 1, {}};
+        page_ = PreparedPage{report_.paperSizeMm(), pagesMade_ + 1, {}, {}};
         context_.pageNo = page_.pageNo;
         pageOpen_ = true;
         y_ = report_.marginsMm().top();

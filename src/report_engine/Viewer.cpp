@@ -5,8 +5,11 @@
 #include "report_engine/Report.h"
 #include "report_engine/Units.h"
 
+#include <QHelpEvent>
+#include <QMouseEvent>
 #include <QPainter>
 #include <QScrollBar>
+#include <QToolTip>
 #include <cmath>
 
 namespace report {
@@ -28,6 +31,7 @@ Viewer::Viewer(QWidget* parent) : QAbstractScrollArea(parent)
     viewport()->setBackgroundRole(QPalette::Dark);
     viewport()->setAutoFillBackground(false);
     setFocusPolicy(Qt::StrongFocus);
+    viewport()->setMouseTracking(true);
 }
 
 Viewer::~Viewer() = default;
@@ -198,12 +202,8 @@ const QImage& Viewer::pageImage()
     return cache_;
 }
 
-void Viewer::paintEvent(QPaintEvent*)
+QRect Viewer::pageRectPx() const
 {
-    QPainter painter(viewport());
-    painter.fillRect(viewport()->rect(), palette().color(QPalette::Dark));
-    if (!report_ || pageNo_ == 0)
-        return;
     const QSize page = pageSizePx();
     const QSize area = viewport()->size();
     // A page narrower or shorter than the window sits in its middle.
@@ -211,7 +211,94 @@ void Viewer::paintEvent(QPaintEvent*)
                                                          : gap - horizontalScrollBar()->value();
     const int y = page.height() + 2 * gap <= area.height() ? (area.height() - page.height()) / 2
                                                            : gap - verticalScrollBar()->value();
-    const QRect pageRect(QPoint(x, y), page);
+    return QRect(QPoint(x, y), page);
+}
+
+const PreparedPage* Viewer::shownPage() const
+{
+    return report_ && pageNo_ > 0 && pageNo_ <= pageCount() ? &report_->pages().at(pageNo_ - 1) : nullptr;
+}
+
+void Viewer::setLinks(ViewerLinks* links)
+{
+    links_ = links;
+    viewport()->unsetCursor();
+}
+
+QString Viewer::linkAt(const QPoint& viewportPos) const
+{
+    const PreparedPage* page = shownPage();
+    if (!page)
+        return QString();
+    const QPointF mm = QPointF(viewportPos - pageRectPx().topLeft()) / pixelsPerMm();
+    for (const PageLink& link : page->links)
+        if (link.rect.contains(mm))
+            return link.key;
+    return QString();
+}
+
+QRect Viewer::linkArea(const QString& key) const
+{
+    const PreparedPage* page = shownPage();
+    if (!page)
+        return QRect();
+    const double scale = pixelsPerMm();
+    const QPoint origin = pageRectPx().topLeft();
+    for (const PageLink& link : page->links)
+        if (link.key == key)
+            return QRectF(link.rect.topLeft() * scale, link.rect.size() * scale).toAlignedRect().translated(origin);
+    return QRect();
+}
+
+bool Viewer::viewportEvent(QEvent* event)
+{
+    switch (event->type()) {
+    case QEvent::MouseMove: {
+        const QString key = links_ ? linkAt(static_cast<QMouseEvent*>(event)->position().toPoint()) : QString();
+        if (!key.isEmpty() && links_->opens(key))
+            viewport()->setCursor(Qt::PointingHandCursor);
+        else
+            viewport()->unsetCursor();
+        break;
+    }
+    case QEvent::ToolTip: {
+        const auto* help = static_cast<QHelpEvent*>(event);
+        const QString key = linkAt(help->pos());
+        QString hint;
+        if (links_ && !key.isEmpty())
+            hint = links_->hint(key);
+        else if (!links_ && shownPage() && pageRectPx().contains(help->pos()))
+            hint = pageHint_;
+        if (hint.isEmpty())
+            QToolTip::hideText();
+        else
+            QToolTip::showText(help->globalPos(), hint, viewport());
+        return true;
+    }
+    case QEvent::MouseButtonRelease: {
+        const auto* mouse = static_cast<QMouseEvent*>(event);
+        if (links_ && mouse->button() == Qt::LeftButton) {
+            const QString key = linkAt(mouse->position().toPoint());
+            if (!key.isEmpty() && links_->opens(key)) {
+                links_->open(key, this);
+                return true;
+            }
+        }
+        break;
+    }
+    default:
+        break;
+    }
+    return QAbstractScrollArea::viewportEvent(event);
+}
+
+void Viewer::paintEvent(QPaintEvent*)
+{
+    QPainter painter(viewport());
+    painter.fillRect(viewport()->rect(), palette().color(QPalette::Dark));
+    if (!report_ || pageNo_ == 0)
+        return;
+    const QRect pageRect = pageRectPx();
     painter.fillRect(pageRect.translated(shadowOffset, shadowOffset), QColor(0, 0, 0, 90));
     painter.drawImage(pageRect, pageImage());
     painter.setPen(palette().color(QPalette::Shadow));

@@ -13,6 +13,18 @@ class Report;
 
 enum class ZoomSetting { zsPageWidth, zsWholePage, zsPercentage };
 
+// What the links of the pages lead to (see PageLink): the viewer asks as the
+// mouse moves over a link and when it is clicked.
+class ViewerLinks {
+public:
+    virtual ~ViewerLinks() = default;
+    virtual QString hint(const QString& key) const = 0;
+    // A link that opens shows the hand cursor and opens on a click.
+    virtual bool opens(const QString& key) const = 0;
+    // `viewer` parents what the link opens.
+    virtual void open(const QString& key, QWidget* viewer) = 0;
+};
+
 // Shows a report's generated pages one at a time on a grey desk, the page
 // white with a shadow and a 30-pixel gap around it. Attaching a report
 // generates nothing; the report's generations refill the viewer.
@@ -51,6 +63,16 @@ public:
     ViewerScrollBar VertScrollBar() const;
     ViewerScrollBar HorzScrollBar() const;
 
+    // Without them the pages' links do nothing; the viewer does not own them.
+    void setLinks(ViewerLinks* links);
+    ViewerLinks* links() const { return links_; }
+    // The hint over a page whose links lead nowhere (an archive's pages).
+    void setPageHint(const QString& hint) { pageHint_ = hint; }
+    // The link of the page shown under a point of the viewport ("" for none),
+    // and where a link of that page lies in the viewport.
+    QString linkAt(const QPoint& viewportPos) const;
+    QRect linkArea(const QString& key) const;
+
     // The print dialog, then the chosen pages of those shown; the viewer keeps
     // its pages. False when cancelled or nothing is shown.
     bool Print();
@@ -63,6 +85,7 @@ signals:
 
 protected:
     void paintEvent(QPaintEvent* event) override;
+    bool viewportEvent(QEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
 
 private:
@@ -73,6 +96,8 @@ private:
     void updateScrollBars();
     QSizeF paperMm() const;
     QSize pageSizePx() const;
+    QRect pageRectPx() const; // in the viewport
+    const PreparedPage* shownPage() const;
     const QImage& pageImage();
 
     QPointer<Report> report_;
@@ -83,6 +108,8 @@ private:
     QImage cache_;
     int cachePage_ = 0;
     double cacheDotsPerMm_ = 0.0;
+    ViewerLinks* links_ = nullptr;
+    QString pageHint_;
 };
 
 } // namespace report

@@ -269,3 +269,32 @@ TEST(Generation, ProgressIsReportedPerPage)
     generator.run(pages);
     EXPECT_EQ(progress, (QVector<int>{1, 2, 3}));
 }
+
+TEST(Generation, PagesKeepTheLinksTheReportNamesWhereTheirComponentsPrint)
+{
+    SampleReport sample(31);
+    EXPECT_TRUE(sample.report.generate().first().links.isEmpty()) << "no links unless the report names them";
+
+    sample.report.setLinkKey([&sample](const Component& component) {
+        return component.name() == QLatin1String("rtTxt1")
+                   ? QStringLiteral("row:") + sample.lots.fieldByName(QStringLiteral("LOTE")).asString()
+                   : QString();
+    });
+    const PreparedPages pages = sample.report.generate();
+    ASSERT_EQ(pages.size(), 2);
+    ASSERT_EQ(pages[0].links.size(), 30);
+    ASSERT_EQ(pages[1].links.size(), 1);
+    const PageLink& row30 = pages[0].links.last();
+    EXPECT_EQ(row30.key, QStringLiteral("row:") + SampleReport::lotName(30));
+    EXPECT_NEAR(row30.rect.left(), SampleReport::margin + 42.326, 1e-9);
+    EXPECT_NEAR(row30.rect.top(), contentTop + 29 * SampleReport::detailHeight, 1e-9);
+    EXPECT_NEAR(row30.rect.width(), 10.052, 1e-9);
+    EXPECT_NEAR(row30.rect.height(), 4.763, 1e-9);
+    EXPECT_EQ(pages[1].links.first().key, QStringLiteral("row:") + SampleReport::lotName(31));
+    EXPECT_NEAR(pages[1].links.first().rect.top(), contentTop, 1e-9);
+    // Nothing of them is painted: the items are those of the pages without links.
+    sample.report.setLinkKey({});
+    const PreparedPages plain = sample.report.generate();
+    ASSERT_EQ(plain.size(), pages.size());
+    EXPECT_EQ(plain[0].items.size(), pages[0].items.size());
+}

@@ -11,6 +11,7 @@
 #include "report_engine/PageArchive.h"
 #include "report_engine/PdfDevice.h"
 #include "report_engine/Report.h"
+#include "report_engine/Viewer.h"
 #include "reports/r101/R101FileExport.h"
 #include "session/RolePasswordConfig.h"
 
@@ -39,6 +40,9 @@ int viewArchive(const ReportOptions& options)
     forms::TCF_Preview7 preview;
     preview.setWindowTitle(QStringLiteral("Visualização - %1").arg(QFileInfo(options.view).fileName()));
     preview.reportTitle = archive.title;
+    // Pages without their database: the counts cannot list their carcasses.
+    preview.ppViewer1->setPageHint(
+        QStringLiteral("Relatório arquivado: sem o banco de dados, as contagens não listam as carcaças."));
     preview.Execute(report);
     forms::DialogTranslations::remove();
     return 0;

@@ -139,6 +139,15 @@ void R101Relatorio::writeExplanation(const QString& path, const QList<report::Pr
     report::Spreadsheet::writeCsv(path, R101Spreadsheet::sides(everySide()), untouchable(protectedFiles));
 }
 
+void R101Relatorio::writeSides(const QString& path, const QVector<CarcassSide>& sides)
+{
+    const report::SpreadsheetSheet sheet = R101Spreadsheet::sides(sides);
+    if (path.endsWith(QLatin1String(".csv"), Qt::CaseInsensitive))
+        report::Spreadsheet::writeCsv(path, sheet, untouchable({}));
+    else
+        report::Spreadsheet::writeXlsx(path, {sheet}, untouchable({}));
+}
+
 void R101Relatorio::setProgress(report::RequestProgress* progress)
 {
     colunas.setProgress(progress);

@@ -78,6 +78,10 @@ public:
     QVector<CarcassSide> everySide();
     // Those sides as CSV, like the lot table's (writeCsv).
     void writeExplanation(const QString& path, const QList<report::ProtectedFile>& protectedFiles = {});
+    // Some sides as a workbook, or as CSV for a .csv name, like the lot table.
+    void writeSides(const QString& path, const QVector<CarcassSide>& sides);
+
+    db::Connection& connection() const { return connection_; }
 
     // Told of each lot counted and each page made; the user may stop there.
     void setProgress(report::RequestProgress* progress);

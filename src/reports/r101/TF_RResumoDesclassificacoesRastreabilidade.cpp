@@ -4,6 +4,8 @@
 #include "forms/MaskedDateEdit.h"
 #include "forms/TCF_Preview7.h"
 #include "forms/TDBLookupComboBox.h"
+#include "report_engine/Viewer.h"
+#include "reports/r101/R101CountLinks.h"
 #include "reports/r101/R101Sql.h"
 #include "session/TGlobal_Library.h"
 
@@ -111,8 +113,11 @@ void TF_RResumoDesclassificacoesRastreabilidade::B_VisualizaClick(QObject* Sende
 
     if (Sender == B_Visualiza) {
         Relatorio.ppRelatorio.setDeviceType(report::DeviceType::Screen);
+        // Its count cells open the carcass sides they add up, while it is shown.
+        R101CountLinks links(Relatorio);
         // The preview lives for this request only, also when it fails.
         std::unique_ptr<forms::TCF_Preview7> preview(new forms::TCF_Preview7(this));
+        preview->ppViewer1->setLinks(&links);
         forms::CF_Preview7 = preview.get();
         preview->reportTitle = Relatorio.Titulo();
         preview->setSpreadsheetExport([this](const QString& path) {

@@ -1,0 +1,147 @@
+#include "reports/r101/R101SidesWindow.h"
+
+#include "forms/ErrorDisplay.h"
+#include "reports/r101/R101Relatorio.h"
+#include "reports/r101/R101Spreadsheet.h"
+
+#include <QDir>
+#include <QFileDialog>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QLabel>
+#include <QLocale>
+#include <QPushButton>
+#include <QStandardItemModel>
+#include <QStandardPaths>
+#include <QTableView>
+#include <QVBoxLayout>
+
+namespace r101 {
+
+namespace {
+
+const QLocale brasil(QLocale::Portuguese, QLocale::Brazil);
+
+// Each column sorts by its value, not by its text.
+constexpr int sortRole = Qt::UserRole;
+
+QStandardItem* textItem(const QString& text)
+{
+    auto* item = new QStandardItem(text);
+    item->setData(text, sortRole);
+    return item;
+}
+
+QStandardItem* valueItem(const QString& text, const QVariant& value)
+{
+    auto* item = new QStandardItem(text);
+    item->setData(value, sortRole);
+    item->setTextAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    return item;
+}
+
+QString halves(double value)
+{
+    return brasil.toString(value, 'f', 1);
+}
+
+} // namespace
+
+R101SidesWindow::R101SidesWindow(R101Relatorio& relatorio, const QString& title, QVector<CarcassSide> sides,
+                                 QWidget* parent)
+    : QDialog(parent)
+    , relatorio_(relatorio)
+    , sides_(std::move(sides))
+{
+    setObjectName(QStringLiteral("R101SidesWindow"));
+    setWindowTitle(title);
+    resize(900, 480);
+
+    model = new QStandardItemModel(this);
+    model->setSortRole(sortRole);
+    table = new QTableView(this);
+    table->setObjectName(QStringLiteral("table"));
+    table->setModel(model);
+    table->setSortingEnabled(true);
+    table->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    table->setSelectionBehavior(QAbstractItemView::SelectRows);
+    table->verticalHeader()->hide();
+    table->setAlternatingRowColors(true);
+
+    summary = new QLabel(this);
+    summary->setObjectName(QStringLiteral("summary"));
+    exportButton = new QPushButton(QStringLiteral("Exportar planilha…"), this);
+    exportButton->setObjectName(QStringLiteral("exportButton"));
+    exportButton->setAutoDefault(false);
+    closeButton = new QPushButton(QStringLiteral("Fechar"), this);
+    closeButton->setObjectName(QStringLiteral("closeButton"));
+    closeButton->setAutoDefault(false);
+    connect(closeButton, &QPushButton::clicked, this, &QDialog::reject);
+    connect(exportButton, &QPushButton::clicked, this, [this] {
+        try {
+            exportSides();
+        } catch (const std::exception& error) {
+            forms::ErrorDisplay::show(this, error);
+        }
+    });
+
+    auto* buttons = new QHBoxLayout;
+    buttons->addWidget(summary, 1);
+    buttons->addWidget(exportButton);
+    buttons->addWidget(closeButton);
+    auto* layout = new QVBoxLayout(this);
+    layout->addWidget(table, 1);
+    layout->addLayout(buttons);
+
+    chooseSaveFile = [this](const QString& suggested, const QString& filters) {
+        return QFileDialog::getSaveFileName(this, QStringLiteral("Exportar planilha"), suggested, filters);
+    };
+    fill();
+}
+
+void R101SidesWindow::fill()
+{
+    // The captions are the export's; the column's caption is the title's.
+    model->setHorizontalHeaderLabels(R101Spreadsheet::sides({}).header);
+    for (const CarcassSide& side : sides_) {
+        bool numeric = false;
+        const qlonglong sequencia = side.sequenciaAbate.toLongLong(&numeric);
+        model->appendRow({
+            textItem(side.lote),
+            textItem(side.caption),
+            valueItem(QString::number(side.idRegistroAbate), side.idRegistroAbate),
+            valueItem(side.sequenciaAbate, numeric ? QVariant(sequencia) : QVariant(side.sequenciaAbate)),
+            textItem(side.banda),
+            textItem(side.pontoControle),
+            textItem(side.habilitacaoAnterior),
+            textItem(side.habilitacaoAtual),
+            textItem(side.motivo),
+            valueItem(side.dataHora.isValid() ? side.dataHora.toString(QStringLiteral("dd/MM/yyyy HH:mm:ss"))
+                                              : QString(),
+                      side.dataHora),
+            valueItem(halves(side.qtde), side.qtde),
+        });
+    }
+    table->hideColumn(1);
+    table->resizeColumnsToContents();
+    const qsizetype count = sides_.size();
+    summary->setText(count == 0
+                         ? QStringLiteral("Nenhuma carcaça nesta contagem.")
+                         : QStringLiteral("%1 %2 — soma %3")
+                               .arg(count)
+                               .arg(count == 1 ? QStringLiteral("lado de carcaça") : QStringLiteral("lados de carcaça"))
+                               .arg(halves(sum())));
+    exportButton->setEnabled(count > 0);
+}
+
+void R101SidesWindow::exportSides()
+{
+    const QString suggested = QDir(QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation))
+                                  .filePath(QStringLiteral("R101-carcacas.xlsx"));
+    const QString path = chooseSaveFile(suggested, QStringLiteral("Planilha XLSX (*.xlsx);;Texto CSV (*.csv)"));
+    if (path.isEmpty())
+        return;
+    relatorio_.writeSides(path, sides_);
+}
+
+} // namespace r101

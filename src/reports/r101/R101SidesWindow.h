@@ -1,0 +1,47 @@
+#pragma once
+
+#include "reports/r101/R101CountSides.h"
+
+#include <QDialog>
+#include <functional>
+
+class QLabel;
+class QPushButton;
+class QStandardItemModel;
+class QTableView;
+
+namespace r101 {
+
+class R101Relatorio;
+
+// The carcass sides behind one count of the preview: one row per side under
+// Portuguese captions, sortable by any column, their number and their sum
+// (the count itself), and the list's export to XLSX or CSV. Esc closes it.
+class R101SidesWindow : public QDialog {
+    Q_OBJECT
+public:
+    R101SidesWindow(R101Relatorio& relatorio, const QString& title, QVector<CarcassSide> sides,
+                    QWidget* parent = nullptr);
+
+    QTableView* table;
+    QStandardItemModel* model;
+    QLabel* summary; // "3 lados de carcaça — soma 1,5"
+    QPushButton* exportButton;
+    QPushButton* closeButton;
+
+    const QVector<CarcassSide>& sides() const { return sides_; }
+    double sum() const { return sumOf(sides_); }
+
+    // Asks for the export's file; tests replace it. Empty: cancelled.
+    std::function<QString(const QString& suggested, const QString& filters)> chooseSaveFile;
+    // "Exportar planilha…": the file dialog, then the list as XLSX or CSV.
+    void exportSides();
+
+private:
+    void fill();
+
+    R101Relatorio& relatorio_;
+    QVector<CarcassSide> sides_;
+};
+
+} // namespace r101

@@ -1,0 +1,268 @@
+// The preview's count cells lead to the carcass sides they add up: hover,
+// click, the sides window, its export; the archive's pages lead nowhere.
+#include "ModalWatcher.h"
+#include "R101TestBase.h"
+#include "forms/MaskedDateEdit.h"
+#include "forms/TCF_Preview7.h"
+#include "forms/TDBLookupComboBox.h"
+#include "report_engine/PageArchive.h"
+#include "report_engine/Viewer.h"
+#include "reports/r101/R101CountLinks.h"
+#include "reports/r101/R101SidesWindow.h"
+#include "reports/r101/TF_RResumoDesclassificacoesRastreabilidade.h"
+#include "support/XlsxProbe.h"
+
+#include <QFile>
+#include <QHelpEvent>
+#include <QLabel>
+#include <QMouseEvent>
+#include <QPushButton>
+#include <QStandardItemModel>
+#include <QTableView>
+#include <QTest>
+#include <QToolButton>
+#include <QToolTip>
+
+using namespace r101test;
+using namespace Qt::StringLiterals;
+
+namespace {
+
+// What the sides window showed when it opened.
+struct Opened {
+    QString title;
+    double sum = -1;
+    int rows = -1;
+    QString summary;
+    QStringList captions;
+};
+
+class R101PreviewCells : public R101TestBase {
+protected:
+    R101PreviewCells() : janela(conexao())
+    {
+        janela.Relatorio.ppRelatorio.setLocale(QLocale(QLocale::Portuguese, QLocale::Brazil));
+        janela.show();
+        EXPECT_TRUE(QTest::qWaitForWindowExposed(&janela));
+        for (int i = 0; i < janela.DBLookupComboBoxLinha->count(); ++i)
+            if (janela.DBLookupComboBoxLinha->itemData(i).toInt() == R101Fixture::linha)
+                janela.DBLookupComboBoxLinha->setCurrentIndex(i);
+        janela.cxDateEditDataAbate->setDate(R101Fixture::dia());
+    }
+
+    // Runs `inPreview` in the preview of the worked day, its pages made.
+    void inPreview(const std::function<void(forms::TCF_Preview7&)>& steps)
+    {
+        bool ran = false;
+        quandoModal(
+            [&](QWidget* modal) {
+                auto* preview = static_cast<forms::TCF_Preview7*>(modal);
+                preview->resize(1280, 800);
+                janela.Relatorio.ppRelatorio.PrintToDevices();
+                QTest::qWait(50);
+                steps(*preview);
+                ran = true;
+                preview->close();
+            },
+            [](QWidget* modal) { return qobject_cast<forms::TCF_Preview7*>(modal) != nullptr; });
+        QTest::mouseClick(janela.B_Visualiza, Qt::LeftButton);
+        EXPECT_TRUE(ran);
+    }
+
+    // The key of the shown page's cell of `lote` ("" for the totals row) under `caption`.
+    static QString keyOf(report::Viewer& viewer, const QString& lote, const QString& caption)
+    {
+        auto* links = dynamic_cast<r101::R101CountLinks*>(viewer.links());
+        if (!links) {
+            ADD_FAILURE() << "the preview's cells lead nowhere";
+            return {};
+        }
+        const QString title = lote.isEmpty() ? u"Carcaças — todos os lotes — %1"_s.arg(caption)
+                                             : u"Carcaças — lote %1 — %2"_s.arg(lote, caption);
+        for (const report::PageLink& link : viewer.report()->pages().at(viewer.AbsolutePageNo() - 1).links)
+            if (const auto cell = links->cell(link.key); cell && links->title(*cell) == title)
+                return link.key;
+        ADD_FAILURE() << "no cell " << title.toStdString();
+        return {};
+    }
+
+    // The mouse over a point of the viewer, as its tracking reports it.
+    static void hover(report::Viewer& viewer, const QPoint& at)
+    {
+        QMouseEvent move(QEvent::MouseMove, at, viewer.viewport()->mapToGlobal(at), Qt::NoButton, Qt::NoButton,
+                         Qt::NoModifier);
+        QApplication::sendEvent(viewer.viewport(), &move);
+    }
+
+    static QString hintAt(report::Viewer& viewer, const QPoint& at)
+    {
+        QHelpEvent help(QEvent::ToolTip, at, viewer.viewport()->mapToGlobal(at));
+        QApplication::sendEvent(viewer.viewport(), &help);
+        return QToolTip::isVisible() ? QToolTip::text() : QString();
+    }
+
+    // Hovers the cell and clicks it; `inWindow` runs in the sides window,
+    // which Esc then closes.
+    Opened clickCell(report::Viewer& viewer, const QString& key,
+                     const std::function<void(r101::R101SidesWindow&)>& inWindow = {})
+    {
+        const QPoint at = viewer.linkArea(key).center();
+        hover(viewer, viewer.viewport()->rect().topLeft());
+        EXPECT_NE(viewer.viewport()->cursor().shape(), Qt::PointingHandCursor) << "off the cells";
+        hover(viewer, at);
+        EXPECT_EQ(viewer.viewport()->cursor().shape(), Qt::PointingHandCursor);
+        EXPECT_EQ(hintAt(viewer, at), u"Clique para ver as carcaças"_s);
+        Opened opened;
+        bool closed = false;
+        quandoModal(
+            [&](QWidget* modal) {
+                auto* window = static_cast<r101::R101SidesWindow*>(modal);
+                opened.title = window->windowTitle();
+                opened.sum = window->sum();
+                opened.rows = window->model->rowCount();
+                opened.summary = window->summary->text();
+                for (int c = 0; c < window->model->columnCount(); ++c)
+                    if (!window->table->isColumnHidden(c))
+                        opened.captions << window->model->horizontalHeaderItem(c)->text();
+                if (inWindow)
+                    inWindow(*window);
+                QTest::keyClick(window, Qt::Key_Escape);
+                closed = !window->isVisible();
+            },
+            [](QWidget* modal) { return qobject_cast<r101::R101SidesWindow*>(modal) != nullptr; });
+        QTest::mouseClick(viewer.viewport(), Qt::LeftButton, {}, at);
+        EXPECT_TRUE(closed) << "Esc closes the sides window";
+        return opened;
+    }
+
+    r101::TF_RResumoDesclassificacoesRastreabilidade janela;
+};
+
+} // namespace
+
+TEST_F(R101PreviewCells, ALotsCellListsItsSidesSummingToTheCell)
+{
+    const LoteEsperado lote02 = lotesEsperados().at(1);
+    const int linhaDeInspecao = int(cabecalhosEsperados().indexOf(u"Linha de Inspeção"_s));
+    ASSERT_GT(lote02.colunas[linhaDeInspecao], 0);
+    Opened opened;
+    inPreview([&](forms::TCF_Preview7& preview) {
+        report::Viewer& viewer = *preview.ppViewer1;
+        opened = clickCell(viewer, keyOf(viewer, lote02.lote, u"Linha de Inspeção"_s));
+    });
+    EXPECT_EQ(opened.title, u"Carcaças — lote 02 — Linha de Inspeção"_s);
+    EXPECT_EQ(opened.sum, lote02.colunas[linhaDeInspecao]);
+    EXPECT_EQ(opened.rows, 2);
+    EXPECT_EQ(opened.summary, u"2 lados de carcaça — soma %1"_s.arg(contagem(lote02.colunas[linhaDeInspecao])));
+    EXPECT_EQ(opened.captions, QStringList({u"Lote"_s, u"Registro"_s, u"Sequência"_s, u"Banda"_s,
+                                            u"Ponto de controle"_s, u"Habilitação anterior"_s, u"Habilitação atual"_s,
+                                            u"Motivo"_s, u"Data/hora"_s, u"Quantidade"_s}));
+}
+
+TEST_F(R101PreviewCells, ATotalsCellListsEveryLotsSidesAndExportsThem)
+{
+    const int condenacoes = int(cabecalhosEsperados().indexOf(u"Condenações"_s));
+    const double total = totaisEsperados().at(condenacoes);
+    const QString csv = artifactPath(u"r101-carcacas-condenacoes.csv"_s);
+    const QString xlsx = artifactPath(u"r101-carcacas-condenacoes.xlsx"_s);
+    QFile::remove(csv);
+    QFile::remove(xlsx);
+    QStringList lots;
+    Opened opened;
+    inPreview([&](forms::TCF_Preview7& preview) {
+        report::Viewer& viewer = *preview.ppViewer1;
+        opened = clickCell(viewer, keyOf(viewer, QString(), u"Condenações"_s), [&](r101::R101SidesWindow& window) {
+            // Sorting by a column reorders the rows by its values.
+            window.table->sortByColumn(2, Qt::DescendingOrder);
+            EXPECT_GT(window.model->item(0, 2)->data(Qt::UserRole).toLongLong(),
+                      window.model->item(window.model->rowCount() - 1, 2)->data(Qt::UserRole).toLongLong());
+            for (const QString& path : {csv, xlsx}) {
+                window.chooseSaveFile = [&path](const QString&, const QString&) { return path; };
+                window.exportButton->click();
+            }
+            for (int r = 0; r < window.model->rowCount(); ++r)
+                lots << window.model->item(r, 0)->text();
+        });
+    });
+    EXPECT_EQ(opened.title, u"Carcaças — todos os lotes — Condenações"_s);
+    EXPECT_EQ(opened.sum, total);
+    lots.removeDuplicates();
+    lots.sort();
+    EXPECT_EQ(lots, QStringList({u"01"_s, u"02"_s}));
+
+    QFile file(csv);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    const QStringList lines = QString::fromUtf8(file.readAll().mid(3)).split(u"\r\n"_s, Qt::SkipEmptyParts);
+    ASSERT_EQ(lines.size(), opened.rows + 1);
+    double sum = 0;
+    for (const QString& line : lines.mid(1)) {
+        EXPECT_EQ(line.section(u';', 1, 1), u"Condenações"_s);
+        sum += QLocale(QLocale::Portuguese, QLocale::Brazil).toDouble(line.section(u';', -1));
+    }
+    EXPECT_EQ(sum, total);
+    const XlsxProbe workbook(xlsx);
+    const auto cells = workbook.cells(1);
+    EXPECT_EQ(cells.value(u"K1"_s).value, u"Quantidade"_s);
+    EXPECT_TRUE(cells.value(u"K2"_s).number);
+    EXPECT_EQ(cells.value(u"K2"_s).value.toDouble(), 0.5);
+    EXPECT_TRUE(cells.contains(u"A%1"_s.arg(opened.rows + 1)));
+    EXPECT_FALSE(cells.contains(u"A%1"_s.arg(opened.rows + 2)));
+}
+
+TEST_F(R101PreviewCells, AZeroCellSaysThereIsNothingToShowAndOpensNothing)
+{
+    inPreview([&](forms::TCF_Preview7& preview) {
+        report::Viewer& viewer = *preview.ppViewer1;
+        const QString key = keyOf(viewer, u"12"_s, u"Linha de Inspeção"_s);
+        const QPoint at = viewer.linkArea(key).center();
+        hover(viewer, at);
+        EXPECT_NE(viewer.viewport()->cursor().shape(), Qt::PointingHandCursor);
+        EXPECT_EQ(hintAt(viewer, at), u"Nenhuma carcaça nesta contagem"_s);
+        // Nothing opens: a window would be closed here and counted.
+        int windows = 0;
+        QTimer closer;
+        QObject::connect(&closer, &QTimer::timeout, [&windows] {
+            if (auto* window = qobject_cast<r101::R101SidesWindow*>(QApplication::activeModalWidget())) {
+                ++windows;
+                window->reject();
+            }
+        });
+        closer.start(10);
+        QTest::mouseClick(viewer.viewport(), Qt::LeftButton, {}, at);
+        QTest::qWait(50);
+        EXPECT_EQ(windows, 0);
+    });
+}
+
+TEST_F(R101PreviewCells, ArchivedPagesLeadNowhereAndTheHintSaysWhy)
+{
+    auto relatorio = novoRelatorio();
+    relatorio->run(R101Fixture::linha, R101Fixture::dia(), R101Fixture::empresa);
+    // The links are the preview's: an archive of the same pages has none.
+    report::Report archived;
+    {
+        r101::R101CountLinks links(*relatorio);
+        const report::PreparedPages pages = relatorio->ppRelatorio.generate();
+        ASSERT_FALSE(pages.first().links.isEmpty());
+        const auto contents = report::PageArchive::decode(report::PageArchive::encode(pages, u"R101"_s));
+        ASSERT_EQ(contents.pages.size(), pages.size());
+        EXPECT_TRUE(contents.pages.first().links.isEmpty());
+        archived.setArchivedPages(contents.pages);
+    }
+    forms::TCF_Preview7 preview;
+    const QString why = u"Relatório arquivado: sem o banco de dados, as contagens não listam as carcaças."_s;
+    preview.ppViewer1->setPageHint(why);
+    quandoModal(
+        [&](QWidget*) {
+            report::Viewer& viewer = *preview.ppViewer1;
+            viewer.FirstPage();
+            const QPoint onPage = viewer.viewport()->rect().center();
+            EXPECT_TRUE(viewer.linkAt(onPage).isEmpty());
+            hover(viewer, onPage);
+            EXPECT_NE(viewer.viewport()->cursor().shape(), Qt::PointingHandCursor);
+            EXPECT_EQ(hintAt(viewer, onPage), why);
+            preview.close();
+        },
+        [&preview](QWidget* modal) { return modal == &preview; });
+    preview.Execute(archived);
+}
