@@ -6,7 +6,12 @@
 #include "reports/r101/R101CountSides.h"
 #include "reports/r101/R101FileExport.h"
 
+#include "session/ConnectionDataText.h"
+#include "session/RolePasswordConfig.h"
+
 #include <QFile>
+#include <QProcess>
+#include <QTemporaryDir>
 
 using namespace Qt::StringLiterals;
 using r101::CarcassSide;
@@ -319,4 +324,48 @@ TEST_F(R101CountSidesTest, ExplanationCsvReadBackAddsUpToEveryCellOfTheLotTable)
                     sum += brasil.toDouble(row[10]);
             EXPECT_EQ(sum, lot.colunas[n]) << lot.lote.toStdString() << ' ' << captions[n].toStdString();
         }
+}
+
+// The demo's busiest day, as the demo script writes it: every count of every
+// lot is the sum of the lines --explain writes for it.
+TEST(R101DemoSides, EveryCountOfTheBusiestDayIsTheSumOfItsSides)
+{
+    QTemporaryDir dir;
+    QProcess generator;
+    generator.start(QStringLiteral(R101_BINARY_DIR "/r101-demo-db"),
+                    {u"--out"_s, dir.path(), u"--last-day"_s, u"2024-03-08"_s, u"--days"_s, u"3"_s});
+    ASSERT_TRUE(generator.waitForFinished(300000));
+    ASSERT_EQ(generator.exitCode(), 0) << generator.readAllStandardError().toStdString();
+    // "day YYYY-MM-DD line N lots M"
+    const QStringList busiest = QString::fromUtf8(generator.readAllStandardOutput()).section(u'\n', 0, 0).split(u' ');
+    ASSERT_EQ(busiest.size(), 6);
+
+    session::TGlobal_Library library;
+    const QString config = dir.filePath(u"r101.conf"_s);
+    library.setRolePasswordSource([config] { return session::RolePasswordConfig::read(config); });
+    QFile connectionText(dir.filePath(u"connection.txt"_s));
+    ASSERT_TRUE(connectionText.open(QIODevice::ReadOnly));
+    session::ConnectionDataText::fromLocal8Bit(connectionText.readAll().constData()).applyTo(library.DBXConnection);
+    library.DBXConnection.open();
+
+    r101::R101Outputs outputs;
+    outputs.csv = dir.filePath(u"lotes.csv"_s);
+    outputs.explain = dir.filePath(u"carcacas.csv"_s);
+    r101::R101FileExport::write(library.DBXConnection, {}, outputs, busiest[3].toDouble(),
+                                QDate::fromString(busiest[1], Qt::ISODate));
+
+    const QLocale brasil(QLocale::Portuguese, QLocale::Brazil);
+    QMap<QPair<QString, QString>, double> sums;
+    for (const QStringList& row : readCsv(outputs.explain).rows)
+        sums[{row[0], row[1]}] += brasil.toDouble(row.last());
+    const CsvFile lots = readCsv(outputs.csv);
+    ASSERT_EQ(lots.rows.size(), busiest[5].toInt() + 1);
+    double counted = 0;
+    for (const QStringList& lot : lots.rows.mid(0, lots.rows.size() - 1))
+        for (int c = 3; c < lots.header.size(); ++c) {
+            EXPECT_EQ(sums.value({lot[0], lots.header[c]}), brasil.toDouble(lot[c]))
+                << lot[0].toStdString() << ' ' << lots.header[c].toStdString();
+            counted += brasil.toDouble(lot[c]);
+        }
+    EXPECT_GT(counted, 0);
 }
