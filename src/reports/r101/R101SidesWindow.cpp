@@ -55,7 +55,7 @@ R101SidesWindow::R101SidesWindow(R101Relatorio& relatorio, const QString& title,
 {
     setObjectName(QStringLiteral("R101SidesWindow"));
     setWindowTitle(title);
-    resize(900, 480);
+    resize(1100, 480);
 
     model = new QStandardItemModel(this);
     model->setSortRole(sortRole);

@@ -148,7 +148,9 @@ TEST_F(R101PreviewCells, ALotsCellListsItsSidesSummingToTheCell)
     Opened opened;
     inPreview([&](forms::TCF_Preview7& preview) {
         report::Viewer& viewer = *preview.ppViewer1;
-        opened = clickCell(viewer, keyOf(viewer, lote02.lote, u"Linha de Inspeção"_s));
+        opened = clickCell(viewer, keyOf(viewer, lote02.lote, u"Linha de Inspeção"_s), [](r101::R101SidesWindow& window) {
+            test::saveScreenshot(window.grab().toImage(), window.size(), u"r101"_s, u"r101-carcacas-da-celula.png"_s);
+        });
     });
     EXPECT_EQ(opened.title, u"Carcaças — lote 02 — Linha de Inspeção"_s);
     EXPECT_EQ(opened.sum, lote02.colunas[linhaDeInspecao]);
