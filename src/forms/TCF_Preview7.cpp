@@ -342,11 +342,12 @@ void TCF_Preview7::handle(const std::function<void()>& handler)
     } catch (const report::RequestCancelled&) {
         // The user stopped the pages being made: nothing of them is shown.
         QTimer::singleShot(0, this, [this] { reject(); });
-    } catch (const std::exception& error) {
-        // Shown from the window's loop, not from inside a focus change: the
-        // first entry into the page field may even come before the modal loop runs.
+    } catch (...) {
+        // Whatever a handler throws ends only the user's action, never the host's
+        // process. Shown from the window's loop, not from inside a focus change:
+        // the first entry into the page field may even come before the modal loop runs.
         QTimer::singleShot(0, this,
-                           [this, message = ErrorDisplay::messageOf(error)] { ErrorDisplay::show(this, message); });
+                           [this, message = ErrorDisplay::messageOfCurrent()] { ErrorDisplay::show(this, message); });
     }
 }
 

@@ -103,7 +103,7 @@ QString DatasetTableModel::displayText(int row, int column) const
     const int field = fieldIndex(column);
     if (field < 0 || row < 0 || row >= rowCount())
         return {};
-    return displayText(dataset_.recordAt(row).value(field));
+    return displayText(dataset_.records().value(row, field));
 }
 
 QString DatasetTableModel::displayText(const QVariant& value)

@@ -552,6 +552,21 @@ TEST_F(PreviewTest, SpreadsheetExportOnlyWhenTheReportOffersIt)
     });
 }
 
+TEST_F(PreviewTest, AHandlerThrowingAnythingShowsAnErrorAndTheWindowStays)
+{
+    MessageBoxCloser closer;
+    runPreview(lots.report, [&](TCF_Preview7& preview) {
+        preview.setSpreadsheetExport([](const QString&) { throw 42; });
+        preview.chooseSaveFile = [](const QString&, const QString&, const QString&) {
+            return QStringLiteral("/tmp/chosen.xlsx");
+        };
+        QTest::mouseClick(preview.spreadsheetButton, Qt::LeftButton);
+        EXPECT_TRUE(QTest::qWaitFor([&] { return closer.shown > 0; }, 5000));
+        EXPECT_EQ(closer.text, QStringLiteral("Ocorreu um erro inesperado e a operação foi interrompida."));
+        EXPECT_TRUE(preview.isVisible());
+    });
+}
+
 TEST_F(PreviewTest, ArchivesTheShownPagesUnderTheOfferedOrChosenName)
 {
     QTemporaryDir folder;
