@@ -26,7 +26,7 @@ void nomesLongos(test::FixtureDb& db)
 
 QRectF naPagina(const report::Component& component)
 {
-    return component.rectMm().translated(margem, margem);
+    return component.rectMm().translated(marginMm, marginMm);
 }
 
 // A caption as designed: where its text starts or centres, mm from the margin.
@@ -63,11 +63,11 @@ TEST_P(R101Captions, HeadingTextsStayInTheirBoxesAndNeverOverlap)
     QDate dia = R101Fixture::dia();
     if (c.habilitacoes >= 0) {
         dia = QDate(2024, 5, 2);
-        dados_.habilitacoesExtras(R101Fixture::linha, dia, dia, c.habilitacoes);
+        fixture_.habilitacoesExtras(R101Fixture::linha, dia, dia, c.habilitacoes);
     }
-    auto relatorio = novoRelatorio();
+    auto relatorio = newReport();
     const QString arquivo = QString("r101-legendas-%1.pdf").arg(c.nome);
-    const QVector<PdfPage> pages = gera(*relatorio, R101Fixture::linha, dia, R101Fixture::empresa, arquivo);
+    const QVector<PdfPage> pages = generateReport(*relatorio, R101Fixture::linha, dia, R101Fixture::empresa, arquivo);
     ASSERT_FALSE(pages.isEmpty());
     const PdfPage& page = pages.first();
 
@@ -84,8 +84,8 @@ TEST_P(R101Captions, HeadingTextsStayInTheirBoxesAndNeverOverlap)
     EXPECT_GE(legendas, 17);
 
     // No two texts of the heading overlap.
-    const double topo = margem + 31.750;
-    const double base = margem + 46.567;
+    const double topo = marginMm + 31.750;
+    const double base = marginMm + 46.567;
     QVector<PdfWord> cabecalho;
     for (const PdfWord& word : page.words) {
         if (word.mm.top() >= topo && word.mm.bottom() <= base)
@@ -123,8 +123,8 @@ TEST_P(R101Captions, HeadingTextsStayInTheirBoxesAndNeverOverlap)
             continue; // this day puts another caption there
         const auto rect = palavrasEm(page, naPagina(*label->fitBox())).findPhrase(label->caption());
         ASSERT_TRUE(rect);
-        EXPECT_NEAR(e.centrada ? rect->center().x() : rect->left(), margem + e.x, 0.05);
-        EXPECT_NEAR(rect->top(), margem + e.topo, 0.05);
+        EXPECT_NEAR(e.centrada ? rect->center().x() : rect->left(), marginMm + e.x, 0.05);
+        EXPECT_NEAR(rect->top(), marginMm + e.topo, 0.05);
         EXPECT_NEAR(rect->height(), altura7, 0.05) << "the designed size";
     }
 
@@ -136,7 +136,7 @@ TEST_P(R101Captions, HeadingTextsStayInTheirBoxesAndNeverOverlap)
     ASSERT_TRUE(pdftoppm.waitForFinished(60000) && pdftoppm.exitCode() == 0);
     const QImage pagina(imagem + ".png");
     const double pxPorMm = 200 / 25.4;
-    const QRect faixa(0, qRound((margem + 30.0) * pxPorMm), pagina.width(), qRound(18.0 * pxPorMm));
+    const QRect faixa(0, qRound((marginMm + 30.0) * pxPorMm), pagina.width(), qRound(18.0 * pxPorMm));
     test::saveScreenshot(pagina.copy(faixa), faixa.size(), QStringLiteral("r101"),
                          QString("r101-cabecalho-%1.png").arg(c.nome));
 }

@@ -39,7 +39,7 @@ struct Opened {
 
 class R101PreviewCells : public R101TestBase {
 protected:
-    R101PreviewCells() : janela(conexao())
+    R101PreviewCells() : janela(testConnection())
     {
         janela.Relatorio.ppRelatorio.setLocale(QLocale(QLocale::Portuguese, QLocale::Brazil));
         janela.show();
@@ -155,7 +155,7 @@ TEST_F(R101PreviewCells, ALotsCellListsItsSidesSummingToTheCell)
     EXPECT_EQ(opened.title, u"Carcaças — lote 02 — Linha de Inspeção"_s);
     EXPECT_EQ(opened.sum, lote02.colunas[linhaDeInspecao]);
     EXPECT_EQ(opened.rows, 2);
-    EXPECT_EQ(opened.summary, u"2 lados de carcaça — soma %1"_s.arg(contagem(lote02.colunas[linhaDeInspecao])));
+    EXPECT_EQ(opened.summary, u"2 lados de carcaça — soma %1"_s.arg(countText(lote02.colunas[linhaDeInspecao])));
     EXPECT_EQ(opened.captions, QStringList({u"Lote"_s, u"Registro"_s, u"Sequência"_s, u"Banda"_s,
                                             u"Ponto de controle"_s, u"Habilitação anterior"_s, u"Habilitação atual"_s,
                                             u"Motivo"_s, u"Data/hora"_s, u"Quantidade"_s}));
@@ -238,7 +238,7 @@ TEST_F(R101PreviewCells, AZeroCellSaysThereIsNothingToShowAndOpensNothing)
 
 TEST_F(R101PreviewCells, ArchivedPagesLeadNowhereAndTheHintSaysWhy)
 {
-    auto relatorio = novoRelatorio();
+    auto relatorio = newReport();
     relatorio->run(R101Fixture::linha, R101Fixture::dia(), R101Fixture::empresa);
     // The links are the preview's: an archive of the same pages has none.
     report::Report archived;

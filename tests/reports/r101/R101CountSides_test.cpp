@@ -35,16 +35,16 @@ void PrintTo(const Day& day, std::ostream* out)
 
 class R101CountSidesTest : public r101test::R101TestBase {
 protected:
-    R101CountSidesTest() { dados_.casosDificeis(); }
+    R101CountSidesTest() { fixture_.casosDificeis(); }
 
     // Runs the day's report on line 10; the cell of every lot and shown
     // column must be the sum of its sides, and every total the sum of its
     // column's sides over all lots. Returns the kinds of count that had sides.
     QSet<CountKind> expectSidesAddUpToCells(const QDate& date)
     {
-        auto relatorio = novoRelatorio();
+        auto relatorio = newReport();
         relatorio->run(r101test::R101Fixture::linha, date, r101test::R101Fixture::empresa);
-        r101::R101CountSides detail(conexao());
+        r101::R101CountSides detail(testConnection());
         const QVector<r101::CountLot> lots = relatorio->countLots();
         EXPECT_FALSE(lots.isEmpty());
         QSet<CountKind> kindsSeen;
@@ -90,14 +90,14 @@ protected:
     // The sides of one cell of line 10's report of `date`, by column caption and lot.
     QVector<CarcassSide> sidesOf(const QDate& date, const QString& caption, const QString& lote)
     {
-        auto relatorio = novoRelatorio();
+        auto relatorio = newReport();
         relatorio->run(r101test::R101Fixture::linha, date, r101test::R101Fixture::empresa);
         for (const CountColumn& column : relatorio->colunas.columns()) {
             if (column.caption != caption)
                 continue;
             for (const r101::CountLot& lot : relatorio->countLots())
                 if (lot.lote == lote)
-                    return r101::R101CountSides(conexao()).sides(lot, column);
+                    return r101::R101CountSides(testConnection()).sides(lot, column);
         }
         ADD_FAILURE() << "no cell " << caption.toStdString() << " / " << lote.toStdString();
         return {};
@@ -124,7 +124,7 @@ TEST_F(R101CountSidesTest, EverySideOfEveryCellAddsUpToTheCellAndTheTotals)
     for (const Day& day : days) {
         SCOPED_TRACE(::testing::PrintToString(day));
         if (day.repeatedParameters)
-            dados_.parametrosRepetidos();
+            fixture_.parametrosRepetidos();
         kindsSeen += expectSidesAddUpToCells(day.date);
     }
     // Every kind of count was explained by at least one side.
@@ -182,7 +182,7 @@ TEST_F(R101CountSidesTest, HardRowsAreListedWithWhatMadeThemCount)
 
 TEST_F(R101CountSidesTest, EachParameterRowOfTheCompanyListsTheFirstSideAgain)
 {
-    dados_.parametrosRepetidos();
+    fixture_.parametrosRepetidos();
     const auto seq = [](int id) { return QString::number(r101test::R101Fixture::sequenciaAbate(id)); };
     EXPECT_EQ(identities(sidesOf(r101test::R101Fixture::diaDificil(), u"Condenações"_s, u"01"_s)),
               QStringList({u"32/%1B"_s.arg(seq(32)), u"35/%1A"_s.arg(seq(35)), u"35/%1A"_s.arg(seq(35)),
@@ -280,7 +280,7 @@ TEST_F(R101CountSidesTest, ExplanationCsvReadBackAddsUpToEveryCellOfTheLotTable)
         r101::R101Outputs outputs;
         outputs.csv = r101test::artifactPath(u"r101-lotes-%1.csv"_s.arg(day.toString(Qt::ISODate)));
         outputs.explain = r101test::artifactPath(u"r101-carcacas-%1.csv"_s.arg(day.toString(Qt::ISODate)));
-        r101::R101FileExport::write(conexao(), {}, outputs, r101test::R101Fixture::linha, day);
+        r101::R101FileExport::write(testConnection(), {}, outputs, r101test::R101Fixture::linha, day);
 
         const CsvFile explanation = readCsv(outputs.explain);
         EXPECT_EQ(explanation.header,

@@ -91,7 +91,7 @@ protected:
 TEST_F(R101Launcher, ModalWindowOpensWithClocksExactlyThreeHoursApartAndIsFreed)
 {
     for (const qint64 diferenca : {3 * hour, -3 * hour}) {
-        auto* janela = new TF_RResumoDesclassificacoesRastreabilidade(conexao());
+        auto* janela = new TF_RResumoDesclassificacoesRastreabilidade(testConnection());
         QPointer<QWidget> vigia(janela);
         bool abriu = false;
         quandoModal([&](QWidget* modal) {
@@ -109,7 +109,7 @@ TEST_F(R101Launcher, ModalWindowOpensWithClocksExactlyThreeHoursApartAndIsFreed)
 TEST_F(R101Launcher, ModalWindowIsRefusedWithAWarningOneSecondPastThreeHours)
 {
     for (const qint64 diferenca : {3 * hour + 1000, -3 * hour - 1000}) {
-        auto* janela = new TF_RResumoDesclassificacoesRastreabilidade(conexao());
+        auto* janela = new TF_RResumoDesclassificacoesRastreabilidade(testConnection());
         QPointer<QWidget> vigia(janela);
         QString aviso;
         QMessageBox::Icon icone = QMessageBox::NoIcon;
@@ -136,7 +136,7 @@ TEST_F(R101Launcher, ModalWindowIsRefusedWithAWarningOneSecondPastThreeHours)
 TEST_F(R101Launcher, ModelessWindowShowsAtOnceWhateverTheClocksAndStaysWithTheModule)
 {
     const int antes = session::ModuleObjects::count();
-    auto* janela = new TF_RResumoDesclassificacoesRastreabilidade(conexao());
+    auto* janela = new TF_RResumoDesclassificacoesRastreabilidade(testConnection());
     QPointer<QWidget> vigia(janela);
     r101::ExibeRelatorio(janela, false, clocks(72 * hour));
     EXPECT_EQ(leiturasServidor, 1) << "the server clock is read in both modes";
@@ -153,7 +153,7 @@ TEST_F(R101Launcher, ModelessWindowShowsAtOnceWhateverTheClocksAndStaysWithTheMo
 
 TEST_F(R101Launcher, ServerClockErrorEndsTheCallAndTheModuleKeepsTheWindow)
 {
-    auto* janela = new TF_RResumoDesclassificacoesRastreabilidade(conexao());
+    auto* janela = new TF_RResumoDesclassificacoesRastreabilidade(testConnection());
     QPointer<QWidget> vigia(janela);
     r101::Clocks falha{[]() -> QDateTime { throw db::DbError("ORA-03113: end-of-file on communication channel"); },
                        [] { return local; }};

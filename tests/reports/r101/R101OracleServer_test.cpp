@@ -114,7 +114,7 @@ protected:
         connection.setParam(QStringLiteral("Password"), QStringLiteral("senha-planta"));
         connection.setParam(QStringLiteral("DEFAULT COMPANY"), QStringLiteral("1"));
         server.answerWith(
-            [this](const DriverEvent& execution) { return test::answerFrom(conexao(), execution, suiteColumn); });
+            [this](const DriverEvent& execution) { return test::answerFrom(testConnection(), execution, suiteColumn); });
     }
 
     ~R101OracleServer() override
@@ -315,7 +315,7 @@ TEST_F(R101OracleServer, CompanyClockAndLogoStatementsAsWritten)
 // as the embedded engine, word for word and place for place.
 TEST_F(R101OracleServer, ARequestSendsItsStatementsAsWrittenAndPrintsTheEmbeddedPdf)
 {
-    auto embedded = novoRelatorio();
+    auto embedded = newReport();
     embedded->run(R101Fixture::linha, R101Fixture::dia(), R101Fixture::empresa);
     embedded->writePdf(artifactPath("r101-embutido.pdf"));
     const QVector<test::PdfWord> expected = test::readPdfWords(artifactPath("r101-embutido.pdf"));
@@ -372,7 +372,7 @@ TEST_F(R101OracleServer, ARequestSendsItsStatementsAsWrittenAndPrintsTheEmbedded
 // engine's: the detail statements as written, with the count's parameters.
 TEST_F(R101OracleServer, CountSidesOverTheServerAreTheEmbeddedOnes)
 {
-    auto embedded = novoRelatorio();
+    auto embedded = newReport();
     embedded->run(R101Fixture::linha, R101Fixture::dia(), R101Fixture::empresa);
     auto relatorio = oracleReport();
     relatorio->run(R101Fixture::linha, R101Fixture::dia(), R101Fixture::empresa);
@@ -381,7 +381,7 @@ TEST_F(R101OracleServer, CountSidesOverTheServerAreTheEmbeddedOnes)
     const QVector<r101::CountLot> lots = relatorio->countLots();
     ASSERT_EQ(lots.size(), embedded->countLots().size());
     r101::R101CountSides overServer(oracle.DBXConnection);
-    r101::R101CountSides local(conexao());
+    r101::R101CountSides local(testConnection());
     int sides = 0;
     for (const r101::CountColumn& column : relatorio->colunas.columns()) {
         SCOPED_TRACE(column.caption.toStdString());
@@ -421,27 +421,27 @@ protected:
     R101OracleWindow()
     {
         session::Global_Library = &oracle;
-        janela = std::make_unique<r101::TF_RResumoDesclassificacoesRastreabilidade>(oracle.DBXConnection);
-        janela->Relatorio.ppRelatorio.setLocale(QLocale(QLocale::Portuguese, QLocale::Brazil));
-        janela->Relatorio.ppRelatorio.setPrintDialogRunner([this](QPrinter& printer, int) {
+        reportWindow = std::make_unique<r101::TF_RResumoDesclassificacoesRastreabilidade>(oracle.DBXConnection);
+        reportWindow->Relatorio.ppRelatorio.setLocale(QLocale(QLocale::Portuguese, QLocale::Brazil));
+        reportWindow->Relatorio.ppRelatorio.setPrintDialogRunner([this](QPrinter& printer, int) {
             ++impressoes;
             printer.setOutputFormat(QPrinter::PdfFormat);
-            printer.setOutputFileName(impresso);
+            printer.setOutputFileName(printedPdf);
             return true;
         });
     }
 
-    std::unique_ptr<r101::TF_RResumoDesclassificacoesRastreabilidade> janela;
-    QString impresso = artifactPath("r101-oracle-janela.pdf");
+    std::unique_ptr<r101::TF_RResumoDesclassificacoesRastreabilidade> reportWindow;
+    QString printedPdf = artifactPath("r101-oracle-reportWindow.pdf");
     int impressoes = 0;
 };
 
 TEST_F(R101OracleWindow, ALostLineEndsTheRequestAndTheNextOneLogsOnAgain)
 {
-    janela->show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(janela.get()));
-    ASSERT_EQ(janela->DBLookupComboBoxLinha->KeyValue().toInt(), R101Fixture::linha);
-    janela->cxDateEditDataAbate->setDate(R101Fixture::dia());
+    reportWindow->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(reportWindow.get()));
+    ASSERT_EQ(reportWindow->DBLookupComboBoxLinha->KeyValue().toInt(), R101Fixture::linha);
+    reportWindow->cxDateEditDataAbate->setDate(R101Fixture::dia());
 
     // The line drops at the third count of the request.
     server.failStatement(text(r101::sql::totais()), 3113, 3);
@@ -451,20 +451,20 @@ TEST_F(R101OracleWindow, ALostLineEndsTheRequestAndTheNextOneLogsOnAgain)
             mensagem = box->text();
         modal->close();
     });
-    QTest::mouseClick(janela->B_Imprime, Qt::LeftButton);
+    QTest::mouseClick(reportWindow->B_Imprime, Qt::LeftButton);
     EXPECT_EQ(mensagem, lostLine());
     EXPECT_EQ(impressoes, 0) << "nothing is printed after the error";
-    EXPECT_FALSE(janela->BotaoClicado) << "the guard lets the next click through";
+    EXPECT_FALSE(reportWindow->BotaoClicado) << "the guard lets the next click through";
     EXPECT_FALSE(oracle.DBXConnection.isOpen());
-    EXPECT_TRUE(janela->isVisible());
-    EXPECT_TRUE(janela->B_Imprime->isEnabled());
+    EXPECT_TRUE(reportWindow->isVisible());
+    EXPECT_TRUE(reportWindow->B_Imprime->isEnabled());
 
-    QTest::mouseClick(janela->B_Imprime, Qt::LeftButton);
+    QTest::mouseClick(reportWindow->B_Imprime, Qt::LeftButton);
     EXPECT_EQ(impressoes, 1);
     EXPECT_EQ(server.logOns(), 2);
     expectSetUp(2, 1);
     EXPECT_EQ(sessionExecutions(2).at(3).text, text(r101::sql::relatorio())) << "the request runs after the set-up";
-    const QVector<PdfPage> pages = readPdf(impresso);
+    const QVector<PdfPage> pages = readPdf(printedPdf);
     ASSERT_FALSE(pages.isEmpty());
     EXPECT_TRUE(pages.first().findPhrase("10 - Linha Bovinos"));
 }

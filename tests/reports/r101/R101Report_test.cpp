@@ -19,7 +19,7 @@ constexpr double direitaColuna[13] = {0,       51.321,  66.926,  83.070,  97.896
 int posicaoDe(const PdfWord& word)
 {
     for (int n = 1; n <= 12; ++n) {
-        if (std::abs(word.mm.right() - (margem + direitaColuna[n])) < 0.6)
+        if (std::abs(word.mm.right() - (marginMm + direitaColuna[n])) < 0.6)
             return n;
     }
     return 0;
@@ -30,7 +30,7 @@ QMap<int, QString> contagensDaLinha(const PdfPage& page, const PdfWord& word)
 {
     QMap<int, QString> values;
     for (const PdfWord& other : page.row(word)) {
-        if (const int n = posicaoDe(other); n > 0 && other.mm.left() > margem + 42.0)
+        if (const int n = posicaoDe(other); n > 0 && other.mm.left() > marginMm + 42.0)
             values[n] = other.text;
     }
     return values;
@@ -40,7 +40,7 @@ QMap<int, QString> contagensDaLinha(const PdfPage& page, const PdfWord& word)
 std::optional<PdfWord> loteNaPagina(const PdfPage& page, const QString& lote)
 {
     for (const PdfWord& word : page.words) {
-        if (word.text == lote && std::abs(word.mm.left() - (margem + 1.323)) < 0.6)
+        if (word.text == lote && std::abs(word.mm.left() - (marginMm + 1.323)) < 0.6)
             return word;
     }
     return std::nullopt;
@@ -50,7 +50,7 @@ int lotesNaPagina(const PdfPage& page)
 {
     int count = 0;
     for (const PdfWord& word : page.words) {
-        if (std::abs(word.mm.left() - (margem + 1.323)) < 0.6 && word.text.size() == 2 && word.text.at(0).isDigit())
+        if (std::abs(word.mm.left() - (marginMm + 1.323)) < 0.6 && word.text.size() == 2 && word.text.at(0).isDigit())
             ++count;
     }
     return count;
@@ -60,7 +60,7 @@ class R101Report : public R101TestBase {};
 
 TEST_F(R101Report, WorkedDayHoldsTheHandCountedValuesOfEveryLot)
 {
-    auto relatorio = novoRelatorio();
+    auto relatorio = newReport();
     relatorio->run(R101Fixture::linha, R101Fixture::dia(), R101Fixture::empresa);
 
     db::ClientDataset& lotes = relatorio->cds_Relatorio;
@@ -84,7 +84,7 @@ TEST_F(R101Report, WorkedDayHoldsTheHandCountedValuesOfEveryLot)
 
 TEST_F(R101Report, WorkedDayHeaderFollowsTheWorkedExample)
 {
-    auto relatorio = novoRelatorio();
+    auto relatorio = newReport();
     relatorio->run(R101Fixture::linha, R101Fixture::dia(), R101Fixture::empresa);
     const r101::R101Layout& l = relatorio->layout;
 
@@ -116,9 +116,9 @@ TEST_F(R101Report, WorkedDayHeaderFollowsTheWorkedExample)
 
 TEST_F(R101Report, PdfShowsCaptionsLotsTotalsAndLegend)
 {
-    auto relatorio = novoRelatorio();
+    auto relatorio = newReport();
     const QVector<PdfPage> pages =
-        gera(*relatorio, R101Fixture::linha, R101Fixture::dia(), R101Fixture::empresa, "r101-dia-exemplo.pdf");
+        generateReport(*relatorio, R101Fixture::linha, R101Fixture::dia(), R101Fixture::empresa, "r101-dia-exemplo.pdf");
     ASSERT_EQ(pages.size(), 1);
     const PdfPage& page = pages.first();
 
@@ -135,7 +135,7 @@ TEST_F(R101Report, PdfShowsCaptionsLotsTotalsAndLegend)
     for (int n = 1; n <= captions.size(); ++n) {
         const report::Component* box = layout.lblMtv[n]->fitBox();
         ASSERT_TRUE(box);
-        EXPECT_EQ(page.wordsOutside(captions.at(n - 1), box->rectMm().translated(margem, margem)), QStringList())
+        EXPECT_EQ(page.wordsOutside(captions.at(n - 1), box->rectMm().translated(marginMm, marginMm)), QStringList())
             << captions.at(n - 1).toStdString();
     }
     EXPECT_FALSE(page.contains("lblMtv1")) << "no column is left with its design caption";
@@ -145,15 +145,15 @@ TEST_F(R101Report, PdfShowsCaptionsLotsTotalsAndLegend)
     // left edge, and its label (25.658 mm, centred text) starts at 183.681 mm.
     const auto titulo = page.findPhrase("Total por Habilitação");
     ASSERT_TRUE(titulo);
-    EXPECT_NEAR(titulo->center().x(), margem + 183.681 + 25.658 / 2, 0.05);
-    const auto linha1 = darkRuns(artifactPath("r101-dia-exemplo.pdf"), margem + 31.750 + 0.8);
+    EXPECT_NEAR(titulo->center().x(), marginMm + 183.681 + 25.658 / 2, 0.05);
+    const auto linha1 = darkRuns(artifactPath("r101-dia-exemplo.pdf"), marginMm + 31.750 + 0.8);
     ASSERT_FALSE(linha1.isEmpty());
-    EXPECT_NEAR(linha1.last().second, margem + 173.038 + 46.944, 0.05) << "right edge of ppTitProc";
+    EXPECT_NEAR(linha1.last().second, marginMm + 173.038 + 46.944, 0.05) << "right edge of ppTitProc";
     const auto esquerda =
-        std::find_if(linha1.begin(), linha1.end(), [](const auto& run) { return run.second > margem + 173.2; });
+        std::find_if(linha1.begin(), linha1.end(), [](const auto& run) { return run.second > marginMm + 173.2; });
     ASSERT_NE(esquerda, linha1.end());
     // The neighbouring title box's outline touches it: measure the inner side of its outline.
-    EXPECT_NEAR(esquerda->second - report::Shape::outlineMm, margem + 173.038, 0.05) << "left edge of ppTitProc";
+    EXPECT_NEAR(esquerda->second - report::Shape::outlineMm, marginMm + 173.038, 0.05) << "left edge of ppTitProc";
 
     const QVector<LoteEsperado> esperados = lotesEsperados();
     double acima = 0;
@@ -165,7 +165,7 @@ TEST_F(R101Report, PdfShowsCaptionsLotsTotalsAndLegend)
         acima = lote->mm.top();
         const QMap<int, QString> valores = contagensDaLinha(page, *lote);
         for (int n = 1; n <= 12; ++n)
-            EXPECT_EQ(valores.value(n), contagem(e.colunas.at(n - 1))) << "position " << n;
+            EXPECT_EQ(valores.value(n), countText(e.colunas.at(n - 1))) << "position " << n;
         const QVector<PdfWord> linha = page.row(*lote);
         QStringList textos;
         for (const PdfWord& w : linha)
@@ -182,7 +182,7 @@ TEST_F(R101Report, PdfShowsCaptionsLotsTotalsAndLegend)
     // The caption TOTAL of column 12 is on the heading; the totals row is the lowest one.
     std::optional<PdfWord> linhaTotal;
     for (const PdfWord& w : page.words) {
-        if (w.text == "TOTAL" && w.mm.left() < margem + 2)
+        if (w.text == "TOTAL" && w.mm.left() < marginMm + 2)
             linhaTotal = w;
     }
     ASSERT_TRUE(linhaTotal);
@@ -190,7 +190,7 @@ TEST_F(R101Report, PdfShowsCaptionsLotsTotalsAndLegend)
     const QMap<int, QString> totais = contagensDaLinha(page, *linhaTotal);
     const QVector<double> esperadosTotais = totaisEsperados();
     for (int n = 1; n <= 12; ++n)
-        EXPECT_EQ(totais.value(n), contagem(esperadosTotais.at(n - 1))) << "total of position " << n;
+        EXPECT_EQ(totais.value(n), countText(esperadosTotais.at(n - 1))) << "total of position " << n;
     QStringList textosTotal;
     for (const PdfWord& w : page.row(*linhaTotal))
         textosTotal << w.text;
@@ -224,10 +224,10 @@ TEST_P(R101PageFlow, LotsFillPagesOfThirtyRows)
 {
     const PageFlowCase c = GetParam();
     const QDate dia(2024, 4, 1);
-    dados_.lotesSimples(R101Fixture::linha, dia, c.lotes, 1000);
-    auto relatorio = novoRelatorio();
+    fixture_.lotesSimples(R101Fixture::linha, dia, c.lotes, 1000);
+    auto relatorio = newReport();
     const QVector<PdfPage> pages =
-        gera(*relatorio, R101Fixture::linha, dia, R101Fixture::empresa, QString("r101-%1.pdf").arg(c.nome));
+        generateReport(*relatorio, R101Fixture::linha, dia, R101Fixture::empresa, QString("r101-%1.pdf").arg(c.nome));
     ASSERT_EQ(pages.size(), c.paginas);
     if (c.lotes == 0) {
         EXPECT_TRUE(pages.first().words.isEmpty()) << pages.first().texts().join(' ').toStdString();
@@ -259,9 +259,9 @@ class R101Emission : public R101TestBase, public ::testing::WithParamInterface<E
 TEST_P(R101Emission, EmissionDateFollowsTheCompanyThatOwnsTheLine)
 {
     const EmissionCase c = GetParam();
-    auto relatorio = novoRelatorio();
+    auto relatorio = newReport();
     const QVector<PdfPage> pages =
-        gera(*relatorio, c.linha, R101Fixture::dia(), c.empresa, QString("r101-emissao-%1.pdf").arg(c.nome));
+        generateReport(*relatorio, c.linha, R101Fixture::dia(), c.empresa, QString("r101-emissao-%1.pdf").arg(c.nome));
     ASSERT_FALSE(pages.isEmpty());
     EXPECT_EQ(relatorio->ImprimiDataEmissao, c.emissao);
     EXPECT_EQ(pages.first().contains("Emissão:"), c.emissao);
@@ -279,7 +279,7 @@ INSTANTIATE_TEST_SUITE_P(Companies, R101Emission,
 
 TEST_F(R101Report, EmissionParameterOtherThanOneOrMissingHidesTheDate)
 {
-    auto relatorio = novoRelatorio();
+    auto relatorio = newReport();
     for (const auto& [valor, esperado] : {std::pair{QVariant(2), false}, {QVariant(1), true}, {QVariant(), false}}) {
         db_.exec("UPDATE PARAMETROS SET DATA_EMISSAO_RELATORIO = ? WHERE CODIGO_EMPRESA = 2", {valor});
         relatorio->run(R101Fixture::linhaOutraEmpresa, R101Fixture::dia(), R101Fixture::outraEmpresa);
@@ -292,9 +292,9 @@ TEST_F(R101Report, EmissionParameterOtherThanOneOrMissingHidesTheDate)
 
 TEST_F(R101Report, SecondRequestShowsOnlyItsOwnLotsAndColumns)
 {
-    auto relatorio = novoRelatorio();
-    gera(*relatorio, R101Fixture::linha, R101Fixture::dia(), R101Fixture::empresa, "r101-primeiro.pdf");
-    const QVector<PdfPage> pages = gera(*relatorio, R101Fixture::linhaOutraEmpresa, R101Fixture::dia(),
+    auto relatorio = newReport();
+    generateReport(*relatorio, R101Fixture::linha, R101Fixture::dia(), R101Fixture::empresa, "r101-primeiro.pdf");
+    const QVector<PdfPage> pages = generateReport(*relatorio, R101Fixture::linhaOutraEmpresa, R101Fixture::dia(),
                                         R101Fixture::outraEmpresa, "r101-segundo.pdf");
     ASSERT_EQ(pages.size(), 1);
     const PdfPage& page = pages.first();
@@ -312,7 +312,7 @@ TEST_F(R101Report, SecondRequestShowsOnlyItsOwnLotsAndColumns)
     EXPECT_NEAR(l.rtlbl[12]->width(), 0.4479, 1e-9) << "position 12 loses the TOTAL width";
     EXPECT_NEAR(l.rtlbl[10]->width(), 0.5429, 1e-9);
     const auto lote = loteNaPagina(page, "05");
-    EXPECT_EQ(contagensDaLinha(page, *lote).value(7), contagem(0.5)) << "P5 of the other company's lot";
+    EXPECT_EQ(contagensDaLinha(page, *lote).value(7), countText(0.5)) << "P5 of the other company's lot";
 }
 
 struct TotalCase {
@@ -328,8 +328,8 @@ TEST_P(R101TotalColumn, TotalWidensItsBoxesAndTheTitleFollows)
 {
     const TotalCase c = GetParam();
     const QDate dia(2024, 5, 2);
-    dados_.habilitacoesExtras(R101Fixture::linha, dia, dia, c.habilitacoes);
-    auto relatorio = novoRelatorio();
+    fixture_.habilitacoesExtras(R101Fixture::linha, dia, dia, c.habilitacoes);
+    auto relatorio = newReport();
     relatorio->run(R101Fixture::linha, dia, R101Fixture::empresa);
     const r101::R101Layout& l = relatorio->layout;
     EXPECT_EQ(l.lblMtv[c.posicaoTotal]->caption(), "TOTAL");
@@ -351,8 +351,8 @@ TEST_F(R101Report, WidthsOfPositionsTenToEighteenAreResetButNineStaysWidened)
 {
     const QDate totalEm9(2024, 5, 3); // no carcass: TOTAL right after the eight reason columns
     const QDate totalEm11(2024, 5, 4);
-    dados_.habilitacoesExtras(R101Fixture::linha, totalEm11, totalEm11, 2);
-    auto relatorio = novoRelatorio();
+    fixture_.habilitacoesExtras(R101Fixture::linha, totalEm11, totalEm11, 2);
+    auto relatorio = newReport();
     const r101::R101Layout& l = relatorio->layout;
 
     relatorio->run(R101Fixture::linha, R101Fixture::dia(), R101Fixture::empresa); // TOTAL at 12
@@ -386,8 +386,8 @@ TEST_P(R101HeaderRows, RowsBeyondEighteenAreStoredOrFail)
     const HeaderRowsCase c = GetParam();
     const QDate dia(2024, 6, 10);
     // Header rows: eight reason rows, the habilitações and TOTAL.
-    dados_.habilitacoesExtras(R101Fixture::linha, dia, c.comLotes ? dia : dia.addDays(1), c.habilitacoes);
-    auto relatorio = novoRelatorio();
+    fixture_.habilitacoesExtras(R101Fixture::linha, dia, c.comLotes ? dia : dia.addDays(1), c.habilitacoes);
+    auto relatorio = newReport();
     if (c.falha) {
         try {
             relatorio->run(R101Fixture::linha, dia, R101Fixture::empresa);
@@ -421,7 +421,7 @@ TEST_F(R101Report, LogoIsReadOnceAndItsFailureIsSilent)
     for (const bool falha : {false, true}) {
         SCOPED_TRACE(falha);
         int leituras = 0;
-        auto relatorio = novoRelatorio([&]() -> std::optional<QImage> {
+        auto relatorio = newReport([&]() -> std::optional<QImage> {
             ++leituras;
             if (falha)
                 throw db::DbError("ORA-00942: table or view does not exist");
@@ -429,8 +429,8 @@ TEST_F(R101Report, LogoIsReadOnceAndItsFailureIsSilent)
             logo.fill(Qt::darkRed);
             return logo;
         });
-        gera(*relatorio, R101Fixture::linha, R101Fixture::dia(), R101Fixture::empresa, "r101-logo-1.pdf");
-        gera(*relatorio, R101Fixture::linha, R101Fixture::dia(), R101Fixture::empresa, "r101-logo-2.pdf");
+        generateReport(*relatorio, R101Fixture::linha, R101Fixture::dia(), R101Fixture::empresa, "r101-logo-1.pdf");
+        generateReport(*relatorio, R101Fixture::linha, R101Fixture::dia(), R101Fixture::empresa, "r101-logo-2.pdf");
         EXPECT_EQ(leituras, 1);
         EXPECT_EQ(relatorio->layout.ppImage1->tag(), 1);
         EXPECT_EQ(relatorio->layout.ppImage1->picture().isNull(), falha);
@@ -439,7 +439,7 @@ TEST_F(R101Report, LogoIsReadOnceAndItsFailureIsSilent)
 
 TEST_F(R101Report, LegendErrorStopsTheGenerationWithTheDatabaseMessage)
 {
-    auto relatorio = novoRelatorio();
+    auto relatorio = newReport();
     relatorio->run(R101Fixture::linha, R101Fixture::dia(), R101Fixture::empresa);
     relatorio->qLegendaHabilitacao.setSql({"SELECT SIGLA FROM TABELA_QUE_NAO_EXISTE"});
     EXPECT_THROW(relatorio->writePdf(artifactPath("r101-legenda-falha.pdf")), db::DbError);

@@ -24,9 +24,9 @@ TEST_F(R101ShortDateFormat, EmissionDateFollowsTheModulesFormatAndTheSlaughterDa
     for (const Case& c : {Case{"dd/mm/yyyy", "dd/MM/yyyy"}, Case{"yyyy/mm/dd", "yyyy/MM/dd"}}) {
         SCOPED_TRACE(c.pattern);
         LocaleFormats::setShortDateFormat(QString::fromLatin1(c.pattern));
-        auto relatorio = novoRelatorio();
+        auto relatorio = newReport();
         const QVector<PdfPage> pages =
-            gera(*relatorio, R101Fixture::linhaOutraEmpresa, R101Fixture::dia(), R101Fixture::outraEmpresa,
+            generateReport(*relatorio, R101Fixture::linhaOutraEmpresa, R101Fixture::dia(), R101Fixture::outraEmpresa,
                  QStringLiteral("r101-short-date-%1.pdf").arg(QString::fromLatin1(c.pattern).remove(u'/')));
         ASSERT_FALSE(pages.isEmpty());
         ASSERT_TRUE(relatorio->ImprimiDataEmissao);

@@ -35,7 +35,7 @@ class R101Planilha : public R101TestBase {
 protected:
     QVector<report::SpreadsheetSheet> folhasDoDiaExemplo()
     {
-        relatorio_ = novoRelatorio();
+        relatorio_ = newReport();
         relatorio_->run(R101Fixture::linha, R101Fixture::dia(), R101Fixture::empresa);
         return r101::R101Spreadsheet::sheets(*relatorio_);
     }

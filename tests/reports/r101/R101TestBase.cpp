@@ -6,8 +6,8 @@ namespace r101test {
 
 R101TestBase::R101TestBase()
 {
-    dados_.base();
-    dados_.diaExemplo();
+    fixture_.base();
+    fixture_.diaExemplo();
     library_.setRolePasswordSource([] { return test::FixtureDb::rolePassword(); });
     db_.fillParams(library_.DBXConnection, QStringLiteral("1"));
     session::Global_Library = &library_;
@@ -18,16 +18,16 @@ R101TestBase::~R101TestBase()
     session::Global_Library = nullptr;
 }
 
-std::unique_ptr<r101::R101Relatorio> R101TestBase::novoRelatorio(r101::R101Relatorio::LogoSource logoSource)
+std::unique_ptr<r101::R101Relatorio> R101TestBase::newReport(r101::R101Relatorio::LogoSource logoSource)
 {
     if (!logoSource)
         logoSource = [this] { return library_.LogotipoEmpresa(); };
-    auto relatorio = std::make_unique<r101::R101Relatorio>(conexao(), std::move(logoSource));
+    auto relatorio = std::make_unique<r101::R101Relatorio>(testConnection(), std::move(logoSource));
     relatorio->ppRelatorio.setLocale(QLocale(QLocale::Portuguese, QLocale::Brazil));
     return relatorio;
 }
 
-QVector<PdfPage> R101TestBase::gera(r101::R101Relatorio& relatorio, double linha, const QDate& dia, double empresa,
+QVector<PdfPage> R101TestBase::generateReport(r101::R101Relatorio& relatorio, double linha, const QDate& dia, double empresa,
                                     const QString& arquivo)
 {
     relatorio.run(linha, dia, empresa);
@@ -36,7 +36,7 @@ QVector<PdfPage> R101TestBase::gera(r101::R101Relatorio& relatorio, double linha
     return readPdf(path);
 }
 
-QString contagem(double value)
+QString countText(double value)
 {
     QString text = QString::number(value, 'f', 1);
     text.replace(QLatin1Char('.'), QLatin1Char(','));

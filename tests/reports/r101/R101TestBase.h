@@ -33,26 +33,26 @@ protected:
     R101TestBase();
     ~R101TestBase() override;
 
-    db::Connection& conexao() { return library_.DBXConnection; }
+    db::Connection& testConnection() { return library_.DBXConnection; }
 
     // A new report on the test's connection, printing numbers the Brazilian way;
     // its logo is the session company's unless the test gives another source.
-    std::unique_ptr<r101::R101Relatorio> novoRelatorio(r101::R101Relatorio::LogoSource logoSource = {});
+    std::unique_ptr<r101::R101Relatorio> newReport(r101::R101Relatorio::LogoSource logoSource = {});
     // One request and its PDF, read back.
-    QVector<PdfPage> gera(r101::R101Relatorio& relatorio, double linha, const QDate& dia, double empresa,
+    QVector<PdfPage> generateReport(r101::R101Relatorio& relatorio, double linha, const QDate& dia, double empresa,
                           const QString& arquivo);
 
     test::FixtureDb db_;
-    R101Fixture dados_{db_};
+    R101Fixture fixture_{db_};
 
 private:
     session::TGlobal_Library library_;
 };
 
 // "1,5" as the count columns print it.
-QString contagem(double value);
+QString countText(double value);
 
 // Millimetres from the paper's left edge of a component's left, given from the margin.
-constexpr double margem = 6.35;
+constexpr double marginMm = 6.35;
 
 } // namespace r101test

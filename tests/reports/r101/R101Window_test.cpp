@@ -27,53 +27,53 @@ namespace {
 
 class R101Window : public R101TestBase {
 protected:
-    R101Window() : janela(conexao())
+    R101Window() : reportWindow(testConnection())
     {
-        janela.Relatorio.ppRelatorio.setLocale(QLocale(QLocale::Portuguese, QLocale::Brazil));
-        janela.Relatorio.ppRelatorio.setPrintDialogRunner([this](QPrinter& printer, int) {
+        reportWindow.Relatorio.ppRelatorio.setLocale(QLocale(QLocale::Portuguese, QLocale::Brazil));
+        reportWindow.Relatorio.ppRelatorio.setPrintDialogRunner([this](QPrinter& printer, int) {
             ++impressoes;
             printer.setOutputFormat(QPrinter::PdfFormat);
-            printer.setOutputFileName(impresso);
+            printer.setOutputFileName(printedPdf);
             return true;
         });
     }
 
-    void mostra()
+    void showWindow()
     {
-        janela.show();
-        ASSERT_TRUE(QTest::qWaitForWindowExposed(&janela));
+        reportWindow.show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&reportWindow));
     }
 
-    void escolhe(int linha, const QDate& dia)
+    void choose(int linha, const QDate& dia)
     {
-        for (int i = 0; i < janela.DBLookupComboBoxLinha->count(); ++i) {
-            if (janela.DBLookupComboBoxLinha->itemData(i).toInt() == linha)
-                janela.DBLookupComboBoxLinha->setCurrentIndex(i);
+        for (int i = 0; i < reportWindow.DBLookupComboBoxLinha->count(); ++i) {
+            if (reportWindow.DBLookupComboBoxLinha->itemData(i).toInt() == linha)
+                reportWindow.DBLookupComboBoxLinha->setCurrentIndex(i);
         }
-        janela.cxDateEditDataAbate->setDate(dia);
+        reportWindow.cxDateEditDataAbate->setDate(dia);
     }
 
-    TF_RResumoDesclassificacoesRastreabilidade janela;
-    QString impresso = artifactPath("r101-janela-impressao.pdf");
+    TF_RResumoDesclassificacoesRastreabilidade reportWindow;
+    QString printedPdf = artifactPath("r101-reportWindow-impressao.pdf");
     int impressoes = 0;
 };
 
 TEST_F(R101Window, ShowsTodayAndTheCurrentCompanysFirstLine)
 {
-    mostra();
-    EXPECT_EQ(janela.windowTitle(), "R101 - Resumo Desclassificações Rastreabilidade");
-    EXPECT_EQ(janela.size(), QSize(513, 233));
-    EXPECT_EQ(janela.Label1->text(), "Linha Produção");
-    EXPECT_EQ(janela.Label2->text(), "Data do Abate");
-    EXPECT_EQ(janela.cxDateEditDataAbate->date(), QDate::currentDate());
-    EXPECT_EQ(janela.cxDateEditDataAbate->text(), QDate::currentDate().toString("dd/MM/yyyy"));
-    ASSERT_EQ(janela.DBLookupComboBoxLinha->count(), 2) << "active lines of type M only";
-    EXPECT_EQ(janela.DBLookupComboBoxLinha->itemText(0), "Linha Bovinos") << "the current company's lines first";
-    EXPECT_EQ(janela.DBLookupComboBoxLinha->itemText(1), "Abate Norte");
-    EXPECT_EQ(janela.DBLookupComboBoxLinha->KeyValue().toInt(), R101Fixture::linha);
-    EXPECT_EQ(janela.DBLookupComboBoxLinha->currentText(), "Linha Bovinos");
-    test::saveScreenshot(janela.grab().toImage(), janela.size(), QStringLiteral("r101"),
-                         QStringLiteral("r101-janela-parametros.png"));
+    showWindow();
+    EXPECT_EQ(reportWindow.windowTitle(), "R101 - Resumo Desclassificações Rastreabilidade");
+    EXPECT_EQ(reportWindow.size(), QSize(513, 233));
+    EXPECT_EQ(reportWindow.Label1->text(), "Linha Produção");
+    EXPECT_EQ(reportWindow.Label2->text(), "Data do Abate");
+    EXPECT_EQ(reportWindow.cxDateEditDataAbate->date(), QDate::currentDate());
+    EXPECT_EQ(reportWindow.cxDateEditDataAbate->text(), QDate::currentDate().toString("dd/MM/yyyy"));
+    ASSERT_EQ(reportWindow.DBLookupComboBoxLinha->count(), 2) << "active lines of type M only";
+    EXPECT_EQ(reportWindow.DBLookupComboBoxLinha->itemText(0), "Linha Bovinos") << "the current company's lines first";
+    EXPECT_EQ(reportWindow.DBLookupComboBoxLinha->itemText(1), "Abate Norte");
+    EXPECT_EQ(reportWindow.DBLookupComboBoxLinha->KeyValue().toInt(), R101Fixture::linha);
+    EXPECT_EQ(reportWindow.DBLookupComboBoxLinha->currentText(), "Linha Bovinos");
+    test::saveScreenshot(reportWindow.grab().toImage(), reportWindow.size(), QStringLiteral("r101"),
+                         QStringLiteral("r101-reportWindow-parametros.png"));
 }
 
 // Counts the window system's own show events of a widget.
@@ -92,33 +92,33 @@ protected:
 
 TEST_F(R101Window, RestoreFromMinimisedKeepsTheChosenLineAndDate)
 {
-    mostra();
-    const int otherLine = janela.DBLookupComboBoxLinha->itemData(1).toInt();
+    showWindow();
+    const int otherLine = reportWindow.DBLookupComboBoxLinha->itemData(1).toInt();
     const QDate day(2024, 3, 5);
-    escolhe(otherLine, day);
-    SpontaneousShows shows(janela);
+    choose(otherLine, day);
+    SpontaneousShows shows(reportWindow);
 
-    janela.showMinimized();
-    ASSERT_TRUE(janela.isMinimized());
-    janela.showNormal();
-    ASSERT_FALSE(janela.isMinimized());
+    reportWindow.showMinimized();
+    ASSERT_TRUE(reportWindow.isMinimized());
+    reportWindow.showNormal();
+    ASSERT_FALSE(reportWindow.isMinimized());
     ASSERT_GE(shows.count, 1) << "the restore brought no show event of the window system";
 
-    EXPECT_EQ(janela.cxDateEditDataAbate->date(), day);
-    EXPECT_EQ(janela.DBLookupComboBoxLinha->KeyValue().toInt(), otherLine);
-    EXPECT_EQ(janela.DBLookupComboBoxLinha->currentText(), "Abate Norte");
-    EXPECT_EQ(janela.cds_LinhaProducao.fieldByName("ID_LINHA_PRODUCAO").value().toInt(), otherLine);
+    EXPECT_EQ(reportWindow.cxDateEditDataAbate->date(), day);
+    EXPECT_EQ(reportWindow.DBLookupComboBoxLinha->KeyValue().toInt(), otherLine);
+    EXPECT_EQ(reportWindow.DBLookupComboBoxLinha->currentText(), "Abate Norte");
+    EXPECT_EQ(reportWindow.cds_LinhaProducao.fieldByName("ID_LINHA_PRODUCAO").value().toInt(), otherLine);
 }
 
 TEST_F(R101Window, ShowingAgainSetsTodayAndKeepsTheChosenLine)
 {
-    mostra();
-    const int otherLine = janela.DBLookupComboBoxLinha->itemData(1).toInt();
-    escolhe(otherLine, QDate(2024, 3, 5));
-    janela.hide();
-    mostra();
-    EXPECT_EQ(janela.cxDateEditDataAbate->date(), QDate::currentDate());
-    EXPECT_EQ(janela.DBLookupComboBoxLinha->KeyValue().toInt(), otherLine) << "the open line list keeps its record";
+    showWindow();
+    const int otherLine = reportWindow.DBLookupComboBoxLinha->itemData(1).toInt();
+    choose(otherLine, QDate(2024, 3, 5));
+    reportWindow.hide();
+    showWindow();
+    EXPECT_EQ(reportWindow.cxDateEditDataAbate->date(), QDate::currentDate());
+    EXPECT_EQ(reportWindow.DBLookupComboBoxLinha->KeyValue().toInt(), otherLine) << "the open line list keeps its record";
 }
 
 // The date field as a person meets it: a click puts the caret somewhere, and
@@ -127,13 +127,13 @@ class R101DateField : public R101Window {
 protected:
     void SetUp() override
     {
-        mostra();
-        janela.activateWindow();
-        ASSERT_TRUE(QTest::qWaitForWindowActive(&janela));
+        showWindow();
+        reportWindow.activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(&reportWindow));
         campo()->setDate(QDate(2026, 12, 15));
     }
 
-    forms::MaskedDateEdit* campo() { return janela.cxDateEditDataAbate; }
+    forms::MaskedDateEdit* campo() { return reportWindow.cxDateEditDataAbate; }
 
     // Clicks the field where the caret lands before character `position`.
     void clicaNaPosicao(int position)
@@ -226,7 +226,7 @@ TEST_F(R101DateField, OneTabLeavesTheField)
 {
     clicaNaPosicao(1);
     QTest::keyClick(campo(), Qt::Key_Tab);
-    EXPECT_EQ(QApplication::focusWidget(), janela.DBLookupComboBoxLinha);
+    EXPECT_EQ(QApplication::focusWidget(), reportWindow.DBLookupComboBoxLinha);
 }
 
 struct RefusedCase {
@@ -258,7 +258,7 @@ TEST_P(R101DateRefused, LeavingBringsTheLastValidDateBackAndSaysSo)
               QString("A data \"%1\" %2.\nFoi mantida a data anterior, 15/12/2026.").arg(c.digitado, c.motivo));
     EXPECT_EQ(campo()->text(), "15/12/2026");
     EXPECT_EQ(campo()->date(), QDate(2026, 12, 15));
-    EXPECT_TRUE(QTest::qWaitFor([&] { return QApplication::focusWidget() == janela.DBLookupComboBoxLinha; }))
+    EXPECT_TRUE(QTest::qWaitFor([&] { return QApplication::focusWidget() == reportWindow.DBLookupComboBoxLinha; }))
         << "Tab still moves on";
 }
 
@@ -274,24 +274,24 @@ TEST_F(R101DateField, ARefusedDateStopsTheRequestAndKeepsTheFocus)
     QTest::keyClicks(campo(), "3102");
     {
         MessageBoxCloser caixas;
-        QTest::mouseClick(janela.B_Imprime, Qt::LeftButton);
+        QTest::mouseClick(reportWindow.B_Imprime, Qt::LeftButton);
         EXPECT_EQ(caixas.shown, 1);
     }
     EXPECT_EQ(impressoes, 0) << "the report does not run on a date the user did not choose";
     EXPECT_TRUE(QTest::qWaitFor([&] { return campo()->hasFocus(); })) << "the field keeps the focus";
     EXPECT_EQ(campo()->text(), "05/03/2024");
-    EXPECT_FALSE(janela.BotaoClicado);
+    EXPECT_FALSE(reportWindow.BotaoClicado);
 
-    QTest::mouseClick(janela.B_Imprime, Qt::LeftButton);
+    QTest::mouseClick(reportWindow.B_Imprime, Qt::LeftButton);
     ASSERT_EQ(impressoes, 1);
-    const QVector<PdfPage> pages = readPdf(impresso);
+    const QVector<PdfPage> pages = readPdf(printedPdf);
     ASSERT_FALSE(pages.isEmpty());
     EXPECT_TRUE(pages.first().findPhrase("05/03/2024"));
 }
 
 TEST_F(R101DateField, EnterBackToTheLineListShowsItsFocusFrame)
 {
-    auto* lista = janela.DBLookupComboBoxLinha;
+    auto* lista = reportWindow.DBLookupComboBoxLinha;
     const auto estado = [lista] {
         QStyleOptionComboBox option;
         option.initFrom(lista);
@@ -312,68 +312,68 @@ TEST_F(R101DateField, EnterBackToTheLineListShowsItsFocusFrame)
     EXPECT_TRUE(estado() & QStyle::State_HasFocus);
     EXPECT_TRUE(estado() & QStyle::State_KeyboardFocusChange);
     EXPECT_EQ(lista->grab().toImage(), comTab);
-    test::saveScreenshot(janela.grab().toImage(), janela.size(), QStringLiteral("r101"),
-                         QStringLiteral("r101-janela-foco-na-linha.png"));
+    test::saveScreenshot(reportWindow.grab().toImage(), reportWindow.size(), QStringLiteral("r101"),
+                         QStringLiteral("r101-reportWindow-foco-na-linha.png"));
 }
 
 TEST_F(R101Window, EnterMovesFromTheLineToTheDate)
 {
-    mostra();
-    janela.activateWindow();
-    janela.DBLookupComboBoxLinha->setFocus();
-    QTest::keyClick(janela.DBLookupComboBoxLinha, Qt::Key_Return);
-    EXPECT_TRUE(janela.cxDateEditDataAbate->hasFocus()
-                || janela.cxDateEditDataAbate->isAncestorOf(QApplication::focusWidget()));
+    showWindow();
+    reportWindow.activateWindow();
+    reportWindow.DBLookupComboBoxLinha->setFocus();
+    QTest::keyClick(reportWindow.DBLookupComboBoxLinha, Qt::Key_Return);
+    EXPECT_TRUE(reportWindow.cxDateEditDataAbate->hasFocus()
+                || reportWindow.cxDateEditDataAbate->isAncestorOf(QApplication::focusWidget()));
 }
 
 TEST_F(R101Window, ImprimePrintsTheChosenLineWithItsCompanysEmissionSetting)
 {
-    mostra();
-    escolhe(R101Fixture::linhaOutraEmpresa, R101Fixture::dia());
-    QTest::mouseClick(janela.B_Imprime, Qt::LeftButton);
+    showWindow();
+    choose(R101Fixture::linhaOutraEmpresa, R101Fixture::dia());
+    QTest::mouseClick(reportWindow.B_Imprime, Qt::LeftButton);
     ASSERT_EQ(impressoes, 1);
-    EXPECT_EQ(janela.Relatorio.ppRelatorio.deviceType(), report::DeviceType::Printer);
-    const QVector<PdfPage> pages = readPdf(impresso);
+    EXPECT_EQ(reportWindow.Relatorio.ppRelatorio.deviceType(), report::DeviceType::Printer);
+    const QVector<PdfPage> pages = readPdf(printedPdf);
     ASSERT_EQ(pages.size(), 1);
     EXPECT_TRUE(pages.first().findPhrase("20 - Abate Norte"));
     EXPECT_TRUE(pages.first().contains("Emissão:")) << "company 2 owns line 20 and asks for the date";
-    EXPECT_FALSE(janela.BotaoClicado);
+    EXPECT_FALSE(reportWindow.BotaoClicado);
 }
 
 TEST_F(R101Window, VisualizaPreviewsInAWindowReleasedAfterwards)
 {
-    mostra();
-    escolhe(R101Fixture::linha, R101Fixture::dia());
+    showWindow();
+    choose(R101Fixture::linha, R101Fixture::dia());
     bool previsualizou = false;
     quandoModal(
         [&](QWidget* modal) {
             auto* preview = static_cast<forms::TCF_Preview7*>(modal);
-            previsualizou = preview->ppViewer1->report() == &janela.Relatorio.ppRelatorio;
+            previsualizou = preview->ppViewer1->report() == &reportWindow.Relatorio.ppRelatorio;
             // A second click while the request runs is dropped.
-            janela.B_Imprime->click();
-            janela.B_Visualiza->click();
+            reportWindow.B_Imprime->click();
+            reportWindow.B_Visualiza->click();
             QTest::qWait(50);
             preview->resize(1280, 800);
-            janela.Relatorio.ppRelatorio.PrintToDevices();
+            reportWindow.Relatorio.ppRelatorio.PrintToDevices();
             QTest::qWait(50);
             test::saveScreenshot(preview->grab().toImage(), preview->size(), QStringLiteral("r101"),
                                  QStringLiteral("r101-previsualizacao.png"));
             preview->close();
         },
         [](QWidget* modal) { return qobject_cast<forms::TCF_Preview7*>(modal) != nullptr; });
-    QTest::mouseClick(janela.B_Visualiza, Qt::LeftButton);
+    QTest::mouseClick(reportWindow.B_Visualiza, Qt::LeftButton);
     EXPECT_TRUE(previsualizou);
     EXPECT_EQ(impressoes, 0) << "Imprime was clicked while the preview request ran";
-    EXPECT_EQ(janela.Relatorio.ppRelatorio.deviceType(), report::DeviceType::Screen);
+    EXPECT_EQ(reportWindow.Relatorio.ppRelatorio.deviceType(), report::DeviceType::Screen);
     QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-    EXPECT_TRUE(janela.findChildren<forms::TCF_Preview7*>().isEmpty()) << "the preview lives only for its request";
-    EXPECT_FALSE(janela.BotaoClicado);
+    EXPECT_TRUE(reportWindow.findChildren<forms::TCF_Preview7*>().isEmpty()) << "the preview lives only for its request";
+    EXPECT_FALSE(reportWindow.BotaoClicado);
 }
 
 TEST_F(R101Window, DatabaseErrorIsShownAndTheNextClickRuns)
 {
-    mostra();
-    escolhe(R101Fixture::linha, R101Fixture::dia());
+    showWindow();
+    choose(R101Fixture::linha, R101Fixture::dia());
     db_.exec("DROP TABLE PARAMETROS");
     QString mensagem;
     quandoModal([&](QWidget* modal) {
@@ -381,18 +381,18 @@ TEST_F(R101Window, DatabaseErrorIsShownAndTheNextClickRuns)
             mensagem = box->text();
         modal->close();
     });
-    QTest::mouseClick(janela.B_Imprime, Qt::LeftButton);
+    QTest::mouseClick(reportWindow.B_Imprime, Qt::LeftButton);
     EXPECT_TRUE(mensagem.contains("PARAMETROS", Qt::CaseInsensitive)) << mensagem.toStdString();
     EXPECT_EQ(impressoes, 0) << "nothing is printed after an error";
-    EXPECT_FALSE(janela.BotaoClicado) << "the guard lets the next click through";
-    EXPECT_TRUE(janela.Relatorio.cds_Relatorio.active()) << "the lots reopened before the error stay open";
-    EXPECT_EQ(janela.DBLookupComboBoxLinha->KeyValue().toInt(), R101Fixture::linha);
+    EXPECT_FALSE(reportWindow.BotaoClicado) << "the guard lets the next click through";
+    EXPECT_TRUE(reportWindow.Relatorio.cds_Relatorio.active()) << "the lots reopened before the error stay open";
+    EXPECT_EQ(reportWindow.DBLookupComboBoxLinha->KeyValue().toInt(), R101Fixture::linha);
 
     db_.exec("CREATE TABLE PARAMETROS (CODIGO_EMPRESA INTEGER PRIMARY KEY, DATA_EMISSAO_RELATORIO INTEGER)");
     db_.exec("INSERT INTO PARAMETROS VALUES (1, 1)");
-    QTest::mouseClick(janela.B_Imprime, Qt::LeftButton);
+    QTest::mouseClick(reportWindow.B_Imprime, Qt::LeftButton);
     EXPECT_EQ(impressoes, 1);
-    EXPECT_TRUE(janela.Relatorio.ImprimiDataEmissao);
+    EXPECT_TRUE(reportWindow.Relatorio.ImprimiDataEmissao);
 }
 
 // A day that feels long: every step of the request looks like 600 ms, so the
@@ -410,11 +410,11 @@ class R101Cancel : public R101Window, public ::testing::WithParamInterface<Parad
 TEST_P(R101Cancel, StopsCleanlyAndTheWindowTakesTheNextRequest)
 {
     const Parada parada = GetParam();
-    mostra();
-    escolhe(R101Fixture::linha, R101Fixture::dia());
+    showWindow();
+    choose(R101Fixture::linha, R101Fixture::dia());
     qint64 agora = 0;
-    janela.requestProgress.setClock([&] { return agora += 600; });
-    auto* progresso = janela.findChild<forms::ProgressWindow*>();
+    reportWindow.requestProgress.setClock([&] { return agora += 600; });
+    auto* progresso = reportWindow.findChild<forms::ProgressWindow*>();
     ASSERT_NE(progresso, nullptr);
 
     QStringList visto;
@@ -438,13 +438,13 @@ TEST_P(R101Cancel, StopsCleanlyAndTheWindowTakesTheNextRequest)
             return;
         // A second click meanwhile is dropped by the guard.
         const int antes = impressoes;
-        janela.B_Imprime->click();
+        reportWindow.B_Imprime->click();
         segundoPedido = impressoes != antes;
         cancelou = true;
         QTest::mouseClick(progresso->B_Cancelar, Qt::LeftButton);
     });
     vigia.start();
-    QTest::mouseClick(janela.*parada.botao, Qt::LeftButton);
+    QTest::mouseClick(reportWindow.*parada.botao, Qt::LeftButton);
     vigia.stop();
 
     ASSERT_TRUE(cancelou) << "seen: " << visto.join(" | ").toStdString();
@@ -452,20 +452,20 @@ TEST_P(R101Cancel, StopsCleanlyAndTheWindowTakesTheNextRequest)
     EXPECT_FALSE(segundoPedido);
     EXPECT_EQ(preVisualizou, parada.preVisualizacaoAberta);
     EXPECT_EQ(impressoes, 0) << "nothing printed";
-    EXPECT_TRUE(janela.Relatorio.ppRelatorio.pages().isEmpty()) << "no page of the stopped request is kept";
+    EXPECT_TRUE(reportWindow.Relatorio.ppRelatorio.pages().isEmpty()) << "no page of the stopped request is kept";
     QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-    EXPECT_TRUE(janela.findChildren<forms::TCF_Preview7*>().isEmpty());
+    EXPECT_TRUE(reportWindow.findChildren<forms::TCF_Preview7*>().isEmpty());
     EXPECT_FALSE(progresso->isVisible());
-    EXPECT_FALSE(janela.BotaoClicado);
-    EXPECT_TRUE(janela.isVisible()) << "the window stays open with its parameters";
-    EXPECT_EQ(janela.DBLookupComboBoxLinha->KeyValue().toInt(), R101Fixture::linha);
+    EXPECT_FALSE(reportWindow.BotaoClicado);
+    EXPECT_TRUE(reportWindow.isVisible()) << "the window stays open with its parameters";
+    EXPECT_EQ(reportWindow.DBLookupComboBoxLinha->KeyValue().toInt(), R101Fixture::linha);
 
     // The next request runs whole, and at once: a short one shows no progress.
-    janela.requestProgress.setClock({});
-    QTest::mouseClick(janela.B_Imprime, Qt::LeftButton);
+    reportWindow.requestProgress.setClock({});
+    QTest::mouseClick(reportWindow.B_Imprime, Qt::LeftButton);
     EXPECT_EQ(impressoes, 1);
     EXPECT_FALSE(progresso->isVisible());
-    const QVector<PdfPage> paginas = readPdf(impresso);
+    const QVector<PdfPage> paginas = readPdf(printedPdf);
     ASSERT_EQ(paginas.size(), 1);
     EXPECT_TRUE(paginas.first().findPhrase("10 - Linha Bovinos"));
 }
