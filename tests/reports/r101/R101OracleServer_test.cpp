@@ -113,8 +113,9 @@ protected:
         connection.setParam(QStringLiteral("User_Name"), QStringLiteral("PLANTA"));
         connection.setParam(QStringLiteral("Password"), QStringLiteral("senha-planta"));
         connection.setParam(QStringLiteral("DEFAULT COMPANY"), QStringLiteral("1"));
-        server.answerWith(
-            [this](const DriverEvent& execution) { return test::answerFrom(testConnection(), execution, suiteColumn); });
+        server.answerWith([this](const DriverEvent& execution) {
+            return test::answerFrom(testConnection(), execution, suiteColumn);
+        });
     }
 
     ~R101OracleServer() override

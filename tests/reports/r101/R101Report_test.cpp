@@ -117,8 +117,8 @@ TEST_F(R101Report, WorkedDayHeaderFollowsTheWorkedExample)
 TEST_F(R101Report, PdfShowsCaptionsLotsTotalsAndLegend)
 {
     auto relatorio = newReport();
-    const QVector<PdfPage> pages =
-        generateReport(*relatorio, R101Fixture::linha, R101Fixture::dia(), R101Fixture::empresa, "r101-dia-exemplo.pdf");
+    const QVector<PdfPage> pages = generateReport(*relatorio, R101Fixture::linha, R101Fixture::dia(),
+                                                  R101Fixture::empresa, "r101-dia-exemplo.pdf");
     ASSERT_EQ(pages.size(), 1);
     const PdfPage& page = pages.first();
 
@@ -295,7 +295,7 @@ TEST_F(R101Report, SecondRequestShowsOnlyItsOwnLotsAndColumns)
     auto relatorio = newReport();
     generateReport(*relatorio, R101Fixture::linha, R101Fixture::dia(), R101Fixture::empresa, "r101-primeiro.pdf");
     const QVector<PdfPage> pages = generateReport(*relatorio, R101Fixture::linhaOutraEmpresa, R101Fixture::dia(),
-                                        R101Fixture::outraEmpresa, "r101-segundo.pdf");
+                                                  R101Fixture::outraEmpresa, "r101-segundo.pdf");
     ASSERT_EQ(pages.size(), 1);
     const PdfPage& page = pages.first();
     EXPECT_TRUE(loteNaPagina(page, "05"));

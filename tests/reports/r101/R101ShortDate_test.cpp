@@ -27,7 +27,7 @@ TEST_F(R101ShortDateFormat, EmissionDateFollowsTheModulesFormatAndTheSlaughterDa
         auto relatorio = newReport();
         const QVector<PdfPage> pages =
             generateReport(*relatorio, R101Fixture::linhaOutraEmpresa, R101Fixture::dia(), R101Fixture::outraEmpresa,
-                 QStringLiteral("r101-short-date-%1.pdf").arg(QString::fromLatin1(c.pattern).remove(u'/')));
+                           QStringLiteral("r101-short-date-%1.pdf").arg(QString::fromLatin1(c.pattern).remove(u'/')));
         ASSERT_FALSE(pages.isEmpty());
         ASSERT_TRUE(relatorio->ImprimiDataEmissao);
         // The emission date names no format: it prints in the module's.

@@ -40,7 +40,7 @@ protected:
     std::unique_ptr<r101::R101Relatorio> newReport(r101::R101Relatorio::LogoSource logoSource = {});
     // One request and its PDF, read back.
     QVector<PdfPage> generateReport(r101::R101Relatorio& relatorio, double linha, const QDate& dia, double empresa,
-                          const QString& arquivo);
+                                    const QString& arquivo);
 
     test::FixtureDb db_;
     R101Fixture fixture_{db_};

@@ -118,7 +118,8 @@ TEST_F(R101Window, ShowingAgainSetsTodayAndKeepsTheChosenLine)
     reportWindow.hide();
     showWindow();
     EXPECT_EQ(reportWindow.cxDateEditDataAbate->date(), QDate::currentDate());
-    EXPECT_EQ(reportWindow.DBLookupComboBoxLinha->KeyValue().toInt(), otherLine) << "the open line list keeps its record";
+    EXPECT_EQ(reportWindow.DBLookupComboBoxLinha->KeyValue().toInt(), otherLine)
+        << "the open line list keeps its record";
 }
 
 // The date field as a person meets it: a click puts the caret somewhere, and
@@ -366,7 +367,8 @@ TEST_F(R101Window, VisualizaPreviewsInAWindowReleasedAfterwards)
     EXPECT_EQ(impressoes, 0) << "Imprime was clicked while the preview request ran";
     EXPECT_EQ(reportWindow.Relatorio.ppRelatorio.deviceType(), report::DeviceType::Screen);
     QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-    EXPECT_TRUE(reportWindow.findChildren<forms::TCF_Preview7*>().isEmpty()) << "the preview lives only for its request";
+    EXPECT_TRUE(reportWindow.findChildren<forms::TCF_Preview7*>().isEmpty())
+        << "the preview lives only for its request";
     EXPECT_FALSE(reportWindow.BotaoClicado);
 }
 
