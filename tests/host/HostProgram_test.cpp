@@ -1,3 +1,4 @@
+#include "support/DemoDatabase.h"
 #include "support/FixtureDb.h"
 #include "support/TestFiles.h"
 #include "support/XlsxProbe.h"
@@ -142,10 +143,8 @@ TEST_F(HostProgramTest, WithoutCompanyTheSessionKeepsTheDefaultCompany)
 #ifdef R101_DEMO_DB_PATH
 TEST_F(HostProgramTest, CheckOnTheDemoDatabase)
 {
-    QProcess generator;
-    generator.start(QStringLiteral(R101_DEMO_DB_PATH), {QStringLiteral("--out"), dir.path()});
-    ASSERT_TRUE(generator.waitForFinished(300000));
-    ASSERT_EQ(generator.exitCode(), 0) << generator.readAllStandardError().toStdString();
+    test::DemoDay demo;
+    ASSERT_NO_FATAL_FAILURE(test::generateDemoDatabase(dir.path(), {}, demo));
     const QStringList arguments{QStringLiteral("--connection"), dir.filePath(QStringLiteral("connection.txt")),
                                 QStringLiteral("--config"), dir.filePath(QStringLiteral("r101.conf")),
                                 QStringLiteral("--check")};
@@ -160,20 +159,15 @@ TEST_F(HostProgramTest, CheckOnTheDemoDatabase)
 
 TEST_F(HostProgramTest, PdfOfTheBusiestDayWithoutAWindow)
 {
-    QProcess generator;
-    generator.start(QStringLiteral(R101_DEMO_DB_PATH), {QStringLiteral("--out"), dir.path()});
-    ASSERT_TRUE(generator.waitForFinished(300000));
-    ASSERT_EQ(generator.exitCode(), 0) << generator.readAllStandardError().toStdString();
-    // "day YYYY-MM-DD line N lots K", busiest first.
-    const QStringList busiest = QString::fromUtf8(generator.readAllStandardOutput()).section(u'\n', 0, 0).split(u' ');
-    ASSERT_EQ(busiest.size(), 6);
+    test::DemoDay busiest;
+    ASSERT_NO_FATAL_FAILURE(test::generateDemoDatabase(dir.path(), {}, busiest));
     const QStringList common{QStringLiteral("--connection"), dir.filePath(QStringLiteral("connection.txt")),
                              QStringLiteral("--config"), dir.filePath(QStringLiteral("r101.conf"))};
 
     const QString pdf = dir.filePath(QStringLiteral("r101.pdf"));
     const Outcome written = run(reportProgram, common
                                                    + QStringList{QStringLiteral("--pdf"), pdf, QStringLiteral("--line"),
-                                                                 busiest[3], QStringLiteral("--date"), busiest[1]});
+                                                                 busiest.line, QStringLiteral("--date"), busiest.date});
     ASSERT_EQ(written.exitCode, 0) << written.errLines.join(u'\n').toStdString();
     EXPECT_TRUE(written.errLines.isEmpty()) << written.errLines.join(u'\n').toStdString();
     QProcess text;
@@ -181,14 +175,14 @@ TEST_F(HostProgramTest, PdfOfTheBusiestDayWithoutAWindow)
     ASSERT_TRUE(text.waitForFinished(60000));
     const QString content = QString::fromUtf8(text.readAllStandardOutput());
     EXPECT_TRUE(content.contains(QStringLiteral("Resumo Desclassificações Rastreabilidade")));
-    EXPECT_TRUE(content.contains(QDate::fromString(busiest[1], Qt::ISODate).toString(QStringLiteral("dd/MM/yyyy"))));
+    EXPECT_TRUE(content.contains(QDate::fromString(busiest.date, Qt::ISODate).toString(QStringLiteral("dd/MM/yyyy"))));
     EXPECT_TRUE(content.contains(QStringLiteral("Legenda")));
 
     const Outcome unknownLine =
         run(reportProgram,
             common
                 + QStringList{QStringLiteral("--pdf"), dir.filePath(QStringLiteral("x.pdf")), QStringLiteral("--line"),
-                              QStringLiteral("999999"), QStringLiteral("--date"), busiest[1]});
+                              QStringLiteral("999999"), QStringLiteral("--date"), busiest.date});
     EXPECT_NE(unknownLine.exitCode, 0);
     EXPECT_EQ(unknownLine.errLines.size(), 1) << unknownLine.errLines.join(u'\n').toStdString();
     EXPECT_FALSE(QFile::exists(dir.filePath(QStringLiteral("x.pdf"))));
@@ -198,12 +192,8 @@ TEST_F(HostProgramTest, PdfOfTheBusiestDayWithoutAWindow)
 #ifdef R101_DEMO_DB_PATH
 TEST_F(HostProgramTest, OneRequestToEveryFileAndTheArchiveViewedAsPdf)
 {
-    QProcess generator;
-    generator.start(QStringLiteral(R101_DEMO_DB_PATH), {QStringLiteral("--out"), dir.path()});
-    ASSERT_TRUE(generator.waitForFinished(300000));
-    ASSERT_EQ(generator.exitCode(), 0) << generator.readAllStandardError().toStdString();
-    const QStringList busiest = QString::fromUtf8(generator.readAllStandardOutput()).section(u'\n', 0, 0).split(u' ');
-    ASSERT_EQ(busiest.size(), 6);
+    test::DemoDay busiest;
+    ASSERT_NO_FATAL_FAILURE(test::generateDemoDatabase(dir.path(), {}, busiest));
 
     const QString pdf = dir.filePath(QStringLiteral("r101.pdf"));
     const QString archive = dir.filePath(QStringLiteral("r101.raf"));
@@ -214,7 +204,7 @@ TEST_F(HostProgramTest, OneRequestToEveryFileAndTheArchiveViewedAsPdf)
             {QStringLiteral("--connection"), dir.filePath(QStringLiteral("connection.txt")), QStringLiteral("--config"),
              dir.filePath(QStringLiteral("r101.conf")), QStringLiteral("--pdf"), pdf, QStringLiteral("--archive"),
              archive, QStringLiteral("--xlsx"), xlsx, QStringLiteral("--csv"), csv, QStringLiteral("--line"),
-             busiest[3], QStringLiteral("--date"), busiest[1]});
+             busiest.line, QStringLiteral("--date"), busiest.date});
     ASSERT_EQ(written.exitCode, 0) << written.errLines.join(u'\n').toStdString();
 
     // The archive, read back without any connection, prints what the report printed.
@@ -238,7 +228,7 @@ TEST_F(HostProgramTest, OneRequestToEveryFileAndTheArchiveViewedAsPdf)
     EXPECT_EQ(workbook.sheetNames(), (QStringList{QStringLiteral("Lotes"), QStringLiteral("Legenda")}));
     const auto cells = workbook.cells(1);
     EXPECT_EQ(cells.value(QStringLiteral("A1")).value, QStringLiteral("Lote"));
-    const int lots = busiest[5].toInt();
+    const int lots = busiest.lots;
     EXPECT_EQ(cells.value(QStringLiteral("A%1").arg(lots + 2)).value, QStringLiteral("TOTAL"));
 
     QFile csvFile(csv);

@@ -1,5 +1,7 @@
 // r101-report's progress line: rewritten in place on a terminal, wiped at the
 // end, and nothing at all when its error output is not a terminal.
+#include "support/DemoDatabase.h"
+
 #include <QFile>
 #include <QProcess>
 #include <QRegularExpression>
@@ -48,15 +50,10 @@ protected:
         // 250 lots: the request lasts seconds, many times the half second a
         // request stays quiet for.
         day = new QTemporaryDir;
-        QProcess generator;
-        generator.start(QStringLiteral(R101_DEMO_DB_PATH),
-                        {QStringLiteral("--out"), day->path(), QStringLiteral("--days"), QStringLiteral("1"),
-                         QStringLiteral("--lots-per-day"), QStringLiteral("250"), QStringLiteral("--head-per-lot"),
-                         QStringLiteral("20")});
-        ASSERT_TRUE(generator.waitForFinished(300000));
-        ASSERT_EQ(generator.exitCode(), 0) << generator.readAllStandardError().toStdString();
-        // "day YYYY-MM-DD line N lots K", busiest first.
-        busiest = QString::fromUtf8(generator.readAllStandardOutput()).section(u'\n', 0, 0).split(u' ');
+        test::generateDemoDatabase(day->path(),
+                                   {QStringLiteral("--days"), QStringLiteral("1"), QStringLiteral("--lots-per-day"),
+                                    QStringLiteral("250"), QStringLiteral("--head-per-lot"), QStringLiteral("20")},
+                                   busiest);
     }
     static void TearDownTestSuite()
     {
@@ -64,11 +61,7 @@ protected:
         day = nullptr;
     }
 
-    void SetUp() override
-    {
-        ASSERT_EQ(busiest.size(), 6);
-        ASSERT_EQ(busiest[5], QStringLiteral("250"));
-    }
+    void SetUp() override { ASSERT_EQ(busiest.lots, 250); }
 
     QString pdf() const { return out.filePath(QStringLiteral("r101.pdf")); }
 
@@ -83,9 +76,9 @@ protected:
                                     QStringLiteral("--pdf"),
                                     pdf(),
                                     QStringLiteral("--line"),
-                                    busiest[3],
+                                    busiest.line,
                                     QStringLiteral("--date"),
-                                    busiest[1]};
+                                    busiest.date};
         QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
         environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
         environment.insert(QStringLiteral("ASAN_OPTIONS"), QStringLiteral("detect_leaks=1"));
@@ -133,7 +126,7 @@ protected:
     }
 
     static inline QTemporaryDir* day = nullptr;
-    static inline QStringList busiest;
+    static inline test::DemoDay busiest;
     QTemporaryDir out;
 };
 

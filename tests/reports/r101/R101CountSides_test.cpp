@@ -8,9 +8,9 @@
 
 #include "session/ConnectionDataText.h"
 #include "session/RolePasswordConfig.h"
+#include "support/DemoDatabase.h"
 
 #include <QFile>
-#include <QProcess>
 #include <QTemporaryDir>
 
 using namespace Qt::StringLiterals;
@@ -331,14 +331,9 @@ TEST_F(R101CountSidesTest, ExplanationCsvReadBackAddsUpToEveryCellOfTheLotTable)
 TEST(R101DemoSides, EveryCountOfTheBusiestDayIsTheSumOfItsSides)
 {
     QTemporaryDir dir;
-    QProcess generator;
-    generator.start(QStringLiteral(R101_BINARY_DIR "/r101-demo-db"),
-                    {u"--out"_s, dir.path(), u"--last-day"_s, u"2024-03-08"_s, u"--days"_s, u"3"_s});
-    ASSERT_TRUE(generator.waitForFinished(300000));
-    ASSERT_EQ(generator.exitCode(), 0) << generator.readAllStandardError().toStdString();
-    // "day YYYY-MM-DD line N lots M"
-    const QStringList busiest = QString::fromUtf8(generator.readAllStandardOutput()).section(u'\n', 0, 0).split(u' ');
-    ASSERT_EQ(busiest.size(), 6);
+    test::DemoDay busiest;
+    ASSERT_NO_FATAL_FAILURE(
+        test::generateDemoDatabase(dir.path(), {u"--last-day"_s, u"2024-03-08"_s, u"--days"_s, u"3"_s}, busiest));
 
     session::TGlobal_Library library;
     const QString config = dir.filePath(u"r101.conf"_s);
@@ -351,15 +346,15 @@ TEST(R101DemoSides, EveryCountOfTheBusiestDayIsTheSumOfItsSides)
     r101::R101Outputs outputs;
     outputs.csv = dir.filePath(u"lotes.csv"_s);
     outputs.explain = dir.filePath(u"carcacas.csv"_s);
-    r101::R101FileExport::write(library.DBXConnection, {}, outputs, busiest[3].toDouble(),
-                                QDate::fromString(busiest[1], Qt::ISODate));
+    r101::R101FileExport::write(library.DBXConnection, {}, outputs, busiest.line.toDouble(),
+                                QDate::fromString(busiest.date, Qt::ISODate));
 
     const QLocale brasil(QLocale::Portuguese, QLocale::Brazil);
     QMap<QPair<QString, QString>, double> sums;
     for (const QStringList& row : readCsv(outputs.explain).rows)
         sums[{row[0], row[1]}] += brasil.toDouble(row.last());
     const CsvFile lots = readCsv(outputs.csv);
-    ASSERT_EQ(lots.rows.size(), busiest[5].toInt() + 1);
+    ASSERT_EQ(lots.rows.size(), busiest.lots + 1);
     double counted = 0;
     for (const QStringList& lot : lots.rows.mid(0, lots.rows.size() - 1))
         for (int c = 3; c < lots.header.size(); ++c) {
