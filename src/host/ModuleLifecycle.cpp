@@ -98,16 +98,6 @@ void createOwnApplication(ModuleState& module)
     module.windowsAvailable = hostNamesPlatform || QGuiApplication::platformName() != QStringLiteral("offscreen");
 }
 
-void teardownWithHostApplication()
-{
-    ModuleLifecycle::teardown();
-}
-
-void teardownAtExit()
-{
-    ModuleLifecycle::teardown();
-}
-
 // The earliest safe moment at unload: this runs before the module's file-level
 // objects are destroyed and while every library it uses is still loaded.
 __attribute__((destructor)) void unloadModule()
@@ -144,7 +134,7 @@ void ModuleLifecycle::load()
     } else {
         // The host's application object may go before the module does (a
         // host that leaves main without unloading): our windows go first.
-        qAddPostRoutine(teardownWithHostApplication);
+        qAddPostRoutine(ModuleLifecycle::teardown);
         state->hostApplicationWatched = true;
     }
     // Qt's dialogs (print, files, calendar) speak the user's language.
@@ -173,7 +163,7 @@ void ModuleLifecycle::teardown()
     if (!state)
         return; // already torn down
     if (state->hostApplicationWatched)
-        qRemovePostRoutine(teardownWithHostApplication);
+        qRemovePostRoutine(ModuleLifecycle::teardown);
     // Windows closed with delete-on-close may still wait for the event loop:
     // their code goes away with the module, so delete them now.
     if (QCoreApplication::instance())
@@ -203,7 +193,7 @@ void ModuleLifecycle::teardownFirstAtExit()
     // Registered from this module, the entry is also run (and dropped) when
     // the module unloads; the teardown then finds nothing left to do.
     if (state)
-        std::atexit(teardownAtExit);
+        std::atexit(ModuleLifecycle::teardown);
 }
 
 } // namespace host
