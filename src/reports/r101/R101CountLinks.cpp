@@ -125,8 +125,9 @@ void R101CountLinks::open(const QString& key, QWidget* viewer)
     try {
         R101SidesWindow window(relatorio_, title(*found), sides(*found), viewer->window());
         window.exec();
-    } catch (const std::exception& error) {
-        forms::ErrorDisplay::show(viewer->window(), error);
+    } catch (...) {
+        // As every click: a failure ends the user's action, never the process.
+        forms::ErrorDisplay::showCurrent(viewer->window());
     }
 }
 

@@ -80,8 +80,8 @@ R101SidesWindow::R101SidesWindow(R101Relatorio& relatorio, const QString& title,
     connect(exportButton, &QPushButton::clicked, this, [this] {
         try {
             exportSides();
-        } catch (const std::exception& error) {
-            forms::ErrorDisplay::show(this, error);
+        } catch (...) {
+            forms::ErrorDisplay::showCurrent(this);
         }
     });
 
