@@ -8,6 +8,9 @@
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
+#ifdef _WIN32
+#include <io.h>
+#endif
 
 namespace db {
 
@@ -29,6 +32,20 @@ private:
     int fd_;
 };
 
+#ifdef _WIN32
+int openForReading(const QString& path)
+{
+    // The wide name: the ANSI code page cannot spell every path.
+    return ::_wopen(reinterpret_cast<const wchar_t*>(path.utf16()), _O_RDONLY | _O_BINARY | _O_NOINHERIT);
+}
+#else
+int openForReading(const QString& path)
+{
+    // O_NONBLOCK: opening a FIFO without a writer must not wait for one.
+    return ::open(QFile::encodeName(path).constData(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+}
+#endif
+
 } // namespace
 
 QByteArray SmallFile::read(const QString& path, const QString& what, qint64 limit)
@@ -39,8 +56,7 @@ QByteArray SmallFile::read(const QString& path, const QString& what, qint64 limi
     if (path.isEmpty())
         throw DbError(QStringLiteral("Não foi possível ler %1: nenhum arquivo indicado").arg(what));
 
-    // O_NONBLOCK: opening a FIFO without a writer must not wait for one.
-    const Descriptor file(::open(QFile::encodeName(path).constData(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC));
+    const Descriptor file(openForReading(path));
     if (file.get() < 0)
         throw fail(systemErrorText(errno));
     struct stat status {};

@@ -9,7 +9,9 @@ QString systemErrorText(int error)
 {
     switch (error) {
     case ENOSPC:
+#ifdef EDQUOT
     case EDQUOT:
+#endif
         return QStringLiteral("disco cheio");
     case EFBIG:
         return QStringLiteral("arquivo maior que o limite permitido");

@@ -7,7 +7,11 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#ifdef _WIN32
+#include <windows.h>
+#else
 #include <dlfcn.h>
+#endif
 
 namespace session {
 
@@ -17,6 +21,20 @@ const QString section = QStringLiteral("database");
 const QString key = QStringLiteral("rolePassword");
 
 // Folder of the binary that holds this code: the module when linked into it.
+#ifdef _WIN32
+QString moduleFolder()
+{
+    HMODULE module = nullptr;
+    wchar_t name[MAX_PATH + 1] = {};
+    const DWORD flags = GET_MODULE_HANDLE_EX_FLAG_FROM_ADDRESS | GET_MODULE_HANDLE_EX_FLAG_UNCHANGED_REFCOUNT;
+    if (!GetModuleHandleExW(flags, reinterpret_cast<LPCWSTR>(&moduleFolder), &module))
+        return QDir::currentPath();
+    const DWORD length = GetModuleFileNameW(module, name, MAX_PATH);
+    if (length == 0 || length >= MAX_PATH)
+        return QDir::currentPath();
+    return QFileInfo(QString::fromWCharArray(name, int(length))).absolutePath();
+}
+#else
 QString moduleFolder()
 {
     Dl_info info{};
@@ -24,6 +42,7 @@ QString moduleFolder()
         return QDir::currentPath();
     return QFileInfo(QFile::decodeName(info.dli_fname)).absolutePath();
 }
+#endif
 
 } // namespace
 

@@ -1,5 +1,10 @@
 #include "ProcessGuard.h"
 
+#ifdef _WIN32
+// Windows writes no core file of its own accord (a crash dump needs the
+// error reporting service set up for it), so there is nothing to turn off.
+void disableCoreDumps() {}
+#else
 #include <sys/prctl.h>
 #include <sys/resource.h>
 
@@ -15,3 +20,4 @@ void disableCoreDumps()
     prctl(PR_SET_DUMPABLE, 0, 0, 0, 0);
 #endif
 }
+#endif

@@ -1,0 +1,190 @@
+#!/usr/bin/env bash
+# Builds the 32-bit Windows package of the module (r101.dll, r101-report.exe,
+# r101-sql.exe and everything they load) and proves it under Wine.
+#
+#   scripts/windows.sh [--oracle-sdk DIR] [--no-tests]
+#
+# Qt for Windows, SQLite and libxlsxwriter are built once from Debian's own
+# sources into a cache outside the work tree ($R101_WINDOWS_CACHE, default
+# /var/cache/r101-windows), keyed by their version and options, so later runs
+# reuse them. The package lands in build/windows/package and build/windows/r101-windows.zip.
+set -euo pipefail
+root=$(cd "$(dirname "$0")/.." && pwd)
+cache=${R101_WINDOWS_CACHE:-/var/cache/r101-windows}
+oracle_sdk=""
+run_tests=1
+while [ $# -gt 0 ]; do
+  case "$1" in
+    --oracle-sdk) oracle_sdk=$(cd "$2" && pwd); shift 2 ;;
+    --no-tests) run_tests=0; shift ;;
+    *) echo "uso: scripts/windows.sh [--oracle-sdk PASTA] [--no-tests]" >&2; exit 2 ;;
+  esac
+done
+jobs=$(nproc)
+toolchain="$root/scripts/windows/toolchain-i686.cmake"
+say() { echo "windows.sh: $*"; }
+
+install_packages() {
+  local packages=(g++-mingw-w64-i686-posix gcc-mingw-w64-i686-posix mingw-w64-tools libz-mingw-w64-dev
+                  ninja-build dpkg-dev tcl xvfb xauth zip fonts-liberation qt6-translations-l10n
+                  qt6-base-dev qt6-base-dev-tools poppler-utils wine wine32:i386)
+  local missing=()
+  for p in "${packages[@]}"; do
+    dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed' || missing+=("$p")
+  done
+  [ ${#missing[@]} -eq 0 ] && return 0
+  say "installing ${missing[*]}"
+  export DEBIAN_FRONTEND=noninteractive
+  dpkg --print-foreign-architectures | grep -qx i386 || dpkg --add-architecture i386
+  apt-get update -qq
+  apt-get install -y -qq --no-install-recommends "${missing[@]}" >/dev/null
+}
+
+# Debian's source packages: a deb-src twin of each deb entry, added once.
+enable_sources() {
+  local list=/etc/apt/sources.list.d/r101-deb-src.sources
+  [ -f "$list" ] && return 0
+  if [ -f /etc/apt/sources.list.d/debian.sources ]; then
+    sed 's/^Types: deb$/Types: deb-src/' /etc/apt/sources.list.d/debian.sources > "$list.tmp"
+  else
+    grep -h '^deb ' /etc/apt/sources.list | sed 's/^deb /deb-src /' > "${list%.sources}.list"
+    apt-get update -qq
+    return 0
+  fi
+  mv "$list.tmp" "$list"
+  apt-get update -qq
+}
+
+# Unpacks the upstream tarball of a Debian source package into $cache/src/NAME.
+fetch_source() {
+  local package=$1 dir=$cache/src/$1
+  [ -f "$dir/.unpacked" ] && return 0
+  enable_sources
+  rm -rf "$dir" && mkdir -p "$dir"
+  (cd "$dir" && apt-get source --download-only -qq "$package" >/dev/null)
+  local tarball
+  tarball=$(ls "$dir"/*.orig.tar.* | head -n 1)
+  tar -xf "$tarball" -C "$dir"
+  touch "$dir/.unpacked"
+}
+
+source_tree() { find "$cache/src/$1" -mindepth 1 -maxdepth 1 -type d | head -n 1; }
+
+# SQLite: one DLL that Qt's SQLite driver and our backend both load, so the
+# process holds one copy of the engine. Built from Debian's sqlite3 source.
+sqlite_options=(-DSQLITE_THREADSAFE=1 -DSQLITE_ENABLE_COLUMN_METADATA -DSQLITE_ENABLE_FTS3
+                -DSQLITE_ENABLE_FTS5 -DSQLITE_ENABLE_RTREE -DSQLITE_ENABLE_DBSTAT_VTAB
+                -DSQLITE_ENABLE_MATH_FUNCTIONS -DSQLITE_DEFAULT_FOREIGN_KEYS=0)
+build_sqlite() {
+  local prefix=$1
+  [ -f "$prefix/bin/sqlite3.dll" ] && return 0
+  say "building SQLite for Windows"
+  fetch_source sqlite3
+  local src work=$cache/work/sqlite
+  src=$(source_tree sqlite3)
+  rm -rf "$work" && mkdir -p "$work"
+  (cd "$work" && "$src/configure" --quiet >/dev/null && make -s sqlite3.c >/dev/null 2>&1)
+  mkdir -p "$prefix/bin" "$prefix/lib" "$prefix/include"
+  i686-w64-mingw32-gcc-posix -O2 -shared "${sqlite_options[@]}" "$work/sqlite3.c" \
+    -o "$prefix/bin/sqlite3.dll" -Wl,--out-implib,"$prefix/lib/libsqlite3.dll.a"
+  cp "$work/sqlite3.h" "$work/sqlite3ext.h" "$prefix/include/"
+}
+
+# Qt: qtbase only, with what the module uses and nothing more.
+qt_options=(-DCMAKE_BUILD_TYPE=Release -DQT_BUILD_EXAMPLES=OFF -DQT_BUILD_TESTS=OFF -DBUILD_SHARED_LIBS=ON
+            -DFEATURE_dbus=OFF -DFEATURE_network=OFF -DFEATURE_concurrent=OFF -DFEATURE_xml=OFF
+            -DFEATURE_testlib=OFF -DFEATURE_tabletevent=OFF -DFEATURE_vulkan=OFF -DFEATURE_direct2d=OFF
+            -DFEATURE_textmarkdownreader=OFF -DFEATURE_textmarkdownwriter=OFF -DFEATURE_zstd=OFF
+            -DFEATURE_jpeg=OFF -DFEATURE_gif=OFF -DFEATURE_ico=OFF -DFEATURE_freetype=OFF
+            -DFEATURE_sql_sqlite=ON -DFEATURE_system_sqlite=ON -DFEATURE_sql_odbc=OFF -DFEATURE_sql_psql=OFF
+            -DFEATURE_sql_mysql=OFF -DFEATURE_sql_ibase=OFF -DFEATURE_sql_oci=OFF -DFEATURE_sql_db2=OFF
+            -DFEATURE_system_zlib=ON -DFEATURE_system_pcre2=OFF -DFEATURE_system_harfbuzz=OFF
+            -DFEATURE_system_png=OFF -DFEATURE_system_doubleconversion=OFF)
+build_qt() {
+  local prefix=$1
+  [ -f "$prefix/qt/bin/qt-cmake" ] && return 0
+  say "building Qt for Windows (the first time on a machine only; about an hour)"
+  fetch_source qt6-base
+  local src work=$cache/work/qtbase
+  src=$(source_tree qt6-base)
+  rm -rf "$work"
+  cmake -S "$src" -B "$work" -G Ninja -DCMAKE_TOOLCHAIN_FILE="$toolchain" -DR101_WINDOWS_PREFIX="$prefix" \
+    -DQT_HOST_PATH=/usr -DQT_HOST_PATH_CMAKE_DIR=/usr/lib/x86_64-linux-gnu/cmake \
+    -DCMAKE_INSTALL_PREFIX="$prefix/qt" -DSQLite3_INCLUDE_DIR="$prefix/include" \
+    -DSQLite3_LIBRARY="$prefix/lib/libsqlite3.dll.a" "${qt_options[@]}" > "$cache/work/qt-configure.log"
+  ninja -C "$work" -j "$jobs" > "$cache/work/qt-build.log"
+  cmake --install "$work" > /dev/null
+  rm -rf "$work"
+}
+
+# libxlsxwriter, static, from Debian's source, on the zlib DLL Qt uses too.
+build_xlsxwriter() {
+  local prefix=$1
+  [ -f "$prefix/lib/libxlsxwriter.a" ] && return 0
+  say "building libxlsxwriter for Windows"
+  fetch_source libxlsxwriter
+  local src work=$cache/work/xlsxwriter
+  src=$(source_tree libxlsxwriter)
+  rm -rf "$work"
+  cmake -S "$src" -B "$work" -G Ninja -DCMAKE_TOOLCHAIN_FILE="$toolchain" -DR101_WINDOWS_PREFIX="$prefix" \
+    -DCMAKE_BUILD_TYPE=Release -DCMAKE_INSTALL_PREFIX="$prefix" -DBUILD_TESTS=OFF -DBUILD_EXAMPLES=OFF \
+    -DBUILD_SHARED_LIBS=OFF > "$cache/work/xlsxwriter.log"
+  ninja -C "$work" -j "$jobs" >> "$cache/work/xlsxwriter.log"
+  cmake --install "$work" >> "$cache/work/xlsxwriter.log"
+  rm -rf "$work"
+}
+
+# The module and its two programs, cross-built against that Qt.
+build_module() {
+  local prefix=$1 build=$2
+  if [ ! -f "$build/CMakeCache.txt" ]; then
+    "$prefix/qt/bin/qt-cmake" -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DR101_TESTS=OFF \
+      -DQT_CHAINLOAD_TOOLCHAIN_FILE="$toolchain" -DR101_WINDOWS_PREFIX="$prefix" -DCMAKE_PREFIX_PATH="$prefix" \
+      > /dev/null
+  fi
+  ninja -C "$build" -j "$jobs" r101 r101-report r101-sql r101-wine-host > "$build/build.log" || {
+    tail -n 40 "$build/build.log" >&2
+    exit 1
+  }
+}
+
+# Everything the three binaries load, in one folder, and a zip of it.
+make_package() {
+  local prefix=$1 build=$2 package=$3
+  local qt=$prefix/qt runtime
+  rm -rf "$package" && mkdir -p "$package"/{platforms,sqldrivers,printsupport,styles,translations}
+  cp "$build"/r101.dll "$build"/r101-report.exe "$build"/r101-sql.exe "$package/"
+  cp "$qt"/bin/Qt6{Core,Gui,Widgets,PrintSupport,Sql}.dll "$prefix/bin/sqlite3.dll" "$package/"
+  cp /usr/i686-w64-mingw32/lib/zlib1.dll "$package/"
+  for runtime in libgcc_s_dw2-1.dll libstdc++-6.dll libwinpthread-1.dll; do
+    cp "$(i686-w64-mingw32-g++-posix -print-file-name="$runtime")" "$package/"
+  done
+  cp "$qt"/plugins/platforms/qwindows.dll "$package/platforms/"
+  cp "$qt"/plugins/sqldrivers/qsqlite.dll "$package/sqldrivers/"
+  cp "$qt"/plugins/printsupport/windowsprintersupport.dll "$package/printsupport/"
+  cp "$qt"/plugins/styles/qwindowsvistastyle.dll "$package/styles/"
+  if [ -f "$qt/plugins/sqldrivers/qsqloci.dll" ]; then
+    cp "$qt/plugins/sqldrivers/qsqloci.dll" "$package/sqldrivers/"
+  fi
+  cp /usr/share/qt6/translations/qtbase_pt_BR.qm "$package/translations/"
+  # Qt finds its plug-ins beside the program that loads it; this names the
+  # translations folder for the same place.
+  printf '[Paths]\nPrefix = .\nPlugins = .\nTranslations = translations\n' > "$package/qt.conf"
+  i686-w64-mingw32-strip --strip-unneeded "$package"/*.dll "$package"/*.exe "$package"/*/*.dll
+  (cd "$(dirname "$package")" && rm -f r101-windows.zip && zip -qr r101-windows.zip "$(basename "$package")")
+}
+
+install_packages
+qt_version=$(dpkg-query -W -f='${Version}' qt6-base-dev | sed 's/+.*//')
+key=$(printf '%s\n' "$qt_version" "${qt_options[@]}" "${sqlite_options[@]}" "$(cat "$toolchain")" | sha256sum | cut -c1-12)
+prefix=$cache/qt-$qt_version-$key
+mkdir -p "$cache/work" "$prefix"
+build_sqlite "$prefix"
+build_qt "$prefix"
+build_xlsxwriter "$prefix"
+out=$root/build/windows
+build_module "$prefix" "$out/module"
+make_package "$prefix" "$out/module" "$out/package"
+say "package: $out/package ($(du -sh "$out/package" | cut -f1)), $out/r101-windows.zip"
+[ "$run_tests" -eq 1 ] || exit 0
+"$root/tests/host/windows/run-wine-tests.sh" "$out" "$cache"

@@ -1,0 +1,111 @@
+#!/usr/bin/env bash
+# The Windows package under Wine: the suite's host conventions through
+# r101-wine-host, and r101-report.exe's PDF against the Linux build's.
+#
+#   tests/host/windows/run-wine-tests.sh OUT CACHE
+# OUT is scripts/windows.sh's build folder (package/, module/), CACHE its cache
+# (the Wine prefix is kept there). Prints one line per case and
+# "N passed, N failed"; exits non-zero when a case failed.
+set -euo pipefail
+root=$(cd "$(dirname "$0")/../../.." && pwd)
+out=$1
+cache=$2
+here=$root/tests/host/windows
+run=$out/wine-run
+passed=0
+failed=0
+
+# ---- a 32-bit Windows program must run here ----
+# Wine runs i686 programs through its 32-bit loader. A kernel without 32-bit
+# support (some virtual machines) refuses that loader; qemu's user-mode
+# emulator then runs it, registered for 32-bit x86 programs.
+if ! /usr/lib/wine/wineserver32 --version > /dev/null 2>&1; then
+  mountpoint -q /proc/sys/fs/binfmt_misc || mount -t binfmt_misc binfmt_misc /proc/sys/fs/binfmt_misc
+  if [ ! -e /proc/sys/fs/binfmt_misc/qemu-i386 ]; then
+    printf '%s' ':qemu-i386:M::\x7fELF\x01\x01\x01\x00\x00\x00\x00\x00\x00\x00\x00\x00\x02\x00\x03\x00:\xff\xff\xff\xff\xff\xfe\xfe\x00\xff\xff\xff\xff\xff\xff\xff\xff\xfe\xff\xff\xff:/usr/bin/qemu-i386-static:F' \
+      > /proc/sys/fs/binfmt_misc/register
+  fi
+  /usr/lib/wine/wineserver32 --version > /dev/null 2>&1 || {
+    echo "run-wine-tests: this machine runs no 32-bit x86 program, not even through qemu" >&2
+    exit 1
+  }
+  echo "run-wine-tests: 32-bit programs run through qemu's emulator here (slow)"
+fi
+
+# ---- a display and a Wine prefix of our own ----
+display=:$((90 + RANDOM % 100))
+Xvfb "$display" -screen 0 1280x1024x24 -nolisten tcp > /dev/null 2>&1 &
+xvfb=$!
+# Wine hands the environment to Windows programs: no Linux Qt settings there.
+unset QT_QPA_PLATFORM QT_PLUGIN_PATH
+export WINEPREFIX=$cache/wineprefix WINEARCH=win32 WINEDEBUG=-all DISPLAY=$display
+cleanup() {
+  wineserver -k > /dev/null 2>&1 || true
+  kill "$xvfb" 2> /dev/null || true
+}
+trap cleanup EXIT
+if [ ! -f "$WINEPREFIX/.r101-ready" ]; then
+  echo "run-wine-tests: making the Wine prefix (once per machine)"
+  rm -rf "$WINEPREFIX"
+  wineboot -i > /dev/null 2>&1
+  # The report's font is Arial; Wine has none. Liberation Sans has Arial's
+  # metrics, and Wine's replacement list makes it answer to that name.
+  wine regedit /S "Z:${here//\//\\}\\arial-replacement.reg" > /dev/null 2>&1
+  wineserver -w
+  touch "$WINEPREFIX/.r101-ready"
+fi
+
+windows_path() { echo "Z:${1//\//\\}"; }
+
+# ---- the Linux build's report on the demo's busiest day ----
+demo_output=$(env -u DISPLAY -u WAYLAND_DISPLAY "$root/scripts/demo.sh")
+linux_pdf=$(sed -n 's/^  PDF: //p' <<< "$demo_output")
+read -r _ day _ line _ <<< "$(sed -n '/^day /{p;q}' <<< "$demo_output")"
+demo=$(dirname "$linux_pdf")
+
+rm -rf "$run" && cp -r "$out/package" "$run"
+cp "$out/module/r101-wine-host.exe" "$run/"
+sed "s|^SERVER NAME=.*|SERVER NAME=$(windows_path "$demo/kaldo.db" | sed 's/\\/\\\\/g')|" "$demo/connection.txt" > "$run/connection.txt"
+sed 's/^PASSWORD=.*/PASSWORD=not-the-password/' "$run/connection.txt" > "$run/wrong-password.txt"
+cp "$demo/r101.conf" "$run/r101.conf"
+
+check() {
+  local name=$1 status=$2 expected=$3 log=$4
+  if [ "$status" -eq "$expected" ] && ! grep -q '^FAIL' "$log"; then
+    echo "PASS $name"
+    passed=$((passed + 1))
+  else
+    echo "FAIL $name (exit $status, expected $expected)"
+    sed 's/^/    /' "$log"
+    failed=$((failed + 1))
+  fi
+}
+
+# ---- the host's cases: name | steps ----
+# r101.conf beside r101.dll holds the role password, as in a plant.
+cases=(
+  "exports and a whole session|exports load sync=connection.txt company=1 modal modeless libexit unload"
+  "leaves without LibExit and without unloading|load sync=connection.txt company=1 modeless"
+  "errors reach the host and the host goes on|load fails=DBSyncXE company=1 fails=ORA-01017 sync=wrong-password.txt sync=connection.txt company=1 libexit unload"
+)
+for entry in "${cases[@]}"; do
+  name=${entry%%|*}
+  read -r -a steps <<< "${entry#*|}"
+  log=$run/case.log
+  status=0
+  (cd "$run" && timeout 900 wine r101-wine-host.exe r101.dll "${steps[@]}") > "$log" 2>&1 || status=$?
+  check "$name" "$status" 0 "$log"
+done
+
+# ---- the same report, word for word, within 0.2 mm ----
+log=$run/pdf.log
+status=0
+(cd "$run" && timeout 900 wine r101-report.exe --connection connection.txt --config r101.conf \
+  --pdf windows.pdf --line "$line" --date "$day") > "$log" 2>&1 || status=$?
+if [ "$status" -eq 0 ]; then
+  python3 "$here/compare_pdf_words.py" "$linux_pdf" "$run/windows.pdf" 0.2 >> "$log" 2>&1 || status=$?
+fi
+check "r101-report.exe --pdf matches the Linux report ($day, line $line)" "$status" 0 "$log"
+
+echo "$passed passed, $failed failed"
+[ "$failed" -eq 0 ]
