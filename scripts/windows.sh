@@ -27,7 +27,7 @@ say() { echo "windows.sh: $*"; }
 install_packages() {
   local packages=(g++-mingw-w64-i686-posix gcc-mingw-w64-i686-posix mingw-w64-tools libz-mingw-w64-dev
                   ninja-build dpkg-dev tcl xvfb xauth zip fonts-liberation qt6-translations-l10n
-                  qt6-base-dev qt6-base-dev-tools poppler-utils wine wine32:i386)
+                  qt6-base-dev qt6-base-dev-tools poppler-utils python3 qemu-user-static wine wine32:i386)
   local missing=()
   for p in "${packages[@]}"; do
     dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed' || missing+=("$p")
