@@ -137,8 +137,13 @@ build_xlsxwriter() {
 # The module and its two programs, cross-built against that Qt.
 build_module() {
   local prefix=$1 build=$2
+  local launcher=()
+  if command -v ccache > /dev/null; then
+    launcher=(-DCMAKE_C_COMPILER_LAUNCHER=ccache -DCMAKE_CXX_COMPILER_LAUNCHER=ccache)
+    export CCACHE_BASEDIR=$root
+  fi
   if [ ! -f "$build/CMakeCache.txt" ]; then
-    "$prefix/qt/bin/qt-cmake" -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DR101_TESTS=OFF \
+    "$prefix/qt/bin/qt-cmake" -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DR101_TESTS=OFF "${launcher[@]}" \
       -DQT_CHAINLOAD_TOOLCHAIN_FILE="$toolchain" -DR101_WINDOWS_PREFIX="$prefix" -DCMAKE_PREFIX_PATH="$prefix" \
       > /dev/null
   fi
@@ -146,6 +151,27 @@ build_module() {
     tail -n 40 "$build/build.log" >&2
     exit 1
   }
+}
+
+# Qt's OCI driver, from the same Qt source, when Oracle's client SDK is given.
+build_oci_driver() {
+  local prefix=$1 sdk=$2
+  local src work=$cache/work/oci
+  src=$(source_tree qt6-base)
+  [ -f "$sdk/include/oci.h" ] || [ -f "$sdk/sdk/include/oci.h" ] || {
+    echo "windows.sh: $sdk has no include/oci.h: not Oracle's client SDK" >&2
+    exit 2
+  }
+  local include=$sdk/include library
+  [ -f "$include/oci.h" ] || include=$sdk/sdk/include
+  library=$(find "$sdk" -iname 'oci.lib' -o -iname 'oci.dll' | head -n 1)
+  say "building Qt's OCI driver with $sdk"
+  rm -rf "$work"
+  "$prefix/qt/bin/qt-cmake" -S "$src/src/plugins/sqldrivers" -B "$work" -G Ninja -DCMAKE_BUILD_TYPE=Release \
+    -DQT_CHAINLOAD_TOOLCHAIN_FILE="$toolchain" -DFEATURE_sql_oci=ON -DFEATURE_sql_sqlite=OFF \
+    -DOracle_INCLUDE_DIR="$include" -DOracle_LIBRARY="$library" > "$cache/work/oci.log"
+  ninja -C "$work" -j "$jobs" >> "$cache/work/oci.log"
+  cp "$work"/plugins/sqldrivers/qsqloci.dll "$out/module/"
 }
 
 # Everything the three binaries load, in one folder, and a zip of it.
@@ -163,8 +189,10 @@ make_package() {
   cp "$qt"/plugins/sqldrivers/qsqlite.dll "$package/sqldrivers/"
   cp "$qt"/plugins/printsupport/windowsprintersupport.dll "$package/printsupport/"
   cp "$qt"/plugins/styles/qwindowsvistastyle.dll "$package/styles/"
-  if [ -f "$qt/plugins/sqldrivers/qsqloci.dll" ]; then
-    cp "$qt/plugins/sqldrivers/qsqloci.dll" "$package/sqldrivers/"
+  if [ -n "$oracle_sdk" ]; then
+    cp "$build/qsqloci.dll" "$package/sqldrivers/"
+  else
+    say "no Oracle client SDK given (--oracle-sdk DIR): the package has the embedded engine only"
   fi
   cp /usr/share/qt6/translations/qtbase_pt_BR.qm "$package/translations/"
   # Qt finds its plug-ins beside the program that loads it; this names the
@@ -184,6 +212,7 @@ build_qt "$prefix"
 build_xlsxwriter "$prefix"
 out=$root/build/windows
 build_module "$prefix" "$out/module"
+[ -z "$oracle_sdk" ] || build_oci_driver "$prefix" "$oracle_sdk"
 make_package "$prefix" "$out/module" "$out/package"
 say "package: $out/package ($(du -sh "$out/package" | cut -f1)), $out/r101-windows.zip"
 [ "$run_tests" -eq 1 ] || exit 0
