@@ -3,7 +3,7 @@
 #include "db/SecretWipe.h"
 
 #include <QCryptographicHash>
-#include <QPasswordDigestor>
+#include <QMessageAuthenticationCode>
 #include <QRandomGenerator>
 
 namespace db {
@@ -11,11 +11,35 @@ namespace db {
 namespace {
 constexpr int hashLength = 32;
 
+// PBKDF2 (RFC 8018) over HMAC-SHA256, with Qt Core alone.
+QByteArray pbkdf2(const QByteArray& password, const QByteArray& salt, int iterations, int length)
+{
+    QMessageAuthenticationCode mac(QCryptographicHash::Sha256, password);
+    QByteArray key;
+    for (quint32 block = 1; key.size() < length; ++block) {
+        const char index[4] = {char(block >> 24), char(block >> 16), char(block >> 8), char(block)};
+        mac.reset();
+        mac.addData(salt);
+        mac.addData(index, 4);
+        QByteArray round = mac.result();
+        QByteArray sum = round;
+        for (int i = 1; i < iterations; ++i) {
+            mac.reset();
+            mac.addData(round);
+            round = mac.result();
+            for (qsizetype k = 0; k < sum.size(); ++k)
+                sum[k] = char(sum[k] ^ round[k]);
+        }
+        key += sum;
+    }
+    return key.left(length);
+}
+
 QByteArray derive(const QString& password, const QByteArray& salt, int iterations)
 {
     QByteArray utf8 = password.toUtf8();
     const WipedAtExit wiped(utf8);
-    return QPasswordDigestor::deriveKeyPbkdf2(QCryptographicHash::Sha256, utf8, salt, iterations, hashLength);
+    return pbkdf2(utf8, salt, iterations, hashLength);
 }
 } // namespace
 
@@ -32,7 +56,7 @@ PasswordHash PasswordHash::create(const QString& password, int iterations)
 
 bool PasswordHash::matches(const QString& password) const
 {
-    if (iterations <= 0 || hash.size() != hashLength)
+    if (!iterationsInRange() || hash.size() != hashLength)
         return false;
     const QByteArray candidate = derive(password, salt, iterations);
     // Constant time: the comparison never stops at the first differing byte.
