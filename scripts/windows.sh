@@ -22,11 +22,12 @@ while [ $# -gt 0 ]; do
 done
 jobs=$(nproc)
 toolchain="$root/scripts/windows/toolchain-i686.cmake"
+qt_patch="$root/scripts/windows/qtbase-directwrite-without-direct2d.patch"
 say() { echo "windows.sh: $*"; }
 
 install_packages() {
   local packages=(g++-mingw-w64-i686-posix gcc-mingw-w64-i686-posix mingw-w64-tools libz-mingw-w64-dev
-                  ninja-build dpkg-dev tcl xvfb xauth zip fonts-liberation qt6-translations-l10n
+                  ninja-build dpkg-dev patch tcl xvfb xauth zip fonts-liberation qt6-translations-l10n
                   qt6-base-dev qt6-base-dev-tools poppler-utils python3 qemu-user-static wine wine32:i386)
   local missing=()
   for p in "${packages[@]}"; do
@@ -107,6 +108,7 @@ build_qt() {
   fetch_source qt6-base
   local src work=$cache/work/qtbase
   src=$(source_tree qt6-base)
+  patch -d "$src" -p1 -R --dry-run -s -f < "$qt_patch" > /dev/null 2>&1 || patch -d "$src" -p1 -s < "$qt_patch"
   rm -rf "$work"
   cmake -S "$src" -B "$work" -G Ninja -DCMAKE_TOOLCHAIN_FILE="$toolchain" -DR101_WINDOWS_PREFIX="$prefix" \
     -DQT_HOST_PATH=/usr -DQT_HOST_PATH_CMAKE_DIR=/usr/lib/x86_64-linux-gnu/cmake \
@@ -204,7 +206,7 @@ make_package() {
 
 install_packages
 qt_version=$(dpkg-query -W -f='${Version}' qt6-base-dev | sed 's/+.*//')
-key=$(printf '%s\n' "$qt_version" "${qt_options[@]}" "${sqlite_options[@]}" "$(cat "$toolchain")" | sha256sum | cut -c1-12)
+key=$(printf '%s\n' "$qt_version" "${qt_options[@]}" "${sqlite_options[@]}" "$(cat "$toolchain" "$qt_patch")" | sha256sum | cut -c1-12)
 prefix=$cache/qt-$qt_version-$key
 mkdir -p "$cache/work" "$prefix"
 build_sqlite "$prefix"
