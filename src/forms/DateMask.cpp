@@ -1,5 +1,6 @@
 #include "forms/DateMask.h"
 
+#include <QRegularExpression>
 #include <algorithm>
 #include <stdexcept>
 
@@ -7,9 +8,39 @@ namespace forms {
 
 namespace {
 
+constexpr int digitCount = 8; // ddmmyyyy
+// Longer than any way of writing a date with blanks around it.
+constexpr int longestPaste = 64;
+
 bool acceptable(const QDate& date)
 {
-    return date.isValid() && date.year() >= DateMask::firstYear && date.year() <= 9999;
+    return date.isValid() && date.year() >= DateMask::firstYear && date.year() <= DateMask::lastYear;
+}
+
+bool asciiDigit(QChar c)
+{
+    return c >= u'0' && c <= u'9';
+}
+
+// "dd/mm/yyyy" from day, month and year texts of any digits, zero-padded.
+QString maskText(const QString& day, const QString& month, const QString& year)
+{
+    return QStringLiteral("%1/%2/%3").arg(day, 2, u'0').arg(month, 2, u'0').arg(year, 4, u'0');
+}
+
+// The mask text of a whole date in one of the usual ways of writing it; empty otherwise.
+QString wholeDate(const QString& text)
+{
+    static const QRegularExpression dayFirst(QStringLiteral(R"(^(\d{1,2})([/.-])(\d{1,2})\2(\d{4})$)"));
+    static const QRegularExpression yearFirst(QStringLiteral(R"(^(\d{4})-(\d{1,2})-(\d{1,2})$)"));
+    static const QRegularExpression digitsOnly(QStringLiteral(R"(^(\d{2})(\d{2})(\d{4})$)"));
+    if (const auto m = dayFirst.match(text); m.hasMatch())
+        return maskText(m.captured(1), m.captured(3), m.captured(4));
+    if (const auto m = yearFirst.match(text); m.hasMatch())
+        return maskText(m.captured(3), m.captured(2), m.captured(1));
+    if (const auto m = digitsOnly.match(text); m.hasMatch())
+        return maskText(m.captured(1), m.captured(2), m.captured(3));
+    return {};
 }
 
 } // namespace
@@ -31,6 +62,20 @@ bool DateMask::editable(int position)
     return position >= 0 && position < length && position != 2 && position != 5;
 }
 
+int DateMask::nextEditable(int position)
+{
+    while (position < length && !editable(position))
+        ++position;
+    return std::min(position, int(length));
+}
+
+void DateMask::placeCaret(int position)
+{
+    caret_ = position;
+    selectionLength_ = 0;
+    run_.clear();
+}
+
 void DateMask::setDate(const QDate& date)
 {
     if (!acceptable(date))
@@ -38,27 +83,35 @@ void DateMask::setDate(const QDate& date)
     lastValid_ = date;
     text_ = format(date);
     selectionLength_ = 0;
+    run_.clear();
+}
+
+QDate DateMask::spelledDate() const
+{
+    if (text_.contains(blank))
+        return QDate();
+    return QDate(text_.mid(6, 4).toInt(), text_.mid(3, 2).toInt(), text_.mid(0, 2).toInt());
 }
 
 QDate DateMask::typedDate() const
 {
-    if (text_.contains(blank))
-        return QDate();
-    const QDate date(text_.mid(6, 4).toInt(), text_.mid(3, 2).toInt(), text_.mid(0, 2).toInt());
+    const QDate date = spelledDate();
     return acceptable(date) ? date : QDate();
 }
 
 void DateMask::setCaret(int position)
 {
-    caret_ = std::clamp(position, 0, length);
-    selectionLength_ = 0;
+    const int clamped = std::clamp(position, 0, int(length));
+    // The caret where the last digit left it keeps the run going.
+    if (clamped != caret_ || selectionLength_ > 0)
+        placeCaret(clamped);
 }
 
 void DateMask::select(int start, int count)
 {
-    selectionStart_ = std::clamp(start, 0, length);
+    selectionStart_ = std::clamp(start, 0, int(length));
+    placeCaret(selectionStart_);
     selectionLength_ = std::clamp(count, 0, length - selectionStart_);
-    caret_ = selectionStart_;
 }
 
 bool DateMask::clearSelection()
@@ -69,25 +122,29 @@ bool DateMask::clearSelection()
         if (editable(i))
             text_[i] = blank;
     }
-    caret_ = selectionStart_;
-    selectionLength_ = 0;
+    placeCaret(selectionStart_);
     return true;
 }
 
 bool DateMask::typeDigit(QChar digit)
 {
-    if (!digit.isDigit() || digit.unicode() > u'9')
+    if (!asciiDigit(digit))
         return false;
     clearSelection();
-    int position = caret_;
-    while (position < length && !editable(position))
-        ++position;
-    if (position >= length)
-        return false;
+    const int position = nextEditable(caret_);
+    if (position >= length) {
+        // Typing on past the end: the digits of this run start the date over,
+        // unless the run already made a whole date; then this digit starts one.
+        const QString restart = run_.size() < digitCount ? run_ + digit : QString(digit);
+        text_ = QStringLiteral("__/__/____");
+        placeCaret(0);
+        for (const QChar c : restart)
+            typeDigit(c);
+        return true;
+    }
     text_[position] = digit;
-    caret_ = position + 1;
-    while (caret_ < length && !editable(caret_))
-        ++caret_;
+    caret_ = nextEditable(position + 1);
+    run_ += digit;
     return true;
 }
 
@@ -101,20 +158,40 @@ void DateMask::backspace()
     if (position < 0)
         return;
     text_[position] = blank;
-    caret_ = position;
+    placeCaret(position);
 }
 
 void DateMask::deleteForward()
 {
     if (clearSelection())
         return;
-    int position = caret_;
-    while (position < length && !editable(position))
-        ++position;
-    if (position >= length)
-        return;
-    text_[position] = blank;
-    caret_ = position + 1; // a held Delete blanks the following positions
+    // A held Delete blanks the following positions while the caret stays where
+    // typing is to start again.
+    for (int position = nextEditable(caret_); position < length; position = nextEditable(position + 1)) {
+        if (text_[position] != blank) {
+            text_[position] = blank;
+            break;
+        }
+    }
+    placeCaret(caret_);
+}
+
+DateMask::Pasted DateMask::paste(const QString& text)
+{
+    const QString trimmed = text.trimmed();
+    if (trimmed.isEmpty() || trimmed.size() > longestPaste)
+        return Pasted::NotADate;
+    const QString whole = wholeDate(trimmed);
+    if (!whole.isEmpty()) {
+        text_ = whole;
+        placeCaret(length);
+        return Pasted::WholeDate;
+    }
+    if (!std::all_of(trimmed.begin(), trimmed.end(), asciiDigit) || trimmed.size() > digitCount)
+        return Pasted::NotADate;
+    for (const QChar c : trimmed)
+        typeDigit(c);
+    return Pasted::Digits;
 }
 
 void DateMask::step(int delta)
@@ -130,7 +207,7 @@ void DateMask::step(int delta)
         next = from.addYears(delta);
     if (acceptable(next))
         text_ = format(next);
-    selectionLength_ = 0;
+    placeCaret(caret_);
 }
 
 DateMask::Outcome DateMask::commit()
@@ -138,11 +215,16 @@ DateMask::Outcome DateMask::commit()
     const QDate typed = typedDate();
     if (typed.isValid()) {
         lastValid_ = typed;
+        placeCaret(caret_);
         return Outcome::Accepted;
     }
-    const Outcome outcome = text_.contains(blank) ? Outcome::Incomplete : Outcome::Impossible;
+    Outcome outcome = Outcome::Impossible;
+    if (text_.contains(blank))
+        outcome = Outcome::Incomplete;
+    else if (spelledDate().isValid())
+        outcome = Outcome::OutOfRange; // a real date, only before the first year accepted
     text_ = format(lastValid_);
-    selectionLength_ = 0;
+    placeCaret(caret_);
     return outcome;
 }
 

@@ -9,6 +9,25 @@
 
 namespace forms {
 
+namespace {
+
+// Why a typed date was refused, as the message's sentence ends.
+QString reason(DateMask::Outcome outcome)
+{
+    switch (outcome) {
+    case DateMask::Outcome::Incomplete:
+        return QStringLiteral("está incompleta");
+    case DateMask::Outcome::OutOfRange:
+        return QStringLiteral("está fora do intervalo aceito (%1 a %2)")
+            .arg(DateMask::format(QDate(DateMask::firstYear, 1, 1)),
+                 DateMask::format(QDate(DateMask::lastYear, 12, 31)));
+    default:
+        return QStringLiteral("não existe");
+    }
+}
+
+} // namespace
+
 MaskedDateEdit::MaskedDateEdit(QWidget* parent)
     : QLineEdit(parent)
     , mask_(QDate::currentDate())
@@ -23,6 +42,7 @@ MaskedDateEdit::MaskedDateEdit(QWidget* parent)
     dropDown_->setCursor(Qt::ArrowCursor);
     dropDown_->setToolTip(QStringLiteral("Calendário (Alt+Seta para baixo)"));
     connect(dropDown_, &QToolButton::clicked, this, &MaskedDateEdit::showCalendar);
+    connect(this, &QLineEdit::textChanged, this, &MaskedDateEdit::takeOwnEdit);
     showMask();
 }
 
@@ -49,10 +69,44 @@ void MaskedDateEdit::takeEditingState()
 
 void MaskedDateEdit::typeDigits(const QString& text)
 {
-    for (const QChar c : text) {
-        if (c.isDigit() && !mask_.typeDigit(c))
-            break;
-    }
+    for (const QChar c : text)
+        mask_.typeDigit(c); // anything but a digit is refused
+}
+
+void MaskedDateEdit::pasteText(const QString& text)
+{
+    takeEditingState();
+    const DateMask::Pasted pasted = mask_.paste(text);
+    showMask();
+    if (pasted != DateMask::Pasted::NotADate)
+        return;
+    QMessageBox::warning(window(), QStringLiteral("Aviso"),
+                         QStringLiteral("O texto colado \"%1\" não é uma data.\n"
+                                        "Cole a data como dd/mm/aaaa, aaaa-mm-dd ou ddmmaaaa.")
+                             .arg(fontMetrics().elidedText(text.simplified(), Qt::ElideRight, 300)),
+                         QMessageBox::Ok);
+    window()->activateWindow(); // typing goes on in the field
+}
+
+void MaskedDateEdit::takeOwnEdit()
+{
+    const QString before = mask_.text();
+    const QString after = text();
+    if (after == before)
+        return; // the mask's own text, shown
+    int prefix = 0;
+    while (prefix < before.size() && prefix < after.size() && before[prefix] == after[prefix])
+        ++prefix;
+    int suffix = 0;
+    while (suffix < before.size() - prefix && suffix < after.size() - prefix
+           && before[before.size() - 1 - suffix] == after[after.size() - 1 - suffix])
+        ++suffix;
+    const QString inserted = after.mid(prefix, after.size() - prefix - suffix);
+    showMask(); // back to the mask's text before anything else is read
+    if (inserted.isEmpty())
+        return;
+    setCursorPosition(prefix);
+    pasteText(inserted);
 }
 
 void MaskedDateEdit::keyPressEvent(QKeyEvent* event)
@@ -65,9 +119,7 @@ void MaskedDateEdit::keyPressEvent(QKeyEvent* event)
         return;
     }
     if (event->matches(QKeySequence::Paste)) {
-        takeEditingState();
-        typeDigits(QApplication::clipboard()->text());
-        showMask();
+        pasteText(QApplication::clipboard()->text());
         return;
     }
     if (event->matches(QKeySequence::Cut)) {
@@ -128,8 +180,7 @@ bool MaskedDateEdit::commitTyped()
     if (outcome == DateMask::Outcome::Accepted)
         return true;
     showMask();
-    const QString why =
-        outcome == DateMask::Outcome::Incomplete ? QStringLiteral("está incompleta") : QStringLiteral("não existe");
+    const QString why = reason(outcome);
     QMessageBox::warning(window(), QStringLiteral("Aviso"),
                          QStringLiteral("A data \"%1\" %2.\nFoi mantida a data anterior, %3.")
                              .arg(typed, why, DateMask::format(mask_.lastValid())),

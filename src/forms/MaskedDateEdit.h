@@ -12,8 +12,10 @@ namespace forms {
 
 // The suite's date field: typed through the mask of DateMask wherever the
 // caret is, arrows step the section under the caret, Alt+Down or the button
-// opens a calendar. Leaving it with an incomplete or impossible date brings
-// the last valid date back and says so.
+// opens a calendar. Every change of the text goes through the mask, so what
+// it shows is what date() gives once it is left. Leaving it with an
+// incomplete, impossible or too early date brings the last valid date back
+// and says so.
 class MaskedDateEdit : public QLineEdit, public CommitOnLeave {
     Q_OBJECT
 public:
@@ -38,6 +40,10 @@ private:
     void takeEditingState();
     void showMask();
     void typeDigits(const QString& text);
+    void pasteText(const QString& text);
+    // An edit the line edit made on its own (the selection pasted by the
+    // middle button), read as a paste of what it inserted.
+    void takeOwnEdit();
 
     DateMask mask_;
     QToolButton* dropDown_;

@@ -66,7 +66,12 @@ INSTANTIATE_TEST_SUITE_P(
         MaskCase{
             "caret_before_a_separator_types_after_it", 2, 0, "0", "15/02/2026", 4, Outcome::Accepted, {2026, 2, 15}},
         MaskCase{"year_digits", 6, 0, "2027", "15/12/2027", 10, Outcome::Accepted, {2027, 12, 15}},
-        MaskCase{"nothing_left_after_the_end", 10, 0, "1", "15/12/2026", 10, Outcome::Accepted, {2026, 12, 15}},
+        MaskCase{"typing_after_the_end_starts_over", 10, 0, "1", "1_/__/____", 1, Outcome::Incomplete, {2026, 12, 15}},
+        MaskCase{"whole_date_after_the_end", 10, 0, "13122026", "13/12/2026", 10, Outcome::Accepted, {2026, 12, 13}},
+        MaskCase{"whole_date_from_the_year", 6, 0, "14122026", "14/12/2026", 10, Outcome::Accepted, {2026, 12, 14}},
+        MaskCase{"whole_date_from_the_month", 3, 0, "14122026", "14/12/2026", 10, Outcome::Accepted, {2026, 12, 14}},
+        MaskCase{
+            "ninth_digit_starts_a_new_date", 0, 0, "131220265", "5_/__/____", 1, Outcome::Incomplete, {2026, 12, 15}},
         MaskCase{"letters_are_refused", 0, 0, "a-", "14/12/2026", 0, Outcome::Accepted, {2026, 12, 14}},
         MaskCase{"select_all_retypes_from_the_start",
                  0,
@@ -81,7 +86,10 @@ INSTANTIATE_TEST_SUITE_P(
         MaskCase{"selected_month_retyped", 3, 2, "03", "15/03/2026", 6, Outcome::Accepted, {2026, 3, 15}},
         MaskCase{"backspace_blanks_backwards", 10, 0, "BBB", "15/12/2___", 7, Outcome::Incomplete, {2026, 12, 15}},
         MaskCase{"backspace_skips_the_separator", 3, 0, "B", "1_/12/2026", 1, Outcome::Incomplete, {2026, 12, 15}},
-        MaskCase{"delete_blanks_forwards", 2, 0, "DD", "15/__/2026", 5, Outcome::Incomplete, {2026, 12, 15}},
+        MaskCase{"delete_blanks_forwards", 2, 0, "DD", "15/__/2026", 2, Outcome::Incomplete, {2026, 12, 15}},
+        MaskCase{
+            "delete_keeps_the_caret_for_retyping", 0, 0, "DD13", "13/12/2026", 3, Outcome::Accepted, {2026, 12, 13}},
+        MaskCase{"delete_past_blanks", 0, 0, "DDD", "__/_2/2026", 0, Outcome::Incomplete, {2026, 12, 15}},
         MaskCase{"backspace_on_a_selection", 0, 5, "B", "__/__/2026", 0, Outcome::Incomplete, {2026, 12, 15}},
         MaskCase{"retyped_after_backspace", 10, 0, "BB27", "15/12/2027", 10, Outcome::Accepted, {2027, 12, 15}},
         MaskCase{"impossible_day", 0, 0, "31022026", "31/02/2026", 10, Outcome::Impossible, {2026, 12, 15}},
@@ -89,7 +97,8 @@ INSTANTIATE_TEST_SUITE_P(
         MaskCase{"no_leap_day", 0, 0, "29022027", "29/02/2027", 10, Outcome::Impossible, {2026, 12, 15}},
         MaskCase{"day_zero", 0, 0, "00", "00/12/2026", 3, Outcome::Impossible, {2026, 12, 15}},
         MaskCase{"month_thirteen", 3, 0, "13", "15/13/2026", 6, Outcome::Impossible, {2026, 12, 15}},
-        MaskCase{"before_1900", 6, 0, "1899", "15/12/1899", 10, Outcome::Impossible, {2026, 12, 15}},
+        MaskCase{"before_1900", 6, 0, "1899", "15/12/1899", 10, Outcome::OutOfRange, {2026, 12, 15}},
+        MaskCase{"no_year_zero", 6, 0, "0000", "15/12/0000", 10, Outcome::Impossible, {2026, 12, 15}},
         MaskCase{"arrow_steps_the_day", 0, 0, "+", "16/12/2026", 0, Outcome::Accepted, {2026, 12, 16}},
         MaskCase{
             "arrow_steps_the_month_into_the_next_year", 4, 0, "+", "15/01/2027", 4, Outcome::Accepted, {2027, 1, 15}},
@@ -102,6 +111,52 @@ INSTANTIATE_TEST_SUITE_P(
                  1,
                  Outcome::Accepted,
                  {2026, 12, 16}}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+struct PasteCase {
+    const char* name;
+    int caret;
+    const char* pasted;
+    DateMask::Pasted how;
+    const char* text;
+    DateMask::Outcome outcome;
+};
+
+class DateMaskPaste : public ::testing::TestWithParam<PasteCase> {};
+
+TEST_P(DateMaskPaste, AWholeDateGoesInWholeDigitsAreTypedAndAnythingElseChangesNothing)
+{
+    const PasteCase c = GetParam();
+    DateMask mask(start);
+    mask.setCaret(c.caret);
+    EXPECT_EQ(mask.paste(QString::fromUtf8(c.pasted)), c.how);
+    EXPECT_EQ(mask.text(), QString::fromUtf8(c.text));
+    const QDate spelled = QDate::fromString(QString::fromUtf8(c.text), QStringLiteral("dd/MM/yyyy"));
+    EXPECT_EQ(mask.commit(), c.outcome);
+    EXPECT_EQ(mask.lastValid(), c.outcome == Outcome::Accepted ? spelled : start);
+}
+
+using Pasted = DateMask::Pasted;
+
+INSTANTIATE_TEST_SUITE_P(
+    Texts, DateMaskPaste,
+    ::testing::Values(
+        PasteCase{"day_first", 4, "14/12/2026", Pasted::WholeDate, "14/12/2026", Outcome::Accepted},
+        PasteCase{"year_first", 0, "2026-12-14", Pasted::WholeDate, "14/12/2026", Outcome::Accepted},
+        PasteCase{"digits_only", 7, "14122026", Pasted::WholeDate, "14/12/2026", Outcome::Accepted},
+        PasteCase{"dots", 10, "14.12.2026", Pasted::WholeDate, "14/12/2026", Outcome::Accepted},
+        PasteCase{"dashes", 0, "14-12-2026", Pasted::WholeDate, "14/12/2026", Outcome::Accepted},
+        PasteCase{"single_digits", 0, "5/3/2024", Pasted::WholeDate, "05/03/2024", Outcome::Accepted},
+        PasteCase{"blanks_around", 3, " 14/12/2026\n", Pasted::WholeDate, "14/12/2026", Outcome::Accepted},
+        PasteCase{"impossible_date", 0, "2026-02-31", Pasted::WholeDate, "31/02/2026", Outcome::Impossible},
+        PasteCase{"too_early", 0, "1412-12-14", Pasted::WholeDate, "14/12/1412", Outcome::OutOfRange},
+        PasteCase{"day_digits", 0, "13", Pasted::Digits, "13/12/2026", Outcome::Accepted},
+        PasteCase{"month_digits", 3, "01", Pasted::Digits, "15/01/2026", Outcome::Accepted},
+        PasteCase{"year_month_day_with_slashes", 0, "2026/12/14", Pasted::NotADate, "15/12/2026", Outcome::Accepted},
+        PasteCase{"mixed_separators", 0, "14/12-2026", Pasted::NotADate, "15/12/2026", Outcome::Accepted},
+        PasteCase{"nine_digits", 0, "141220261", Pasted::NotADate, "15/12/2026", Outcome::Accepted},
+        PasteCase{"words", 0, "ontem", Pasted::NotADate, "15/12/2026", Outcome::Accepted},
+        PasteCase{"empty", 0, "", Pasted::NotADate, "15/12/2026", Outcome::Accepted}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(DateMask, StepKeepsTheDayWithinShorterMonths)
