@@ -1,5 +1,7 @@
 #include "forms/DialogTranslations.h"
 
+#include "session/LocaleFormats.h"
+
 #include <QCoreApplication>
 #include <QLibraryInfo>
 #include <QTranslator>
@@ -10,23 +12,21 @@ namespace forms {
 namespace {
 
 QTranslator* installed = nullptr;
+// The default locale install() found, while ours is in place.
+QLocale* previousDefault = nullptr;
 
 } // namespace
-
-QLocale DialogTranslations::chosenLocale(const QLocale& system)
-{
-    if (system.language() == QLocale::C)
-        return QLocale(QLocale::Portuguese, QLocale::Brazil);
-    return system;
-}
 
 bool DialogTranslations::install(const QLocale& system)
 {
     remove();
+    const QLocale chosen = session::LocaleFormats::moduleLocale(system);
+    previousDefault = new QLocale();
+    QLocale::setDefault(chosen);
     if (!QCoreApplication::instance())
         return false;
     auto translator = std::make_unique<QTranslator>();
-    if (!translator->load(chosenLocale(system), QStringLiteral("qt"), QStringLiteral("_"),
+    if (!translator->load(chosen, QStringLiteral("qt"), QStringLiteral("_"),
                           QLibraryInfo::path(QLibraryInfo::TranslationsPath)))
         return false;
     if (!QCoreApplication::installTranslator(translator.get()))
@@ -37,6 +37,11 @@ bool DialogTranslations::install(const QLocale& system)
 
 void DialogTranslations::remove()
 {
+    if (previousDefault) {
+        QLocale::setDefault(*previousDefault);
+        delete previousDefault;
+        previousDefault = nullptr;
+    }
     if (!installed)
         return;
     if (QCoreApplication::instance())

@@ -23,8 +23,8 @@ QChar separatorIn(const QString& pattern, const QString& fieldLetters, QChar fal
             afterField = false;
             continue;
         }
-        if (quoted)
-            continue;
+        if (quoted || c.category() == QChar::Other_Format)
+            continue; // invisible marks (U+200F in Arabic formats) separate nothing
         if (fieldLetters.contains(c)) {
             afterField = true;
             continue;
@@ -42,6 +42,13 @@ QChar firstOf(const QString& text, QChar fallback)
 }
 
 } // namespace
+
+QLocale LocaleFormats::moduleLocale(const QLocale& system)
+{
+    if (system.language() == QLocale::C)
+        return QLocale(QLocale::Portuguese, QLocale::Brazil);
+    return system;
+}
 
 QChar LocaleFormats::dateSeparator(const QLocale& locale)
 {

@@ -17,7 +17,12 @@ namespace session {
 // formats are never changed.
 class LocaleFormats {
 public:
-    // From the locale's short formats; "/" and ":" when they show none.
+    // The locale of the module's windows, reports and exports: the system's,
+    // or Brazilian Portuguese when the system names none (C or POSIX).
+    static QLocale moduleLocale(const QLocale& system = QLocale::system());
+
+    // From the locale's short formats, marks that only set the writing
+    // direction skipped; "/" and ":" when they show none.
     static QChar dateSeparator(const QLocale& locale);
     static QChar timeSeparator(const QLocale& locale);
     // "." and "," when the locale has none.

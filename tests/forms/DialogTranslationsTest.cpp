@@ -25,20 +25,16 @@ protected:
 
 } // namespace
 
-TEST_F(DialogTranslationsTest, SystemLanguageOrBrazilianPortugueseWhenNoneIsNamed)
+TEST_F(DialogTranslationsTest, TheModulesLocaleIsQtsDefaultWhileInstalled)
 {
-    const struct {
-        QLocale system;
-        QLocale chosen;
-    } cases[] = {
-        {QLocale::c(), QLocale(QLocale::Portuguese, QLocale::Brazil)},
-        {QLocale(QLocale::Portuguese, QLocale::Brazil), QLocale(QLocale::Portuguese, QLocale::Brazil)},
-        {QLocale(QLocale::Portuguese, QLocale::Portugal), QLocale(QLocale::Portuguese, QLocale::Portugal)},
-        {QLocale(QLocale::German, QLocale::Germany), QLocale(QLocale::German, QLocale::Germany)},
-        {QLocale(QLocale::English, QLocale::UnitedStates), QLocale(QLocale::English, QLocale::UnitedStates)},
-    };
-    for (const auto& c : cases)
-        EXPECT_EQ(DialogTranslations::chosenLocale(c.system), c.chosen) << c.system.name().toStdString();
+    const QLocale before;
+    DialogTranslations::install(QLocale::c());
+    EXPECT_EQ(QLocale(), QLocale(QLocale::Portuguese, QLocale::Brazil));
+    EXPECT_EQ(QLocale().toString(1.5, 'f', 1), QStringLiteral("1,5"));
+    DialogTranslations::install(QLocale(QLocale::German, QLocale::Germany));
+    EXPECT_EQ(QLocale(), QLocale(QLocale::German, QLocale::Germany));
+    DialogTranslations::remove();
+    EXPECT_EQ(QLocale(), before) << "the host's default comes back";
 }
 
 TEST_F(DialogTranslationsTest, InstalledForTheModuleAndRemovedAfter)

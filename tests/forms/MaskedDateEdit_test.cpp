@@ -1,11 +1,14 @@
 #include "MessageBoxCloser.h"
+#include "forms/DialogTranslations.h"
 #include "forms/MaskedDateEdit.h"
 #include "support/Artifacts.h"
 
 #include <QApplication>
+#include <QCalendarWidget>
 #include <QClipboard>
 #include <QLineEdit>
 #include <QTest>
+#include <QToolButton>
 #include <QVBoxLayout>
 #include <gtest/gtest.h>
 #include <vector>
@@ -158,5 +161,31 @@ INSTANTIATE_TEST_SUITE_P(
                   "A data \"31/02/2026\" não existe.\nFoi mantida a data anterior, 15/12/2026.",
                   start}),
     [](const auto& info) { return std::string(info.param.name); });
+
+class MaskedDateEditLocale : public ::testing::Test {
+protected:
+    void TearDown() override { forms::DialogTranslations::remove(); }
+};
+
+TEST_F(MaskedDateEditLocale, CalendarSpeaksTheModulesLanguageUnderTheCLocale)
+{
+    forms::DialogTranslations::install(QLocale::c()); // as the module loads on a system that names no locale
+    QWidget window;
+    auto* field = new forms::MaskedDateEdit(&window);
+    window.resize(220, 40);
+    window.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+    field->setDate(start);
+    field->showCalendar();
+    auto* calendar = qobject_cast<QCalendarWidget*>(QApplication::activePopupWidget());
+    ASSERT_TRUE(calendar);
+    const auto* month = calendar->findChild<QToolButton*>(QStringLiteral("qt_calendar_monthbutton"));
+    ASSERT_TRUE(month);
+    EXPECT_EQ(month->text(), QStringLiteral("dezembro"));
+    EXPECT_EQ(calendar->locale(), QLocale(QLocale::Portuguese, QLocale::Brazil)) << "its day names too";
+    test::saveScreenshot(calendar->grab().toImage(), calendar->size(), QStringLiteral("forms"),
+                         QStringLiteral("date-field-calendar-c-locale.png"));
+    calendar->hide();
+}
 
 } // namespace

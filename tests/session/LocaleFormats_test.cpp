@@ -36,6 +36,34 @@ TEST(LocaleFormats, SeparatorsComeFromTheLocale)
     }
 }
 
+TEST(LocaleFormats, ModuleLocaleIsTheSystemsOrBrazilianWhenItNamesNone)
+{
+    const struct {
+        QLocale system;
+        QLocale chosen;
+    } cases[] = {
+        {QLocale::c(), brazil},
+        {brazil, brazil},
+        {QLocale(QLocale::Portuguese, QLocale::Portugal), QLocale(QLocale::Portuguese, QLocale::Portugal)},
+        {germany, germany},
+        {unitedStates, unitedStates},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(LocaleFormats::moduleLocale(c.system), c.chosen) << c.system.name().toStdString();
+}
+
+// Arabic short formats carry a right-to-left mark after each field.
+TEST(LocaleFormats, InvisibleMarksAreNoSeparator)
+{
+    const QLocale egypt(QLocale::Arabic, QLocale::Egypt);
+    ASSERT_TRUE(egypt.dateFormat(QLocale::ShortFormat).contains(QChar(0x200F)))
+        << "the case this test is about: " << egypt.dateFormat(QLocale::ShortFormat).toStdString();
+    EXPECT_EQ(LocaleFormats::dateSeparator(egypt), u'/');
+    const QString date = LocaleFormats::formatDate(QDate(2026, 12, 15), egypt);
+    EXPECT_FALSE(date.contains(QChar(0x200F)));
+    EXPECT_EQ(date.count(u'/'), 2) << date.toStdString();
+}
+
 // Restores the module's short date format when a test ends.
 class ShortDateFormatTest : public ::testing::Test {
 protected:
