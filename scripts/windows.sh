@@ -180,7 +180,7 @@ build_oci_driver() {
 make_package() {
   local prefix=$1 build=$2 package=$3
   local qt=$prefix/qt runtime
-  rm -rf "$package" && mkdir -p "$package"/{platforms,sqldrivers,printsupport,styles,translations}
+  rm -rf "$package" && mkdir -p "$package"/{platforms,sqldrivers,styles,translations}
   cp "$build"/r101.dll "$build"/r101-report.exe "$build"/r101-sql.exe "$package/"
   cp "$qt"/bin/Qt6{Core,Gui,Widgets,PrintSupport,Sql}.dll "$prefix/bin/sqlite3.dll" "$package/"
   cp /usr/i686-w64-mingw32/lib/zlib1.dll "$package/"
@@ -189,7 +189,6 @@ make_package() {
   done
   cp "$qt"/plugins/platforms/qwindows.dll "$package/platforms/"
   cp "$qt"/plugins/sqldrivers/qsqlite.dll "$package/sqldrivers/"
-  cp "$qt"/plugins/printsupport/windowsprintersupport.dll "$package/printsupport/"
   cp "$qt"/plugins/styles/qwindowsvistastyle.dll "$package/styles/"
   if [ -n "$oracle_sdk" ]; then
     cp "$build/qsqloci.dll" "$package/sqldrivers/"

@@ -38,7 +38,8 @@ Xvfb "$display" -screen 0 1280x1024x24 -nolisten tcp > /dev/null 2>&1 &
 xvfb=$!
 # Wine hands the environment to Windows programs: no Linux Qt settings there.
 unset QT_QPA_PLATFORM QT_PLUGIN_PATH
-export WINEPREFIX=$cache/wineprefix WINEARCH=win32 WINEDEBUG=-all DISPLAY=$display
+# No Mono or Gecko: the module needs neither, and their installers would ask.
+export WINEPREFIX=$cache/wineprefix WINEARCH=win32 WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml=" DISPLAY=$display
 cleanup() {
   wineserver -k > /dev/null 2>&1 || true
   kill "$xvfb" 2> /dev/null || true
@@ -86,7 +87,7 @@ check() {
 cases=(
   "exports and a whole session|exports load sync=connection.txt company=1 modal modeless libexit unload"
   "leaves without LibExit and without unloading|load sync=connection.txt company=1 modeless"
-  "errors reach the host and the host goes on|load fails=DBSyncXE company=1 fails=ORA-01017 sync=wrong-password.txt sync=connection.txt company=1 libexit unload"
+  "errors reach the host and the host goes on|load fails=informado company=1 fails=ORA-01017 sync=wrong-password.txt sync=connection.txt company=1 libexit unload"
 )
 for entry in "${cases[@]}"; do
   name=${entry%%|*}
