@@ -8,7 +8,11 @@ class QWidget;
 namespace forms {
 
 // The standard error box of the windows: an event handler's failure ends the
-// user's action, its message is shown, and the window stays usable.
+// user's action, its message is shown, and the window stays usable. The box
+// is titled with the name of the report window it belongs to, its text can be
+// selected and copied (a path, a server's message for the support), and a
+// database server's message (ORA-nnnnn) keeps its words, with a Portuguese
+// sentence under it saying what it means for the user.
 class ErrorDisplay {
 public:
     static void show(QWidget* parent, const std::exception& error);
@@ -20,6 +24,12 @@ public:
     // The text for the error being handled; a thrown value that is no standard
     // exception carries no text of its own and gets a general one.
     static QString messageOfCurrent();
+    // What a database server's message means for the user, in Portuguese;
+    // empty for a message that names no server error.
+    static QString meaningOf(const QString& message);
+    // The title of the outermost window above `parent` that has one (the
+    // report's window); the application's name without any.
+    static QString titleFor(const QWidget* parent);
 };
 
 } // namespace forms

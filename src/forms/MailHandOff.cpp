@@ -30,16 +30,17 @@ QStringList MailHandOff::arguments(const QString& subject, const QString& attach
 
 void MailHandOff::send(const QString& subject, const QString& attachment)
 {
+    // The PDF's path goes on a line of its own, where the box does not break it.
     const QString program = QStandardPaths::findExecutable(QStringLiteral("xdg-email"));
     if (program.isEmpty())
         fail(QStringLiteral("Não foi possível enviar por e-mail: o programa xdg-email (pacote xdg-utils) não foi "
-                            "encontrado. O relatório em PDF está em %1.")
+                            "encontrado. O relatório em PDF está em:\n%1")
                  .arg(QDir::toNativeSeparators(attachment)));
     QProcess process;
     process.start(program, arguments(subject, attachment));
     if (!process.waitForFinished(waitMs) || process.exitStatus() != QProcess::NormalExit)
         fail(QStringLiteral("Não foi possível enviar por e-mail: o programa de e-mail não respondeu. O relatório em "
-                            "PDF está em %1.")
+                            "PDF está em:\n%1")
                  .arg(QDir::toNativeSeparators(attachment)));
     switch (process.exitCode()) {
     case 0:
@@ -47,7 +48,7 @@ void MailHandOff::send(const QString& subject, const QString& attachment)
     case toolNotFound:
     case actionFailed:
         fail(QStringLiteral("Não foi possível enviar por e-mail: nenhum programa de e-mail está configurado nesta "
-                            "estação. O relatório em PDF está em %1.")
+                            "estação. O relatório em PDF está em:\n%1")
                  .arg(QDir::toNativeSeparators(attachment)));
     default:
         fail(QStringLiteral("Não foi possível enviar por e-mail: xdg-email terminou com o código %1 (%2).")
