@@ -10,6 +10,7 @@
 #include "report_engine/PdfDevice.h"
 #include "report_engine/Report.h"
 #include "report_engine/RequestProgress.h"
+#include "report_engine/SuggestedFile.h"
 #include "report_engine/ThumbnailView.h"
 #include "report_engine/Viewer.h"
 #include "session/LocaleFormats.h"
@@ -308,8 +309,9 @@ void TCF_Preview7::exportSpreadsheet()
 {
     if (!spreadsheetExport_)
         return;
-    const QString suggested =
-        QDir(QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation)).filePath(QStringLiteral("R101.xlsx"));
+    const QString suggested = report::SuggestedFile::inExistingFolder(
+        QDir(QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation))
+            .filePath(QStringLiteral("R101.xlsx")));
     const QString path = chooseSaveFile(QStringLiteral("Exportar planilha"), suggested,
                                         QStringLiteral("Planilha XLSX (*.xlsx);;Texto CSV (*.csv)"));
     if (path.isEmpty())
@@ -323,7 +325,8 @@ void TCF_Preview7::archiveReport()
 {
     const report::PreparedPages& pages = pagesFor("arquivar");
     const report::Report& report = *ppViewer1->report();
-    QString path = chooseSaveFile(QStringLiteral("Arquivar relatório"), report.archiveFileName(),
+    QString path = chooseSaveFile(QStringLiteral("Arquivar relatório"),
+                                  report::SuggestedFile::inExistingFolder(report.archiveFileName()),
                                   QStringLiteral("Arquivo de relatório (*.raf)"));
     if (path.isEmpty())
         return;

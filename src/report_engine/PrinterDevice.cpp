@@ -3,6 +3,7 @@
 #include "report_engine/PageArchive.h"
 #include "report_engine/PagePainter.h"
 #include "report_engine/PdfDevice.h"
+#include "report_engine/SuggestedFile.h"
 #include "report_engine/Units.h"
 
 #include <QPainter>
@@ -88,6 +89,7 @@ void PrinterDevice::print(const PreparedPages& pages, QPrinter& printer)
 
 bool PrinterDevice::runDialog(QPrinter& printer, int pageCount, const PrintDialogRunner& runner, QWidget* parent)
 {
+    printer.setOutputFileName(SuggestedFile::inExistingFolder(printer.outputFileName()));
     if (runner)
         return runner(printer, pageCount);
     QPrintDialog dialog(&printer, parent);
