@@ -12,6 +12,8 @@ if [ ! -f "$build/CMakeCache.txt" ]; then
   cmake -S "$root" -B "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DR101_TESTS=OFF >/dev/null
 fi
 cmake --build "$build" -j "$(nproc)" --target r101 r101-host r101-report r101-demo-db
+# A report archive opens in the viewer from the file manager, not as a photo.
+"$root/scripts/install-desktop.sh" "$build/r101-report"
 
 demo="$build/demo"
 days=$("$build/r101-demo-db" --out "$demo" --force)
