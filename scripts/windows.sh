@@ -176,6 +176,18 @@ build_oci_driver() {
   cp "$work"/plugins/sqldrivers/qsqloci.dll "$out/module/"
 }
 
+# The suite's host binds to these four names only: exactly they, undecorated,
+# and nothing else may stand in r101.dll's export table.
+check_exports() {
+  local dll=$1 names
+  names=$(i686-w64-mingw32-objdump -p "$dll" | sed -n '/\[Ordinal\/Name Pointer\] Table/,/^$/p' |
+          sed -n 's/^\s*\[ *[0-9]*\] //p' | sort | tr '\n' ' ')
+  if [ "$names" != "DBSyncXE Ex_F_RResumoDesclassificacoesRastreabilidade LibExit SetEmpresa " ]; then
+    echo "windows.sh: r101.dll exports '$names' instead of the four plain names" >&2
+    exit 1
+  fi
+}
+
 # Everything the three binaries load, in one folder, and a zip of it.
 make_package() {
   local prefix=$1 build=$2 package=$3
@@ -213,6 +225,7 @@ build_qt "$prefix"
 build_xlsxwriter "$prefix"
 out=$root/build/windows
 build_module "$prefix" "$out/module"
+check_exports "$out/module/r101.dll"
 [ -z "$oracle_sdk" ] || build_oci_driver "$prefix" "$oracle_sdk"
 make_package "$prefix" "$out/module" "$out/package"
 say "package: $out/package ($(du -sh "$out/package" | cut -f1)), $out/r101-windows.zip"

@@ -18,8 +18,14 @@ failed=0
 # ---- a 32-bit Windows program must run here ----
 # Wine runs i686 programs through its 32-bit loader. A kernel without 32-bit
 # support (some virtual machines) refuses that loader; qemu's user-mode
-# emulator then runs it, registered for 32-bit x86 programs.
-if ! /usr/lib/wine/wineserver32 --version > /dev/null 2>&1; then
+# emulator can run it instead, registered for 32-bit x86 programs, but Wine is
+# then slow (a new prefix takes the better part of an hour) and not always
+# sound, so that path is taken only when asked for (R101_WINE_EMULATED=1).
+if grep -qs '^enabled' /proc/sys/fs/binfmt_misc/qemu-i386 || ! /usr/lib/wine/wineserver32 --version > /dev/null 2>&1; then
+  if [ "${R101_WINE_EMULATED:-0}" != 1 ]; then
+    echo "run-wine-tests: not run: this machine's kernel runs no 32-bit x86 program (R101_WINE_EMULATED=1 runs them through qemu's emulator)"
+    exit 0
+  fi
   mountpoint -q /proc/sys/fs/binfmt_misc || mount -t binfmt_misc binfmt_misc /proc/sys/fs/binfmt_misc
   if [ ! -e /proc/sys/fs/binfmt_misc/qemu-i386 ]; then
     printf '%s' ':qemu-i386:M::\x7fELF\x01\x01\x01\x00\x00\x00\x00\x00\x00\x00\x00\x00\x02\x00\x03\x00:\xff\xff\xff\xff\xff\xfe\xfe\x00\xff\xff\xff\xff\xff\xff\xff\xff\xfe\xff\xff\xff:/usr/bin/qemu-i386-static:F' \
