@@ -15,6 +15,10 @@ namespace {
 
 constexpr int numberHeight = 14; // the page number, in the gap under each picture
 constexpr int highlightWidth = 3;
+// Pages are drawn at about 100 dpi and then shrunk by averaging: drawn at the
+// thumbnail's own size, every line and letter would be at least a pixel of
+// black and a page of boxes one black block.
+constexpr double drawnDotsPerMm = 4.0;
 
 } // namespace
 
@@ -111,15 +115,15 @@ const QImage& ThumbnailView::picture(int pageNo)
     auto it = pictures_.find(pageNo);
     if (it == pictures_.end()) {
         const PreparedPage& page = viewer_->report()->pages().at(pageNo - 1);
-        const double dpr = devicePixelRatioF();
-        const double dotsPerMm = thumbnailWidth * dpr / page.paperMm.width();
-        QImage image(int(std::ceil(thumbnailWidth * dpr)), int(std::ceil(thumbnailHeight() * dpr)),
-                     QImage::Format_ARGB32_Premultiplied);
-        image.fill(palette().color(QPalette::Base));
-        QPainter painter(&image);
-        painter.setRenderHint(QPainter::Antialiasing, true);
-        PagePainter::paint(painter, page, dotsPerMm);
+        QImage drawn(int(std::ceil(page.paperMm.width() * drawnDotsPerMm)),
+                     int(std::ceil(page.paperMm.height() * drawnDotsPerMm)), QImage::Format_RGB32);
+        drawn.fill(palette().color(QPalette::Base));
+        QPainter painter(&drawn);
+        PagePainter::paint(painter, page, drawnDotsPerMm);
         painter.end();
+        const double dpr = devicePixelRatioF();
+        QImage image = drawn.scaled(int(std::ceil(thumbnailWidth * dpr)), int(std::ceil(thumbnailHeight() * dpr)),
+                                    Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
         image.setDevicePixelRatio(dpr);
         it = pictures_.insert(pageNo, image);
     }

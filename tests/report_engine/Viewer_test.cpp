@@ -2,11 +2,16 @@
 #include "support/Artifacts.h"
 #include "support/PdfReader.h"
 
+#include "report_engine/PagePainter.h"
+#include "report_engine/ThumbnailView.h"
 #include "report_engine/Viewer.h"
 
+#include <QPainter>
 #include <QPrinter>
 #include <QSignalSpy>
+#include <QTest>
 #include <gtest/gtest.h>
+#include <numeric>
 
 using namespace report;
 
@@ -24,7 +29,54 @@ protected:
     Viewer viewer;
 };
 
+// The share of ink in each pixel row of a picture: 0 white, 1 black.
+QVector<double> inkByRow(const QImage& image)
+{
+    QVector<double> rows;
+    for (int y = 0; y < image.height(); ++y) {
+        double ink = 0;
+        for (int x = 0; x < image.width(); ++x)
+            ink += 1.0 - qGray(image.pixel(x, y)) / 255.0;
+        rows << ink / image.width();
+    }
+    return rows;
+}
+
+double mean(const QVector<double>& values)
+{
+    return std::accumulate(values.begin(), values.end(), 0.0) / values.size();
+}
+
 } // namespace
+
+TEST_F(ViewerTest, AThumbnailKeepsThePagesToneAndShape)
+{
+    sample.report.PrintToDevices();
+    ThumbnailView thumbnails(viewer);
+    thumbnails.resize(thumbnails.sizeHint().width(), 600);
+    thumbnails.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&thumbnails));
+    const QImage column = thumbnails.viewport()->grab().toImage();
+    test::saveScreenshot(column, thumbnails.viewport()->size(), QStringLiteral("report_engine"),
+                         QStringLiteral("thumbnails.png"));
+    // Inside the picture's frame.
+    const QImage thumbnail = column.copy(thumbnails.thumbnailRect(1).adjusted(1, 1, -1, -1));
+
+    // The same page drawn at print resolution, where lines and letters have their real weight.
+    const PreparedPage& page = sample.report.pages().first();
+    constexpr double dotsPerMm = 12;
+    QImage printed(qRound(page.paperMm.width() * dotsPerMm), qRound(page.paperMm.height() * dotsPerMm),
+                   QImage::Format_RGB32);
+    printed.fill(Qt::white);
+    QPainter painter(&printed);
+    PagePainter::paint(painter, page, dotsPerMm);
+    painter.end();
+
+    const QVector<double> rows = inkByRow(thumbnail);
+    EXPECT_NEAR(mean(rows), mean(inkByRow(printed)), 0.04) << "as much ink as the page, no black block";
+    const auto [lightest, darkest] = std::minmax_element(rows.begin(), rows.end());
+    EXPECT_GT(*darkest - *lightest, 0.15) << "title, table and blank paper can be told apart";
+}
 
 TEST_F(ViewerTest, AttachingGeneratesNothing)
 {
