@@ -16,12 +16,14 @@
 #include <QHeaderView>
 #include <QKeyEvent>
 #include <QLineEdit>
+#include <QMap>
 #include <QMenu>
 #include <QMouseEvent>
 #include <QRadioButton>
 #include <QShowEvent>
 #include <QTableView>
 #include <QToolButton>
+#include <algorithm>
 #include <utility>
 
 namespace lookup {
@@ -315,6 +317,38 @@ void LookupDialog::reopen()
         cdsMain.open();
     });
     syncGridToDataset();
+    if (isVisible())
+        fitColumnsToContent();
+}
+
+void LookupDialog::fitColumnsToContent()
+{
+    constexpr int narrowest = 50;
+    QHeaderView* header = grid_->horizontalHeader();
+    const QAbstractItemView* view = grid_; // where the rows' width hint is public
+    QMap<int, int> wanted;
+    int room = grid_->viewport()->width();
+    for (int column = 0; column < header->count(); ++column) {
+        if (grid_->isColumnHidden(column))
+            continue;
+        if (header->sectionResizeMode(column) != QHeaderView::Interactive)
+            room -= header->sectionSize(column);
+        else
+            wanted[column] = std::max({narrowest, view->sizeHintForColumn(column), header->sectionSizeHint(column)});
+    }
+    if (wanted.isEmpty())
+        return;
+    const auto widthAt = [&wanted](int cap) {
+        int sum = 0;
+        for (const int width : wanted)
+            sum += std::min(width, cap);
+        return sum;
+    };
+    int cap = *std::max_element(wanted.begin(), wanted.end());
+    while (cap > narrowest && widthAt(cap) > room)
+        --cap;
+    for (auto it = wanted.cbegin(); it != wanted.cend(); ++it)
+        header->resizeSection(it.key(), std::min(it.value(), cap));
 }
 
 QString LookupDialog::whereLine() const
@@ -406,6 +440,8 @@ void LookupDialog::showEvent(QShowEvent* event)
     showing_ = true;
     guarded([this] { FormShow(); });
     showing_ = false;
+    // Only now has the grid its size; the rows may have come before the show.
+    fitColumnsToContent();
     starting_ = false;
     // Queued: it runs inside the modal loop, which starts right after the show.
     if (const std::optional<int> close = std::exchange(pendingClose_, std::nullopt))

@@ -137,6 +137,10 @@ private:
     // Tab moves between the grid's cells; from its last cell (Shift+Tab: its
     // first) the focus goes on to the next control instead of going round.
     bool atGridEnd(bool forwards) const;
+    // The columns the user may resize take their titles' and rows' width;
+    // when that is more than the grid has, the widest give way, all to one
+    // width, until every column is inside the grid.
+    void fitColumnsToContent();
 
     QTableView* grid_;
     DatasetTableModel* model_;

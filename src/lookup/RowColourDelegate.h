@@ -8,6 +8,7 @@ namespace lookup {
 
 // Paints each cell with the text and background colours a callback picks
 // for its row; the callback's colours replace the style's selection colours.
+// A check box keeps its own colours, so its mark shows on every row.
 class RowColourDelegate : public QStyledItemDelegate {
     Q_OBJECT
 public:

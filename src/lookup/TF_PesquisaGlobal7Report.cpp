@@ -137,6 +137,11 @@ TF_PesquisaGlobal7Report::TF_PesquisaGlobal7Report(QWidget* parent) : LookupDial
     gridPalette.setColor(QPalette::Highlight, QColor(10, 36, 106));
     gridPalette.setColor(QPalette::HighlightedText, Qt::white);
     cxGrid1->setPalette(gridPalette);
+    // The highlight is drawn for the row the indicator shows: both move together.
+    connect(model(), &QAbstractItemModel::headerDataChanged, cxGrid1->viewport(), [this](Qt::Orientation orientation) {
+        if (orientation == Qt::Vertical)
+            cxGrid1->viewport()->update();
+    });
 
     setTabOrder(RadioMaiuscula, RadioMinuscula);
     setTabOrder(RadioMinuscula, RadioIdentico);
@@ -265,19 +270,12 @@ void TF_PesquisaGlobal7Report::bindColumns()
     if (multi)
         model()->setSlotCaption(grdColunSelecionado, QString());
 
+    // Three columns or fewer share the grid's width; more are fitted to
+    // their content once the rows are in.
     QHeaderView* header = cxGrid1->horizontalHeader();
-    if (n <= 3) {
-        header->setSectionResizeMode(QHeaderView::Stretch);
-        if (multi) {
-            header->setSectionResizeMode(grdColunSelecionado, QHeaderView::Fixed);
-            header->resizeSection(grdColunSelecionado, 41);
-        }
-    } else {
-        header->setSectionResizeMode(QHeaderView::Interactive);
-        cxGrid1->resizeColumnsToContents();
-        header->resizeSection(grdColunSelecionado, 41);
-        header->resizeSection(1, std::max(50, header->sectionSize(1)));
-    }
+    header->setSectionResizeMode(n <= 3 ? QHeaderView::Stretch : QHeaderView::Interactive);
+    header->setSectionResizeMode(grdColunSelecionado, QHeaderView::Fixed);
+    header->resizeSection(grdColunSelecionado, 41);
 
     if (selEntry >= 0)
         ComboBox1->removeItem(selEntry);
@@ -407,7 +405,8 @@ void TF_PesquisaGlobal7Report::b_InverterSelecaoClick()
 TF_PesquisaGlobal7Report::CellColours TF_PesquisaGlobal7Report::cxGrid1DBTableView1CustomDrawCell(int row) const
 {
     const QColor background = cxGrid1->palette().color(QPalette::Base);
-    if (cxGrid1->currentIndex().isValid() && cxGrid1->currentIndex().row() == row)
+    // The dataset's current row, the one the row indicator points at.
+    if (cdsMain.active() && cdsMain.recNo() == row)
         return {Qt::white, QColor(10, 36, 106)};
     if (model()->displayText(row, grdAtivo) == QLatin1String("1"))
         return {Qt::black, background};

@@ -8,9 +8,12 @@
 #include <QApplication>
 #include <QDialog>
 #include <QDir>
+#include <QHeaderView>
 #include <QMessageBox>
 #include <QPixmap>
+#include <QTableView>
 #include <QTimer>
+#include <algorithm>
 #include <functional>
 #include <gtest/gtest.h>
 
@@ -82,6 +85,31 @@ protected:
         const QString text = box->text();
         box->done(QMessageBox::Ok);
         return text;
+    }
+
+    // The shown columns the user may resize that are narrower than their
+    // title and rows need. Checks that such cut columns only come when the
+    // grid is full, with every column inside it and at least 50 pixels wide.
+    static int cutColumns(QTableView& grid)
+    {
+        QHeaderView* header = grid.horizontalHeader();
+        int total = 0;
+        int cut = 0;
+        for (int column = 0; column < header->count(); ++column) {
+            if (grid.isColumnHidden(column))
+                continue;
+            total += header->sectionSize(column);
+            if (header->sectionResizeMode(column) != QHeaderView::Interactive)
+                continue;
+            const QAbstractItemView& view = grid;
+            const int needed = std::max(view.sizeHintForColumn(column), header->sectionSizeHint(column));
+            EXPECT_GE(header->sectionSize(column), 50) << "column " << column;
+            cut += header->sectionSize(column) < needed;
+        }
+        if (cut > 0) {
+            EXPECT_LE(total, grid.viewport()->width()) << "columns are cut, yet some are outside the grid";
+        }
+        return cut;
     }
 
     static void saveScreenshot(QWidget& widget, const QString& name)

@@ -420,6 +420,105 @@ TEST_F(PesquisaGlobal7ReportTest, ActiveWordInsideAnotherWordStillSwitchesTheFil
     EXPECT_EQ(lastLine, QStringLiteral(" AND ATIVO = 1 "));
 }
 
+TEST_F(PesquisaGlobal7ReportTest, FourColumnsFitTheirContentOnceTheRowsAreIn)
+{
+    prepare(QStringLiteral("SELECT 0 SEL, CODIGO AS ID_LINHA_PRODUCAO, NOME || ' - Abate Bovino' AS DESCRICAO, "
+                           "CIDADE FROM LK_PESSOA"),
+            true);
+    int cut = -1;
+    whileModal(dialog, [&] {
+        cut = cutColumns(*dialog.cxGrid1);
+        saveScreenshot(dialog, QStringLiteral("lookup-pesquisa-report-columns.png"));
+        dialog.B_Cancela->click();
+    });
+    dialog.Open();
+    EXPECT_EQ(cut, 0);
+}
+
+// The navy of the current row, at the right end of the name cell of `row`,
+// past its text.
+bool highlighted(QTableView& grid, int row)
+{
+    const QImage picture = grid.viewport()->grab().toImage();
+    const QRect cell = grid.visualRect(grid.model()->index(row, 2));
+    return picture.pixelColor(QPoint(cell.right() - 4, cell.center().y())) == QColor(10, 36, 106);
+}
+
+TEST_F(PesquisaGlobal7ReportTest, HighlightAndRowIndicatorMoveTogether)
+{
+    prepare(marcaveis, true);
+    QStringList seen;
+    whileModal(dialog, [&] {
+        QTableView& grid = *dialog.cxGrid1;
+        const auto where = [&] {
+            QStringList rowsMarked;
+            for (int row = 0; row < rows(); ++row) {
+                QString entry = QString::number(row);
+                if (model()->headerData(row, Qt::Vertical).toString() == QStringLiteral("\u25B6"))
+                    entry += u'i';
+                if (highlighted(grid, row))
+                    entry += u'h';
+                if (entry.size() > 1)
+                    rowsMarked << entry;
+            }
+            return rowsMarked.join(u' ');
+        };
+        grid.setFocus();
+        seen << where();
+        for (int i = 0; i < 4; ++i)
+            QTest::keyClick(&grid, Qt::Key_Down);
+        seen << where();
+        QHeaderView* rowHeader = grid.verticalHeader();
+        QTest::mouseClick(rowHeader->viewport(), Qt::LeftButton, {},
+                          QPoint(rowHeader->width() / 2, rowHeader->sectionViewportPosition(2) + 5));
+        seen << where();
+        dialog.b_SelecionarTodos->click();
+        seen << where();
+        saveScreenshot(dialog, QStringLiteral("lookup-pesquisa-report-current-row.png"));
+        dialog.B_Cancela->click();
+    });
+    dialog.Open();
+    EXPECT_EQ(seen, (QStringList{"0ih", "4ih", "2ih", "2ih"}));
+}
+
+// Dark pixels inside the check box of `row`.
+int inkInCheckBox(QTableView& grid, int row)
+{
+    QStyleOptionViewItem option;
+    option.initFrom(&grid);
+    option.rect = grid.visualRect(grid.model()->index(row, 0));
+    option.features = QStyleOptionViewItem::HasCheckIndicator;
+    const QRect box = grid.style()->subElementRect(QStyle::SE_ItemViewItemCheckIndicator, &option, &grid);
+    const QImage picture = grid.viewport()->grab().toImage().copy(box.adjusted(2, 2, -2, -2));
+    int ink = 0;
+    for (int y = 0; y < picture.height(); ++y)
+        for (int x = 0; x < picture.width(); ++x)
+            ink += qGray(picture.pixel(x, y)) < 110;
+    return ink;
+}
+
+TEST_F(PesquisaGlobal7ReportTest, TheCurrentRowsCheckMarkShows)
+{
+    prepare(marcaveis, true);
+    int markedCurrent = -1;
+    int unmarkedCurrent = -1;
+    int markedOther = -1;
+    whileModal(dialog, [&] {
+        toggleMark(6);
+        toggleMark(4);
+        ASSERT_EQ(dialog.cdsMain.recNo(), 4);
+        markedCurrent = inkInCheckBox(*dialog.cxGrid1, 4);
+        markedOther = inkInCheckBox(*dialog.cxGrid1, 6);
+        saveScreenshot(dialog, QStringLiteral("lookup-pesquisa-report-check-marks.png"));
+        toggleMark(4);
+        unmarkedCurrent = inkInCheckBox(*dialog.cxGrid1, 4);
+        dialog.B_Cancela->click();
+    });
+    dialog.Open();
+    EXPECT_GT(markedCurrent, unmarkedCurrent + 3) << "a mark on the current row";
+    EXPECT_NEAR(markedCurrent, markedOther, 3) << "the same mark as on any other row";
+}
+
 TEST_F(PesquisaGlobal7ReportTest, Screenshot)
 {
     prepare(comAtivo, true);

@@ -82,6 +82,43 @@ TEST_F(PesquisaGlobal7Test, QuotesInTheSearchTextNeverBreakOutOfTheLiteral)
     EXPECT_EQ(firstName, QStringLiteral("Carla D'Ávila"));
 }
 
+struct ColumnCase {
+    const char* name;
+    const char* sql;
+    bool crowded; // the rows need more than the dialog's width
+};
+
+class PesquisaGlobal7Columns : public PesquisaGlobal7Test, public ::testing::WithParamInterface<ColumnCase> {};
+
+TEST_P(PesquisaGlobal7Columns, FitTheirContentWithinTheDialog)
+{
+    const ColumnCase c = GetParam();
+    int cut = -1;
+    whileModal(dialog, [&] {
+        cut = cutColumns(*dialog.DBGrid1);
+        saveScreenshot(dialog, QStringLiteral("lookup-pesquisa-columns-%1.png").arg(QString::fromUtf8(c.name)));
+        dialog.B_Cancela->click();
+    });
+    dialog.Open(QString::fromUtf8(c.sql), 1, 2, 3, lookup::pgWordSearch, QString());
+    if (c.crowded)
+        EXPECT_GT(cut, 0) << "the widest column gives way";
+    else
+        EXPECT_EQ(cut, 0) << "nothing is cut while there is room";
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Queries, PesquisaGlobal7Columns,
+    ::testing::Values(ColumnCase{"roomy",
+                                 "SELECT CODIGO AS ID_LINHA_PRODUCAO, NOME || ' - Abate Bovino' AS DESCRICAO, CIDADE "
+                                 "FROM LK_PESSOA",
+                                 false},
+                      ColumnCase{
+                          "crowded",
+                          "SELECT CODIGO AS ID_LINHA_PRODUCAO, NOME || ' - ' || CIDADE || ' - ' || NOME || ' - ' "
+                          "|| CIDADE || ' - ' || NOME AS DESCRICAO, CIDADE FROM LK_PESSOA",
+                          true}),
+    [](const auto& info) { return std::string(info.param.name); });
+
 TEST_F(PesquisaGlobal7Test, SeveralMatchesKeepTheDialogOpenOnTheFirstRow)
 {
     int found = 0;
