@@ -39,6 +39,7 @@ ProgressWindow::ProgressWindow(QWidget* owner, report::RequestProgress& progress
 void ProgressWindow::showProgress(const QString& text, int done, int total)
 {
     if (!isVisible()) {
+        setWindowTitle(owner_->windowTitle()); // the report's, set after this window was made
         // Centred over the window being looked at (the preview, when up).
         QWidget* over = QApplication::activeModalWidget();
         if (!over || over == this)

@@ -67,6 +67,12 @@ QString R101Relatorio::Titulo() const
         .arg(dataAbate_.toString(QStringLiteral("dd/MM/yyyy")));
 }
 
+QString R101Relatorio::requestFileName(const QString& ending) const
+{
+    return QStringLiteral("r101-%1-linha-%2%3")
+        .arg(dataAbate_.toString(QStringLiteral("yyyy-MM-dd")), QString::number(qint64(idLinhaProducao_)), ending);
+}
+
 QList<report::ProtectedFile> R101Relatorio::untouchable(const QList<report::ProtectedFile>& protectedFiles) const
 {
     QList<report::ProtectedFile> files = protectedFiles;

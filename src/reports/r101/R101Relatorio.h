@@ -59,6 +59,9 @@ public:
     // "R101 - Resumo Desclassificações Rastreabilidade - <data do abate>":
     // the e-mail subject and the title an archive of the last request keeps.
     QString Titulo() const;
+    // A file name that tells the last request's exports apart:
+    // "r101-2024-03-05-linha-10" followed by `ending`.
+    QString requestFileName(const QString& ending) const;
 
     // Renders the last request straight to a PDF file, whole or not at all;
     // the connection's database file and protectedFiles are never replaced.

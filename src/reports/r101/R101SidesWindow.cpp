@@ -1,6 +1,7 @@
 #include "reports/r101/R101SidesWindow.h"
 
 #include "forms/ErrorDisplay.h"
+#include "report_engine/SuggestedFile.h"
 #include "reports/r101/R101Relatorio.h"
 #include "reports/r101/R101Spreadsheet.h"
 
@@ -20,10 +21,10 @@ namespace r101 {
 
 namespace {
 
-const QLocale brasil(QLocale::Portuguese, QLocale::Brazil);
-
 // Each column sorts by its value, not by its text.
 constexpr int sortRole = Qt::UserRole;
+// The first cell of a row keeps the side's place in the list.
+constexpr int sideRole = Qt::UserRole + 1;
 
 QStandardItem* textItem(const QString& text)
 {
@@ -42,7 +43,8 @@ QStandardItem* valueItem(const QString& text, const QVariant& value)
 
 QString halves(double value)
 {
-    return brasil.toString(value, 'f', 1);
+    // The module's locale, as the report prints the same cell.
+    return QLocale().toString(value, 'f', 1);
 }
 
 } // namespace
@@ -70,6 +72,9 @@ R101SidesWindow::R101SidesWindow(R101Relatorio& relatorio, const QString& title,
 
     summary = new QLabel(this);
     summary->setObjectName(QStringLiteral("summary"));
+    exported = new QLabel(this);
+    exported->setObjectName(QStringLiteral("exported"));
+    exported->setTextInteractionFlags(Qt::TextSelectableByMouse);
     exportButton = new QPushButton(QStringLiteral("Exportar planilha…"), this);
     exportButton->setObjectName(QStringLiteral("exportButton"));
     exportButton->setAutoDefault(false);
@@ -91,6 +96,7 @@ R101SidesWindow::R101SidesWindow(R101Relatorio& relatorio, const QString& title,
     buttons->addWidget(closeButton);
     auto* layout = new QVBoxLayout(this);
     layout->addWidget(table, 1);
+    layout->addWidget(exported);
     layout->addLayout(buttons);
 
     chooseSaveFile = [this](const QString& suggested, const QString& filters) {
@@ -103,11 +109,14 @@ void R101SidesWindow::fill()
 {
     // The captions are the export's; the column's caption is the title's.
     model->setHorizontalHeaderLabels(R101Spreadsheet::sides({}).header);
-    for (const CarcassSide& side : sides_) {
+    for (qsizetype index = 0; index < sides_.size(); ++index) {
+        const CarcassSide& side = sides_.at(index);
         bool numeric = false;
         const qlonglong sequencia = side.sequenciaAbate.toLongLong(&numeric);
+        QStandardItem* lot = textItem(side.lote);
+        lot->setData(index, sideRole);
         model->appendRow({
-            textItem(side.lote),
+            lot,
             textItem(side.caption),
             valueItem(QString::number(side.idRegistroAbate), side.idRegistroAbate),
             valueItem(side.sequenciaAbate, numeric ? QVariant(sequencia) : QVariant(side.sequenciaAbate)),
@@ -134,14 +143,24 @@ void R101SidesWindow::fill()
     exportButton->setEnabled(count > 0);
 }
 
+QVector<CarcassSide> R101SidesWindow::shownSides() const
+{
+    QVector<CarcassSide> shown;
+    for (int row = 0; row < model->rowCount(); ++row)
+        shown.append(sides_.at(model->item(row, 0)->data(sideRole).toLongLong()));
+    return shown;
+}
+
 void R101SidesWindow::exportSides()
 {
-    const QString suggested = QDir(QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation))
-                                  .filePath(QStringLiteral("R101-carcacas.xlsx"));
+    const QString suggested = report::SuggestedFile::inExistingFolder(
+        QDir(QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation))
+            .filePath(relatorio_.requestFileName(QStringLiteral("-carcacas.xlsx"))));
     const QString path = chooseSaveFile(suggested, QStringLiteral("Planilha XLSX (*.xlsx);;Texto CSV (*.csv)"));
     if (path.isEmpty())
         return;
-    relatorio_.writeSides(path, sides_);
+    relatorio_.writeSides(path, shownSides());
+    exported->setText(QStringLiteral("Planilha gravada em %1").arg(QDir::toNativeSeparators(path)));
 }
 
 } // namespace r101

@@ -25,16 +25,20 @@ public:
 
     QTableView* table;
     QStandardItemModel* model;
-    QLabel* summary; // "3 lados de carcaça — soma 1,5"
+    QLabel* summary;  // "3 lados de carcaça — soma 1,5"
+    QLabel* exported; // where the last export went
     QPushButton* exportButton;
     QPushButton* closeButton;
 
     const QVector<CarcassSide>& sides() const { return sides_; }
+    // The sides in the order the table shows them.
+    QVector<CarcassSide> shownSides() const;
     double sum() const { return sumOf(sides_); }
 
     // Asks for the export's file; tests replace it. Empty: cancelled.
     std::function<QString(const QString& suggested, const QString& filters)> chooseSaveFile;
-    // "Exportar planilha…": the file dialog, then the list as XLSX or CSV.
+    // "Exportar planilha…": the file dialog, then the list as XLSX or CSV in
+    // the order shown, and a line saying where it went.
     void exportSides();
 
 private:

@@ -10,6 +10,7 @@
 #include "session/TGlobal_Library.h"
 
 #include <QLabel>
+#include <QScopeGuard>
 #include <QShowEvent>
 #include <QToolButton>
 #include <algorithm>
@@ -99,11 +100,23 @@ void TF_RResumoDesclassificacoesRastreabilidade::FormShow(QObject*)
     DBLookupComboBoxLinha->setKeyValue(
         cds_LinhaProducao.isEmpty() ? QVariant(0)
                                     : cds_LinhaProducao.fieldByName(QStringLiteral("ID_LINHA_PRODUCAO")).value());
+    focusLineList();
+}
+
+void TF_RResumoDesclassificacoesRastreabilidade::focusLineList()
+{
+    // The style frames the focus only after a focus change by key; without the
+    // frame an arrow key changes the line unseen.
+    setAttribute(Qt::WA_KeyboardFocusChange);
+    DBLookupComboBoxLinha->setFocus(Qt::OtherFocusReason);
 }
 
 void TF_RResumoDesclassificacoesRastreabilidade::B_VisualizaClick(QObject* Sender)
 {
     forms::TCF_Print_Form7::B_VisualizaClick(Sender);
+    // The click that started the request hid the frame and the guard took the
+    // focus: both come back however the request ends.
+    const auto refocus = qScopeGuard([this] { focusLineList(); });
 
     // The combo box keeps the chosen line's record current.
     const double codigoEmpresa = cds_LinhaProducao.active() && !cds_LinhaProducao.isEmpty()

@@ -47,6 +47,10 @@ public:
 
 protected:
     void showEvent(QShowEvent* event) override;
+
+private:
+    // The line list takes the focus and shows its frame.
+    void focusLineList();
 };
 
 } // namespace r101

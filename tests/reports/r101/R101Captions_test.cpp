@@ -100,6 +100,17 @@ TEST_P(R101Captions, HeadingTextsStayInTheirBoxesAndNeverOverlap)
         }
     }
 
+    // Where the box of "Condenações" begins, "Não Apreendidas" has ended: a
+    // rule between them, neither caption touching it.
+    const double rule = marginMm + 120.652;
+    const QRectF heading(marginMm + 99.0, marginMm + 41.5, 40.0, 5.1);
+    const auto naoApreendidas = palavrasEm(page, heading).findPhrase(QStringLiteral("Não Apreendidas"));
+    const auto condenacoes = palavrasEm(page, heading).findPhrase(QStringLiteral("Condenações"));
+    if (naoApreendidas && condenacoes) {
+        EXPECT_LT(naoApreendidas->right(), rule - 0.2);
+        EXPECT_GT(condenacoes->left(), rule + 0.2);
+    }
+
     // Captions that fit print as designed: same place, same size.
     const Inalterada inalteradas[] = {
         {"ppLabel10", "Lote", 1.323 + 7.673 / 2, true, 37.835},

@@ -12,7 +12,9 @@
 #include "reports/r101/TF_RResumoDesclassificacoesRastreabilidade.h"
 #include "support/XlsxProbe.h"
 
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QHelpEvent>
 #include <QLabel>
 #include <QMouseEvent>
@@ -22,6 +24,7 @@
 #include <QTest>
 #include <QToolButton>
 #include <QToolTip>
+#include <algorithm>
 
 using namespace r101test;
 using namespace Qt::StringLiterals;
@@ -148,9 +151,11 @@ TEST_F(R101PreviewCells, ALotsCellListsItsSidesSummingToTheCell)
     Opened opened;
     inPreview([&](forms::TCF_Preview7& preview) {
         report::Viewer& viewer = *preview.ppViewer1;
-        opened = clickCell(viewer, keyOf(viewer, lote02.lote, u"Linha de Inspeção"_s), [](r101::R101SidesWindow& window) {
-            test::saveScreenshot(window.grab().toImage(), window.size(), u"r101"_s, u"r101-carcacas-da-celula.png"_s);
-        });
+        opened =
+            clickCell(viewer, keyOf(viewer, lote02.lote, u"Linha de Inspeção"_s), [](r101::R101SidesWindow& window) {
+                test::saveScreenshot(window.grab().toImage(), window.size(), u"r101"_s,
+                                     u"r101-carcacas-da-celula.png"_s);
+            });
     });
     EXPECT_EQ(opened.title, u"Carcaças — lote 02 — Linha de Inspeção"_s);
     EXPECT_EQ(opened.sum, lote02.colunas[linhaDeInspecao]);
@@ -170,6 +175,9 @@ TEST_F(R101PreviewCells, ATotalsCellListsEveryLotsSidesAndExportsThem)
     QFile::remove(csv);
     QFile::remove(xlsx);
     QStringList lots;
+    QString suggested;
+    QStringList confirmations;
+    QStringList shownRecords;
     Opened opened;
     inPreview([&](forms::TCF_Preview7& preview) {
         report::Viewer& viewer = *preview.ppViewer1;
@@ -179,9 +187,15 @@ TEST_F(R101PreviewCells, ATotalsCellListsEveryLotsSidesAndExportsThem)
             EXPECT_GT(window.model->item(0, 2)->data(Qt::UserRole).toLongLong(),
                       window.model->item(window.model->rowCount() - 1, 2)->data(Qt::UserRole).toLongLong());
             for (const QString& path : {csv, xlsx}) {
-                window.chooseSaveFile = [&path](const QString&, const QString&) { return path; };
+                window.chooseSaveFile = [&](const QString& offered, const QString&) {
+                    suggested = QFileInfo(offered).fileName();
+                    return path;
+                };
                 window.exportButton->click();
+                confirmations << window.exported->text();
             }
+            for (const r101::CarcassSide& side : window.shownSides())
+                shownRecords << QString::number(side.idRegistroAbate);
             for (int r = 0; r < window.model->rowCount(); ++r)
                 lots << window.model->item(r, 0)->text();
         });
@@ -202,6 +216,19 @@ TEST_F(R101PreviewCells, ATotalsCellListsEveryLotsSidesAndExportsThem)
         sum += QLocale(QLocale::Portuguese, QLocale::Brazil).toDouble(line.section(u';', -1));
     }
     EXPECT_EQ(sum, total);
+    QStringList writtenRecords;
+    for (const QString& line : lines.mid(1))
+        writtenRecords << line.section(u';', 2, 2);
+    EXPECT_EQ(writtenRecords, shownRecords) << "the export keeps the order shown";
+    QStringList descending = shownRecords;
+    std::sort(descending.begin(), descending.end(),
+              [](const QString& a, const QString& b) { return a.toLongLong() > b.toLongLong(); });
+    EXPECT_EQ(shownRecords, descending);
+    EXPECT_EQ(confirmations, QStringList({u"Planilha gravada em %1"_s.arg(QDir::toNativeSeparators(csv)),
+                                          u"Planilha gravada em %1"_s.arg(QDir::toNativeSeparators(xlsx))}));
+    EXPECT_EQ(
+        suggested,
+        u"r101-%1-linha-%2-carcacas.xlsx"_s.arg(R101Fixture::dia().toString(u"yyyy-MM-dd"_s)).arg(R101Fixture::linha));
     const XlsxProbe workbook(xlsx);
     const auto cells = workbook.cells(1);
     EXPECT_EQ(cells.value(u"K1"_s).value, u"Quantidade"_s);

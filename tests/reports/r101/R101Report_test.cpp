@@ -1,11 +1,14 @@
 #include "R101TestBase.h"
 
 #include "db/DbError.h"
+#include "forms/DialogTranslations.h"
 #include "report_engine/DBCalc.h"
 #include "report_engine/DBText.h"
 #include "report_engine/Image.h"
 #include "report_engine/Label.h"
 #include "report_engine/Shape.h"
+
+#include <QRegularExpression>
 
 using namespace r101test;
 
@@ -112,6 +115,24 @@ TEST_F(R101Report, WorkedDayHeaderFollowsTheWorkedExample)
     EXPECT_NEAR(l.rtTxt[12]->width(), 0.5429, 1e-9);
     EXPECT_NEAR(l.ppTot[12]->width(), 0.5429, 1e-9);
     EXPECT_NEAR(l.rtlbl[11]->width(), 0.4479, 1e-9);
+}
+
+TEST_F(R101Report, UnderTheCLocaleTheReportWritesTheModulesDecimalComma)
+{
+    forms::DialogTranslations::install(QLocale::c()); // a system that names no locale
+    r101::R101Relatorio relatorio(testConnection(), [] { return std::nullopt; });
+    EXPECT_EQ(relatorio.ppRelatorio.locale(), QLocale(QLocale::Portuguese, QLocale::Brazil));
+    const QVector<PdfPage> pages =
+        generateReport(relatorio, R101Fixture::linha, R101Fixture::dia(), R101Fixture::empresa, "r101-c-locale.pdf");
+    ASSERT_EQ(pages.size(), 1);
+    const QRegularExpression comma(QStringLiteral(R"(^\d+,\d$)"));
+    const QRegularExpression point(QStringLiteral(R"(^\d+\.\d$)"));
+    int commas = 0;
+    for (const PdfWord& word : pages.first().words) {
+        commas += comma.match(word.text).hasMatch();
+        EXPECT_FALSE(point.match(word.text).hasMatch()) << word.text.toStdString();
+    }
+    EXPECT_GT(commas, 0) << "the counts, as the sides window writes them";
 }
 
 TEST_F(R101Report, PdfShowsCaptionsLotsTotalsAndLegend)

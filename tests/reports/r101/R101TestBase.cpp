@@ -1,11 +1,15 @@
 #include "R101TestBase.h"
 
+#include "forms/DialogTranslations.h"
 #include "report_engine/DisplayFormat.h"
 
 namespace r101test {
 
 R101TestBase::R101TestBase()
 {
+    // As the module does when it loads: its locale (Brazilian under the C
+    // locale the tests run in) and Qt's texts in its language.
+    forms::DialogTranslations::install();
     fixture_.base();
     fixture_.diaExemplo();
     library_.setRolePasswordSource([] { return test::FixtureDb::rolePassword(); });
@@ -16,6 +20,7 @@ R101TestBase::R101TestBase()
 R101TestBase::~R101TestBase()
 {
     session::Global_Library = nullptr;
+    forms::DialogTranslations::remove();
 }
 
 std::unique_ptr<r101::R101Relatorio> R101TestBase::newReport(r101::R101Relatorio::LogoSource logoSource)

@@ -10,13 +10,18 @@
 
 #include <QCalendarWidget>
 #include <QClipboard>
+#include <QDir>
 #include <QElapsedTimer>
+#include <QFile>
 #include <QLabel>
 #include <QMessageBox>
 #include <QPrinter>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QScopeGuard>
+#include <QStandardPaths>
 #include <QStyleOptionComboBox>
+#include <QTemporaryDir>
 #include <QTest>
 #include <QToolButton>
 
@@ -317,6 +322,98 @@ TEST_F(R101DateField, EnterBackToTheLineListShowsItsFocusFrame)
                          QStringLiteral("r101-reportWindow-foco-na-linha.png"));
 }
 
+// The line list has the focus and the style draws its frame.
+bool lineListShowsItsFocusFrame(forms::TDBLookupComboBox* list)
+{
+    QStyleOptionComboBox option;
+    option.initFrom(list);
+    return list->hasFocus() && (option.state & QStyle::State_HasFocus)
+           && (option.state & QStyle::State_KeyboardFocusChange);
+}
+
+TEST_F(R101Window, OpensWithTheLineListFramed)
+{
+    showWindow();
+    reportWindow.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&reportWindow));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return lineListShowsItsFocusFrame(reportWindow.DBLookupComboBoxLinha); }));
+    test::saveScreenshot(reportWindow.grab().toImage(), reportWindow.size(), QStringLiteral("r101"),
+                         QStringLiteral("r101-window-focus-at-opening.png"));
+}
+
+TEST_F(R101Window, AfterThePreviewTheLineListIsFramedAgain)
+{
+    showWindow();
+    reportWindow.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&reportWindow));
+    choose(R101Fixture::linha, R101Fixture::dia());
+    quandoModal([](QWidget* modal) { modal->close(); },
+                [](QWidget* modal) { return qobject_cast<forms::TCF_Preview7*>(modal) != nullptr; });
+    QTest::mouseClick(reportWindow.B_Visualiza, Qt::LeftButton);
+    reportWindow.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&reportWindow));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return lineListShowsItsFocusFrame(reportWindow.DBLookupComboBoxLinha); }));
+    test::saveScreenshot(reportWindow.grab().toImage(), reportWindow.size(), QStringLiteral("r101"),
+                         QStringLiteral("r101-window-focus-after-preview.png"));
+}
+
+// A desktop whose home has no documents folder: the print dialog, Arquivar
+// and Planilha all offer their file in the home folder instead.
+TEST_F(R101Window, WithoutADocumentsFolderEveryDialogOffersTheHomeFolder)
+{
+    QTemporaryDir home;
+    ASSERT_TRUE(home.isValid());
+    const QByteArray savedHome = qgetenv("HOME");
+    const QByteArray savedConfig = qgetenv("XDG_CONFIG_HOME");
+    const auto restore = qScopeGuard([&] {
+        qputenv("HOME", savedHome);
+        if (savedConfig.isNull())
+            qunsetenv("XDG_CONFIG_HOME");
+        else
+            qputenv("XDG_CONFIG_HOME", savedConfig);
+    });
+    qputenv("HOME", QFile::encodeName(home.path()));
+    qputenv("XDG_CONFIG_HOME", QFile::encodeName(QDir(home.path()).filePath(QStringLiteral(".config"))));
+    const QString documents = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
+    ASSERT_TRUE(documents.startsWith(home.path())) << documents.toStdString();
+    ASSERT_FALSE(QDir(documents).exists());
+    // The report's settings name its files in the documents folder.
+    report::Report& settings = reportWindow.Relatorio.ppRelatorio;
+    settings.setOutputFileName(QDir(documents).filePath(QStringLiteral("Report.pdf")));
+    settings.setArchiveFileName(QDir(documents).filePath(QStringLiteral("ReportArchive.raf")));
+    QString printOffered;
+    settings.setPrintDialogRunner([&](QPrinter& printer, int) {
+        printOffered = printer.outputFileName();
+        return false;
+    });
+    showWindow();
+    choose(R101Fixture::linha, R101Fixture::dia());
+    QTest::mouseClick(reportWindow.B_Imprime, Qt::LeftButton);
+
+    QStringList offered;
+    quandoModal(
+        [&](QWidget* modal) {
+            auto* preview = static_cast<forms::TCF_Preview7*>(modal);
+            EXPECT_TRUE(QTest::qWaitFor(
+                [&] { return preview->ppViewer1->pageCount() > 0 && preview->archiveButton->isEnabled(); }));
+            preview->chooseSaveFile = [&](const QString&, const QString& suggested, const QString&) {
+                offered << suggested;
+                return QString();
+            };
+            preview->archiveButton->click();
+            preview->spreadsheetButton->click();
+            preview->close();
+        },
+        [](QWidget* modal) { return qobject_cast<forms::TCF_Preview7*>(modal) != nullptr; });
+    QTest::mouseClick(reportWindow.B_Visualiza, Qt::LeftButton);
+
+    const QDir homeFolder(home.path());
+    EXPECT_EQ(printOffered, homeFolder.filePath(QStringLiteral("Report.pdf")));
+    EXPECT_EQ(offered, QStringList({homeFolder.filePath(QStringLiteral("ReportArchive.raf")),
+                                    homeFolder.filePath(QStringLiteral("R101.xlsx"))}));
+    EXPECT_FALSE(QDir(documents).exists()) << "nothing is made in the user's home";
+}
+
 TEST_F(R101Window, EnterMovesFromTheLineToTheDate)
 {
     showWindow();
@@ -420,6 +517,7 @@ TEST_P(R101Cancel, StopsCleanlyAndTheWindowTakesTheNextRequest)
     ASSERT_NE(progresso, nullptr);
 
     QStringList visto;
+    QString progressTitle;
     bool cancelou = false, preVisualizou = false, segundoPedido = false;
     QElapsedTimer limite;
     limite.start();
@@ -436,6 +534,7 @@ TEST_P(R101Cancel, StopsCleanlyAndTheWindowTakesTheNextRequest)
         if (cancelou || !progresso->isVisible())
             return;
         visto.append(progresso->L_Progresso->text());
+        progressTitle = progresso->windowTitle();
         if (!progresso->L_Progresso->text().startsWith(QLatin1String(parada.etapa)))
             return;
         // A second click meanwhile is dropped by the guard.
@@ -451,6 +550,7 @@ TEST_P(R101Cancel, StopsCleanlyAndTheWindowTakesTheNextRequest)
 
     ASSERT_TRUE(cancelou) << "seen: " << visto.join(" | ").toStdString();
     EXPECT_TRUE(visto.first().startsWith("Calculando lote 1 de ")) << visto.first().toStdString();
+    EXPECT_EQ(progressTitle, "R101 - Resumo Desclassificações Rastreabilidade") << "the report's, with its accents";
     EXPECT_FALSE(segundoPedido);
     EXPECT_EQ(preVisualizou, parada.preVisualizacaoAberta);
     EXPECT_EQ(impressoes, 0) << "nothing printed";
