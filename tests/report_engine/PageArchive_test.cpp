@@ -3,6 +3,7 @@
 #include "support/PdfReader.h"
 
 #include "report_engine/PageArchive.h"
+#include "report_engine/SuggestedFile.h"
 #include "report_engine/PagePainter.h"
 #include "report_engine/Viewer.h"
 
@@ -176,7 +177,8 @@ TEST(PrintDialogFile, OffersTheDefaultFileAndWritesPdfOrArchiveByItsName)
             return true;
         });
         ASSERT_TRUE(viewer.Print()) << c.name;
-        EXPECT_EQ(offered, sample.report.outputFileName());
+        // A machine without a documents folder is offered the home folder.
+        EXPECT_EQ(offered, SuggestedFile::inExistingFolder(sample.report.outputFileName()));
         if (c.archive) {
             const PageArchive::Contents back = PageArchive::readFile(path);
             ASSERT_EQ(back.pages.size(), 3);
