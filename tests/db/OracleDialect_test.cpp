@@ -475,8 +475,8 @@ TEST(OracleDialect, RefusesWhatItCannotTranslate)
     const Case cases[] = {
         {"SELECT LEVEL FROM DUAL CONNECT BY LEVEL <= 3", "CONNECT"},
         {"MERGE INTO A USING B ON (A.X = B.X) WHEN MATCHED THEN UPDATE SET A.Y = 1", "MERGE"},
-        {"SELECT TO_NUMBER('12') FROM DUAL", "TO_NUMBER"},
-        {"SELECT NVL2(1, 2, 3) FROM DUAL", "NVL2"},
+        {"SELECT NEXT_DAY(SYSDATE, 'MONDAY') FROM DUAL", "NEXT_DAY"},
+        {"SELECT REGEXP_LIKE(1, 2) FROM DUAL", "REGEXP_LIKE"},
         {"SELECT 'x' FROM DUAL WHERE 'unterminated = 1", "aspas"},
         {"SELECT 1 FROM DUAL WHERE ROWNUM = 1", "ROWNUM"},
         {"SELECT ROWNUM FROM DUAL", "ROWNUM"},

@@ -58,7 +58,6 @@ const Example examples[] = {
     {"SELECT ROUND(15.193,1) FROM DUAL", "15.2"},
     {"SELECT ROUND(15.193,-1) FROM DUAL", "20"},
     {"SELECT ROUND(-2.5), ROUND(2.5) FROM DUAL", "-3,3"},
-    {"SELECT ROUND(DATE '1992-10-27', 'YEAR') FROM DUAL", nullptr, "ROUND"},
     // https://docs.oracle.com/database/122/SQLRF/TRUNC-date.htm (TRUNC of
     // 27-OCT-92 to YEAR is 01-JAN-92; dates print here in the stored form)
     {"SELECT TRUNC(DATE '1992-10-27', 'YEAR') FROM DUAL", "1992-01-01 00:00:00"},
@@ -71,7 +70,7 @@ const Example examples[] = {
     {"SELECT TO_CHAR(TO_DATE('05/03/2024 14:07:09', 'DD/MM/YYYY HH24:MI:SS'), 'HH12\"h\"MI') FROM DUAL", "02h07"},
     {"SELECT TO_DATE('2024-02-30', 'YYYY-MM-DD') FROM DUAL", nullptr, "ORA-01847"},
     {"SELECT TO_CHAR(DATE '2024-03-05', 'Month') FROM DUAL", nullptr, "MON"},
-    {"SELECT TO_CHAR(1234, '9G999') FROM DUAL", nullptr, "TO_CHAR"},
+    {"SELECT TO_CHAR(1234, '9G999') FROM DUAL", nullptr, "numérico G"},
     // https://docs.oracle.com/database/122/SQLRF/Text-Literals.htm
     {"SELECT q'!name LIKE '%DBMS_%%'!' FROM DUAL", "name LIKE '%DBMS_%%'"},
     {"SELECT q'<'So,' she said, 'It's finished.'>' FROM DUAL", "'So,' she said, 'It's finished.'"},
@@ -116,9 +115,164 @@ const Example examples[] = {
     {"SELECT A.ID FROM A, B WHERE B.A_ID(+) = A.ID AND ROWNUM <= 2 ORDER BY A.ID DESC", nullptr, "ROWNUM"},
     {"SELECT 1 FROM A, B WHERE B.A_ID(+) = A.ID OR A.ID = 1", nullptr, "(+)"},
     // Constructs the embedded engine refuses by name.
-    {"SELECT TO_NUMBER('1') FROM DUAL", nullptr, "TO_NUMBER"},
-    {"SELECT ADD_MONTHS(DATE '2024-01-31', 1) FROM DUAL", nullptr, "ADD_MONTHS"},
     {"SELECT LEVEL FROM DUAL CONNECT BY LEVEL <= 3", nullptr, "CONNECT"},
+    {"SELECT LISTAGG(NAME, ',') WITHIN GROUP (ORDER BY NAME) FROM A", nullptr, "LISTAGG"},
+    {"SELECT TO_NUMBER('1,5', '9D9') FROM DUAL", nullptr, "TO_NUMBER"},
+    // https://docs.oracle.com/database/122/SQLRF/ROUND-date.htm (27-OCT-92 to YEAR is 01-JAN-93) and
+    // https://docs.oracle.com/database/122/SQLRF/ROUND-and-TRUNC-Date-Functions.htm (the rounding points)
+    {"SELECT ROUND(DATE '1992-10-27', 'YEAR') FROM DUAL", "1993-01-01 00:00:00"},
+    {"SELECT ROUND(DATE '1992-06-30', 'YEAR') FROM DUAL", "1992-01-01 00:00:00"},
+    {"SELECT ROUND(DATE '1992-10-16', 'MM'), ROUND(DATE '1992-10-15', 'MM') FROM DUAL",
+     "1992-11-01 00:00:00,1992-10-01 00:00:00"},
+    {"SELECT ROUND(DATE '1992-05-16', 'Q'), ROUND(DATE '1992-05-15', 'Q') FROM DUAL",
+     "1992-07-01 00:00:00,1992-04-01 00:00:00"},
+    {"SELECT ROUND(TO_DATE('1992-10-27 12:00', 'YYYY-MM-DD HH24:MI')) FROM DUAL", "1992-10-28 00:00:00"},
+    {"SELECT ROUND(TO_DATE('1992-10-27 11:59', 'YYYY-MM-DD HH24:MI')) FROM DUAL", "1992-10-27 00:00:00"},
+    {"SELECT ROUND(TO_DATE('1992-10-27 11:30', 'YYYY-MM-DD HH24:MI'), 'HH24') FROM DUAL", "1992-10-27 12:00:00"},
+    // https://docs.oracle.com/database/122/SQLRF/ADD_MONTHS.htm: the last day of a month, or a day the
+    // other month lacks, gives that month's last day.
+    {"SELECT ADD_MONTHS(DATE '2024-01-31', 1) FROM DUAL", "2024-02-29 00:00:00"},
+    {"SELECT ADD_MONTHS(DATE '2024-02-29', 12) FROM DUAL", "2025-02-28 00:00:00"},
+    {"SELECT ADD_MONTHS(DATE '2023-02-28', 1) FROM DUAL", "2023-03-31 00:00:00"},
+    {"SELECT ADD_MONTHS(TO_DATE('2024-03-15 10:30', 'YYYY-MM-DD HH24:MI'), -3) FROM DUAL", "2023-12-15 10:30:00"},
+    {"SELECT ADD_MONTHS(NULL, 1) FROM DUAL", "\\N"},
+    // https://docs.oracle.com/database/122/SQLRF/LAST_DAY.htm: the time of day is kept.
+    {"SELECT LAST_DAY(TO_DATE('2024-02-10 08:00', 'YYYY-MM-DD HH24:MI')) FROM DUAL", "2024-02-29 08:00:00"},
+    {"SELECT LAST_DAY(DATE '2023-12-01') FROM DUAL", "2023-12-31 00:00:00"},
+    // https://docs.oracle.com/database/122/SQLRF/MONTHS_BETWEEN.htm
+    {"SELECT ROUND(MONTHS_BETWEEN(TO_DATE('02-02-1995','MM-DD-YYYY'), TO_DATE('01-01-1995','MM-DD-YYYY')), 8) "
+     "FROM DUAL",
+     "1.03225806"},
+    {"SELECT MONTHS_BETWEEN(DATE '2024-03-31', DATE '2024-02-29'), MONTHS_BETWEEN(DATE '2024-01-15', "
+     "DATE '2024-03-15') FROM DUAL",
+     "1,-2"},
+    // https://docs.oracle.com/database/122/SQLRF/NVL2.htm
+    {"SELECT NVL2(NULL, 'x', 'y'), NVL2(0, 'x', 'y'), NVL2('', 1, 2) FROM DUAL", "y,x,2"},
+    // https://docs.oracle.com/database/122/SQLRF/INSTR.htm
+    {"SELECT INSTR('CORPORATE FLOOR','OR', 3, 2) \"Instring\" FROM DUAL", "14"},
+    {"SELECT INSTR('CORPORATE FLOOR','OR', -3, 2) \"Reversed Instring\" FROM DUAL", "2"},
+    {"SELECT INSTR('CORPORATE FLOOR','OR'), INSTR('CORPORATE FLOOR','XY'), INSTR('ab', 'b', 5) FROM DUAL", "2,0,0"},
+    {"SELECT INSTR('CORPORATE FLOOR','OR', 1, 0) FROM DUAL", nullptr, "ORA-01428"},
+    // https://docs.oracle.com/database/122/SQLRF/GREATEST.htm and
+    // https://docs.oracle.com/database/122/SQLRF/LEAST.htm: the first argument's type decides.
+    {"SELECT GREATEST('HARRY', 'HARRIOT', 'HAROLD') \"Greatest\" FROM DUAL", "HARRY"},
+    {"SELECT GREATEST (1, '3.925', '2.4') \"Greatest\" FROM DUAL", "3.925"},
+    {"SELECT LEAST('HARRY','HARRIOT','HAROLD') \"Least\" FROM DUAL", "HAROLD"},
+    {"SELECT LEAST (1, '2.1', '.000832') \"Least\" FROM DUAL", "0.000832"},
+    {"SELECT GREATEST(1, 'x') FROM DUAL", nullptr, "ORA-01722"},
+    {"SELECT GREATEST(1, NULL, 3) FROM DUAL", "\\N"},
+    // https://docs.oracle.com/database/122/SQLRF/INITCAP.htm
+    {"SELECT INITCAP('the soap') \"Capitals\" FROM DUAL", "The Soap"},
+    {"SELECT INITCAP('SÃO joão-da-BOA vista') FROM DUAL", "São João-Da-Boa Vista"},
+    // https://docs.oracle.com/database/122/SQLRF/TRANSLATE.htm
+    {"SELECT TRANSLATE('SQL*Plus User''s Guide', ' */''', '___') FROM DUAL", "SQL_Plus_Users_Guide"},
+    {"SELECT TRANSLATE('2KRW229', '0123456789ABCDEFGHIJKLMNOPQRSTUVWXYZ', '9999999999XXXXXXXXXXXXXXXXXXXXXXXXXX') "
+     "\"License\" FROM DUAL",
+     "9XXX999"},
+    {"SELECT TRANSLATE('2KRW229', '0123456789ABCDEFGHIJKLMNOPQRSTUVWXYZ', '0123456789') \"Translate example\" "
+     "FROM DUAL",
+     "2229"},
+    // https://docs.oracle.com/database/122/SQLRF/EXTRACT-datetime.htm: a DATE has YEAR, MONTH and DAY.
+    {"SELECT EXTRACT(YEAR FROM DATE '1998-03-07') FROM DUAL", "1998"},
+    {"SELECT EXTRACT(MONTH FROM DATE '1998-03-07'), EXTRACT(DAY FROM DATE '1998-03-07') FROM DUAL", "3,7"},
+    {"SELECT EXTRACT(HOUR FROM DATE '1998-03-07') FROM DUAL", nullptr, "ORA-30076"},
+    // https://docs.oracle.com/database/122/SQLRF/TO_NUMBER.htm
+    {"SELECT TO_NUMBER('1210.73'), TO_NUMBER(' -5 '), TO_NUMBER('1e3') FROM DUAL", "1210.73,-5,1000"},
+    {"SELECT TO_NUMBER('12a') FROM DUAL", nullptr, "ORA-01722"},
+    {"SELECT TO_NUMBER('inf') FROM DUAL", nullptr, "ORA-01722"},
+    // https://docs.oracle.com/database/122/SQLRF/MOD.htm: the sign of m, and m when n is 0.
+    {"SELECT MOD(11,4), MOD(11,-4), MOD(-11,4), MOD(-11,-4), MOD(11,0) FROM DUAL", "3,3,-3,-3,11"},
+    {"SELECT MOD(7.5, 2) FROM DUAL", "1.5"},
+    // https://docs.oracle.com/database/122/SQLRF/LENGTH.htm: a number counts as the text Oracle writes.
+    {"SELECT LENGTH('CANDIDE') \"Length in characters\" FROM DUAL", "7"},
+    {"SELECT LENGTH(0.5), LENGTH(-1.25), LENGTH(NULL) FROM DUAL", "2,5,\\N"},
+    // https://docs.oracle.com/database/122/SQLRF/Format-Models.htm (Number Format Elements and the
+    // table of number conversions; the sign takes one place before the digits).
+    {"SELECT TO_CHAR(0,'99.99'), TO_CHAR(0.1,'99.99'), TO_CHAR(-0.2,'99.99') FROM DUAL", "   .00,   .10,  -.20"},
+    {"SELECT TO_CHAR(0,'90.99'), TO_CHAR(0.1,'90.99'), TO_CHAR(-0.2,'90.99') FROM DUAL", "  0.00,  0.10, -0.20"},
+    {"SELECT TO_CHAR(0,'9999'), TO_CHAR(1,'9999') FROM DUAL", "    0,    1"},
+    {"SELECT TO_CHAR(123.456,'999.999'), TO_CHAR(-123.456,'999.999') FROM DUAL", " 123.456,-123.456"},
+    {"SELECT TO_CHAR(123.456,'FM999.009'), TO_CHAR(123.45,'FM999.009'), TO_CHAR(123.0,'FM999.009') FROM DUAL",
+     "123.456,123.45,123.00"},
+    {"SELECT TO_CHAR(1234567,'9,999,999'), TO_CHAR(12,'FM9,999'), TO_CHAR(5,'009') FROM DUAL", " 1,234,567,12, 005"},
+    {"SELECT TO_CHAR(12345,'999') FROM DUAL", "####"},
+    {"SELECT TO_CHAR(123.456,'9.9EEEE') FROM DUAL", nullptr, "numérico E"},
+    {"SELECT TO_CHAR(1234567890,'9999999999S') FROM DUAL", nullptr, "numérico S"},
+    // https://docs.oracle.com/database/122/SQLRF/Format-Models.htm (Datetime Format Elements and the FM modifier)
+    {"SELECT TO_CHAR(DATE '2024-03-05', 'J'), TO_CHAR(DATE '2024-03-05', 'Q'), TO_CHAR(DATE '2024-03-05', 'DDD') "
+     "FROM DUAL",
+     "2460375,1,065"},
+    {"SELECT TO_CHAR(DATE '2024-03-05', 'YY'), TO_CHAR(DATE '2024-03-05', 'IW'), "
+     "TO_CHAR(DATE '2024-03-05', 'FMDD/MM/YYYY') FROM DUAL",
+     "24,10,5/3/2024"},
+    {"SELECT TO_CHAR(TO_DATE('05/03/2024 09:07', 'DD/MM/YYYY HH24:MI'), 'FMDD/MM FMHH24:MI') FROM DUAL", "5/3 09:07"},
+    {"SELECT TO_DATE('2460375', 'J'), TO_DATE('2024 065', 'YYYY DDD') FROM DUAL",
+     "2024-03-05 00:00:00,2024-03-05 00:00:00"},
+    {"SELECT TO_DATE('2024-1', 'YYYY-Q') FROM DUAL", nullptr, "ORA-01820"},
+    // https://docs.oracle.com/database/122/SQLRF/TO_DATE.htm: a text that ends before the format
+    // leaves the time fields at midnight.
+    {"SELECT TO_DATE('2024-03-05', 'YYYY-MM-DD HH24:MI:SS') FROM DUAL", "2024-03-05 00:00:00"},
+    {"SELECT TO_DATE('2024-03-05 14', 'YYYY-MM-DD HH24:MI:SS') FROM DUAL", "2024-03-05 14:00:00"},
+    {"SELECT TO_DATE('2024-03-05 25:00', 'YYYY-MM-DD HH24:MI') FROM DUAL", nullptr, "ORA-01850"},
+    // https://docs.oracle.com/database/122/SQLRF/Comparison-Conditions.htm: ^= is "not equal".
+    {"SELECT CASE WHEN 1 ^= 2 THEN 'diferente' ELSE 'igual' END FROM DUAL", "diferente"},
+    {"SELECT ID FROM A WHERE ID ^= 2 ORDER BY ID", "1;3"},
+    // https://docs.oracle.com/database/122/SQLRF/Data-Type-Comparison-Rules.htm: a text compared with a
+    // number is converted to a number; one that is not a number is ORA-01722.
+    {"SELECT CASE WHEN '5' < 40 THEN 'menor' ELSE 'maior' END FROM DUAL", "menor"},
+    {"SELECT CASE WHEN 10 = ' 10' THEN 'igual' ELSE 'diferente' END FROM DUAL", "igual"},
+    {"SELECT 1 FROM DUAL WHERE 'x' = 1", nullptr, "ORA-01722"},
+    // https://docs.oracle.com/database/122/SQLRF/Scalar-Subquery-Expressions.htm: no row is NULL, more
+    // than one row is an error.
+    {"SELECT (SELECT NAME FROM A WHERE ID = 2) FROM DUAL", "a2"},
+    {"SELECT (SELECT NAME FROM A WHERE ID = 9) FROM DUAL", "\\N"},
+    {"SELECT (SELECT NAME FROM A) FROM DUAL", nullptr, "ORA-01427"},
+    {"SELECT A.ID FROM A WHERE A.ID = (SELECT B.A_ID FROM B)", nullptr, "ORA-01427"},
+    {"SELECT A.ID, (SELECT B.V FROM B WHERE B.A_ID = A.ID) V FROM A ORDER BY A.ID", "ID,V|1,b10;2,b20;3,\\N"},
+    {"SELECT (SELECT MAX(ID) FROM A) + 1 FROM DUAL", "4"},
+    {"SELECT (SELECT COUNT(*) FROM B GROUP BY A_ID) FROM DUAL", nullptr, "ORA-01427"},
+    {"SELECT A.ID FROM A WHERE A.ID IN (SELECT B.A_ID FROM B) ORDER BY 1", "1;2"},
+    // https://docs.oracle.com/database/122/SQLRF/CASE-Expressions.htm (every return_expr of one type
+    // family), https://docs.oracle.com/database/122/SQLRF/The-UNION-ALL-INTERSECT-MINUS-Operators.htm
+    // (corresponding expressions of one type and number) and the implicit conversion matrix of
+    // https://docs.oracle.com/database/122/SQLRF/Data-Type-Comparison-Rules.htm (no NUMBER to DATE).
+    {"SELECT CASE WHEN 1 = 1 THEN 1 ELSE 'a' END FROM DUAL", nullptr, "ORA-00932"},
+    {"SELECT CASE ID WHEN 1 THEN DATE '2024-01-01' ELSE 0 END FROM A", nullptr, "ORA-00932"},
+    {"SELECT CASE WHEN 1 = 1 THEN 1 ELSE NULL END FROM DUAL", "1"},
+    {"SELECT 1 FROM DUAL UNION SELECT 'a' FROM DUAL", nullptr, "ORA-01790"},
+    {"SELECT 1, 2 FROM DUAL UNION ALL SELECT 3 FROM DUAL", nullptr, "ORA-01789"},
+    {"SELECT 1 X FROM DUAL UNION ALL SELECT NULL FROM DUAL UNION ALL SELECT 2 FROM DUAL", "X|1;\\N;2"},
+    {"SELECT NVL(SYSDATE, 1) FROM DUAL", nullptr, "ORA-00932"},
+    // https://docs.oracle.com/database/122/SQLRF/Datetime-Interval-Arithmetic.htm: dates are added to
+    // and subtracted from, never multiplied or divided.
+    {"SELECT DATE '2024-01-01' * 2 FROM DUAL", nullptr, "ORA-00932"},
+    {"SELECT 2 / SYSDATE FROM DUAL", nullptr, "ORA-00932"},
+    // https://docs.oracle.com/database/122/SQLRF/SELECT.htm (group_by_clause): every select-list
+    // column outside an aggregate is a GROUP BY expression (ORA-00937, ORA-00979).
+    {"SELECT ID, COUNT(*) FROM A", nullptr, "ORA-00937"},
+    {"SELECT ID, NAME, COUNT(*) FROM A GROUP BY ID", nullptr, "ORA-00979"},
+    {"SELECT A.ID, COUNT(B.ID) N FROM A, B WHERE B.A_ID(+) = A.ID GROUP BY A.ID ORDER BY A.ID", "1,1;2,1;3,0"},
+    {"SELECT TRUNC(ID / 2) H, COUNT(*) FROM A GROUP BY TRUNC(ID / 2) ORDER BY 1", "0,1;1,2"},
+    {"SELECT COUNT(*), MAX(ID) FROM A", "3,3"},
+    {"SELECT ID, COUNT(*) OVER () FROM A ORDER BY ID", "1,3;2,3;3,3"},
+    // https://docs.oracle.com/database/122/SQLRF/Database-Object-Names-and-Qualifiers.htm: a quoted
+    // name keeps its letter case.
+    {"SELECT \"id\" FROM A", nullptr, "ORA-00904"},
+    {"SELECT \"ID\", ID \"Id\" FROM A WHERE ID = 1 ORDER BY \"Id\"", "1,1"},
+    // Words, operators and functions that are SQLite's and not Oracle's: Oracle's ORA-00933 (SQL
+    // command not properly ended), ORA-00904 (invalid identifier) and ORA-00911 (invalid character).
+    {"SELECT ID FROM A LIMIT 1", nullptr, "LIMIT"},
+    {"SELECT ID FROM A ORDER BY ID LIMIT 1 OFFSET 1", nullptr, "LIMIT"},
+    {"SELECT IFNULL(NULL, 1) FROM DUAL", nullptr, "ORA-00904: \"IFNULL\""},
+    {"SELECT GROUP_CONCAT(NAME) FROM A", nullptr, "GROUP_CONCAT"},
+    {"SELECT 1 FROM DUAL WHERE 1 == 1", nullptr, "=="},
+    {"SELECT 7 % 2 FROM DUAL", nullptr, "ORA-00911"},
+    {"SELECT NAME FROM A WHERE NAME GLOB 'a*'", nullptr, "GLOB"},
+    {"SELECT [ID] FROM A", nullptr, "ORA-00911"},
+    {"SELECT `ID` FROM A", nullptr, "ORA-00911"},
+    {"SELECT ID FROM A WHERE ID = ?", nullptr, "ORA-00911"},
+    {"SELECT TRUE FROM DUAL", nullptr, "TRUE"},
+    {"SELECT 1 FROM A WHERE ID ISNULL", nullptr, "ISNULL"},
 };
 
 QString valueText(const QVariant& value)

@@ -172,19 +172,19 @@ struct RefusedCase {
     const char* name;
     const char* sql;
     bool withRole;
-    // Statements that are no query at all stop at the dialect already, before
-    // the engine's own refusal.
+    // Statements that are no query at all, and calls of functions Oracle does
+    // not have, stop at the dialect already, before the engine's own refusal.
     bool stoppedByDialect = false;
 };
 
 // What a caller's text may not reach, with the role on or before it.
 const RefusedCase refusedCases[] = {
-    {"fts3_tokenizer_pointer", "SELECT fts3_tokenizer('simple') FROM DUAL", true},
-    {"load_extension", "SELECT load_extension('/tmp/x.so') FROM DUAL", true},
-    {"compile_options", "SELECT sqlite_compileoption_get(0) FROM DUAL", true},
+    {"fts3_tokenizer_pointer", "SELECT fts3_tokenizer('simple') FROM DUAL", true, true},
+    {"load_extension", "SELECT load_extension('/tmp/x.so') FROM DUAL", true, true},
+    {"compile_options", "SELECT sqlite_compileoption_get(0) FROM DUAL", true, true},
     {"dbstat_pages", "SELECT name, pgsize FROM dbstat", true},
     {"statement_list", "SELECT sql FROM sqlite_stmt", true},
-    {"account_columns", "SELECT name FROM pragma_table_info('KALDO_DB_USER')", true},
+    {"account_columns", "SELECT name FROM pragma_table_info('KALDO_DB_USER')", true, true},
     {"account_table_list", "SELECT name FROM pragma_table_list", true},
     {"pragma_statement", "PRAGMA table_info(KALDO_DB_USER)", true, true},
     {"temporary_table", "CREATE TEMP TABLE copia AS SELECT * FROM KALDO_FIS.EMPRESA", true, true},
@@ -205,7 +205,9 @@ TEST_P(SqliteRefusals, CallersTextIsRefusedAsInsufficientPrivileges)
     query.setSqlText(QString::fromUtf8(c.sql));
     const QString message = errorOf([&] { query.open(); });
     if (c.stoppedByDialect)
-        EXPECT_TRUE(message.startsWith(QStringLiteral("Construção SQL não suportada"))) << message.toStdString();
+        EXPECT_TRUE(message.startsWith(QStringLiteral("Construção SQL não suportada"))
+                    || message.contains(QStringLiteral("invalid identifier")))
+            << message.toStdString();
     else
         EXPECT_EQ(message, insufficientPrivileges);
     // The session goes on: the suite's own reading still works.

@@ -150,3 +150,46 @@ TEST_F(OracleFunctionsTest, SysdateIsTheLocalTimeToTheSecond)
     EXPECT_GE(value, before);
     EXPECT_LE(value, after);
 }
+
+// Every function honours the engine's length limit: a result that would pass
+// it fails at once with a message that says so, before it is built where its
+// length is known beforehand (LPAD and RPAD to two thousand million).
+TEST_F(OracleFunctionsTest, ResultsLongerThanTheEnginesLimitFailAtOnce)
+{
+    sqlite3_limit(handle, SQLITE_LIMIT_LENGTH, 1000);
+    const char* tooLong[] = {
+        "ORA_LPAD('x', 2000000000)",
+        "ORA_RPAD('x', 2000000000, 'ab')",
+        "ORA_LPAD('x', 1001)",
+        "ORA_REPLACE(ORA_RPAD('a', 900, 'a'), 'a', 'bb')",
+        "ORA_CONCAT(ORA_RPAD('a', 600, 'a'), ORA_RPAD('b', 600, 'b'))",
+        "ORA_RPAD('ç', 600, 'ç')", // 600 characters, 1200 bytes
+    };
+    for (const char* expression : tooLong) {
+        const QString result = evaluate(QString::fromUtf8(expression)).toString();
+        EXPECT_TRUE(result.startsWith(QStringLiteral("<error> Texto longo demais para o banco embutido")))
+            << expression << " gave " << result.left(80).toStdString();
+    }
+    EXPECT_CASES({"length(ORA_LPAD('x', 1000))", 1000},
+                 {"length(ORA_REPLACE(ORA_RPAD('a', 500, 'a'), 'a', 'bb'))", 1000});
+}
+
+// The functions added for report SQL, on the values SQLite hands them: NULL
+// and '' alike, numbers as Oracle reads them.
+TEST_F(OracleFunctionsTest, EverydayFunctionsTreatNullAndTextAsOracle)
+{
+    EXPECT_CASES({"ORA_NVL2('', 'a', 'b')", "b"}, {"ORA_NVL2(0, 'a', 'b')", "a"}, {"ORA_INSTR('abcabc', 'c', 4)", 6},
+                 {"ORA_INSTR('abc', '')", {}}, {"ORA_INSTR('abcabc', 'bc', -1)", 5}, {"ORA_INSTR('abc', 'c', -9)", 0},
+                 {"ORA_GREATEST('10', 9)", "9"}, {"ORA_GREATEST(10, '9')", 10}, {"ORA_LEAST(2, 1.5)", 1.5},
+                 {"ORA_TRANSLATE('abc', 'abc', '')", {}}, {"ORA_TRANSLATE('a-b', '-', NULL)", {}},
+                 {"ORA_TO_NUMBER('')", {}}, {"ORA_TO_NUMBER(' 0x1A')", "<error> ORA-01722: invalid number"},
+                 {"ORA_MOD(-9223372036854775807 - 1, -1)", 0}, {"ORA_MOD(NULL, 2)", {}}, {"ORA_LENGTH('')", {}},
+                 {"ORA_INITCAP('o''neil mc-DONALD 2nd')", "O'Neil Mc-Donald 2nd"},
+                 {"ORA_ADD_MONTHS('2024-01-31 10:00:00', 1.9)", "2024-02-29 10:00:00"},
+                 {"ORA_ADD_MONTHS('2024-01-31', 1)", "<error> ORA-01861: literal does not match format string"},
+                 {"ORA_ADD_MONTHS(5, 1)", "<error> ORA-00932: inconsistent datatypes: expected DATE got NUMBER"},
+                 {"ORA_ADD_MONTHS('9999-12-01 00:00:00', 1)",
+                  "<error> ORA-01841: (full) year must be between -4713 and +9999, and not be 0"},
+                 {"ORA_EXTRACT('YEAR', NULL)", {}},
+                 {"ORA_GREATEST()", "<error> ORA-00938: not enough arguments for function"});
+}

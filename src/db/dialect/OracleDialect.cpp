@@ -6,7 +6,9 @@
 #include "db/dialect/OracleNullOrderRewrite.h"
 #include "db/dialect/OracleOuterJoinRewrite.h"
 #include "db/dialect/OracleRownumRewrite.h"
+#include "db/dialect/OracleScalarSubqueryRewrite.h"
 #include "db/dialect/OracleSessionStatement.h"
+#include "db/dialect/OracleStatementCheck.h"
 #include "db/dialect/OracleTokenRewrite.h"
 #include "db/dialect/SqlTokenizer.h"
 
@@ -62,7 +64,9 @@ TranslatedStatement translateText(const QString& oracleSql)
     if (std::optional<TranslatedStatement> session = OracleSessionStatement::recognize(oracleSql, tokens))
         return *session;
     QVector<SqlNode> tree = SqlNode::parse(tokens);
+    OracleStatementCheck::apply(tree);
     OracleColumnNameRewrite::apply(tree);
+    OracleScalarSubqueryRewrite::apply(tree);
     OracleTokenRewrite::apply(tree);
     OracleOuterJoinRewrite::apply(tree);
     OracleRownumRewrite::apply(tree);

@@ -1,6 +1,7 @@
 #include "db/dialect/OracleExpressionRewrite.h"
 
 #include "db/DbError.h"
+#include "db/sqlite/OracleNumberFormat.h"
 
 namespace db {
 
@@ -10,19 +11,7 @@ using Kind = SqlToken::Kind;
 
 bool isOperand(const SqlNode& node)
 {
-    if (node.type != SqlNode::Type::Token)
-        return true;
-    switch (node.token.kind) {
-    case Kind::String:
-    case Kind::QuotedIdentifier:
-    case Kind::Number:
-    case Kind::Parameter:
-        return true;
-    case Kind::Identifier:
-        return !isReservedWord(node.token.keyword);
-    default:
-        return false;
-    }
+    return node.isOperand();
 }
 
 bool isName(const SqlNode& node)
@@ -302,9 +291,39 @@ void padComparisons(QVector<SqlNode>& level)
     }
 }
 
+// A text literal compared with a number literal is read as a number, as
+// Oracle converts it; one that is not a number is ORA-01722.
+void numericComparisons(QVector<SqlNode>& level)
+{
+    for (qsizetype i = 0; i < level.size(); ++i) {
+        if (!isComparison(level[i]))
+            continue;
+        const qsizetype left = SqlNode::previousSignificant(level, i);
+        const qsizetype right = SqlNode::nextSignificant(level, i + 1);
+        if (left < 0 || right >= level.size())
+            continue;
+        const bool textLeft = level[left].isKind(Kind::String) && level[right].isKind(Kind::Number);
+        const bool textRight = level[right].isKind(Kind::String) && level[left].isKind(Kind::Number);
+        if (!textLeft && !textRight)
+            continue;
+        // Only whole operands: nothing that binds tighter around them.
+        const SqlNode& outerLeft = level.value(SqlNode::previousSignificant(level, left));
+        const SqlNode& outerRight = level.value(SqlNode::nextSignificant(level, right + 1));
+        if (isMultiplicative(outerLeft) || isAdditive(outerLeft) || isMultiplicative(outerRight)
+            || isAdditive(outerRight))
+            continue;
+        SqlToken& text = level[textLeft ? left : right].token;
+        const QString value = text.stringValue();
+        if (!OracleNumberFormat::read(value))
+            throw DbError(QStringLiteral("ORA-01722: invalid number ('%1')").arg(value));
+        text = SqlToken{Kind::Number, value.trimmed()};
+    }
+}
+
 void rewriteLevel(QVector<SqlNode>& level)
 {
     rewriteArithmetic(level);
+    numericComparisons(level);
     padComparisons(level);
 }
 

@@ -1,6 +1,7 @@
 #include "db/dialect/OracleTokenRewrite.h"
 
 #include "db/DbError.h"
+#include "db/dialect/OracleFunctions.h"
 
 #include <QDate>
 #include <QStringList>
@@ -30,29 +31,7 @@ bool isAnyWord(const SqlNode& node, std::initializer_list<QStringView> words)
 // Functions whose Oracle results the embedded engine gives through ORA_<name>.
 bool hasOracleVersion(const SqlNode& node)
 {
-    return isAnyWord(node, {u"NVL", u"DECODE", u"LPAD", u"RPAD", u"SUBSTR", u"TRIM", u"LTRIM", u"RTRIM", u"UPPER",
-                            u"LOWER", u"REPLACE", u"CONCAT", u"TO_CHAR", u"TO_DATE", u"TRUNC", u"ROUND"});
-}
-
-// Oracle functions the embedded engine does not have.
-bool isMissingFunction(const SqlNode& node)
-{
-    return isAnyWord(node, {u"TO_NUMBER", u"TO_TIMESTAMP", u"ADD_MONTHS", u"MONTHS_BETWEEN", u"LAST_DAY", u"NEXT_DAY",
-                            u"NVL2", u"INSTR", u"LISTAGG", u"REGEXP_LIKE", u"REGEXP_SUBSTR", u"REGEXP_REPLACE",
-                            u"REGEXP_INSTR", u"GREATEST", u"LEAST", u"CHR"});
-}
-
-void checkStatementKind(const QVector<SqlNode>& tree)
-{
-    const qsizetype first = SqlNode::nextSignificant(tree, 0);
-    if (first >= tree.size())
-        unsupported(QStringLiteral("comando vazio"));
-    const SqlNode& node = tree[first];
-    if (node.type == SqlNode::Type::Paren)
-        return;
-    if (node.is(K::Select) || node.is(K::With) || node.is(K::Insert) || node.is(K::Update) || node.is(K::Delete))
-        return;
-    unsupported(node.isKind(Kind::Identifier) ? node.token.text.toUpper() : QStringLiteral("comando vazio"));
+    return oracleFunction(node.token.text) == OracleFunction::Rewritten;
 }
 
 class LevelRewriter {
@@ -118,6 +97,22 @@ private:
         return true;
     }
 
+    // EXTRACT(field FROM date) -> ORA_EXTRACT('FIELD', date).
+    void rewriteExtract()
+    {
+        QVector<SqlNode>& inside = level_[next(pos_ + 1)].children;
+        const qsizetype field = SqlNode::nextSignificant(inside, 0);
+        const qsizetype from = SqlNode::nextSignificant(inside, field + 1);
+        if (field >= inside.size() || !inside[field].isKind(Kind::Identifier) || from >= inside.size()
+            || !inside[from].is(K::From))
+            throw DbError(QStringLiteral("ORA-00907: missing right parenthesis (EXTRACT pede campo FROM data)"));
+        QVector<SqlNode> rewritten =
+            SqlNode::fragment(SqlToken::literal(inside[field].token.text.toUpper()) + QStringLiteral(", "));
+        rewritten.append(SqlNode::slice(inside, from + 1, inside.size()));
+        inside = rewritten;
+        rename(QStringLiteral("ORA_EXTRACT"));
+    }
+
     // KALDO.PKG_KALDO.GET_EMPRESA [()] and KALDO.PERMISSAO_EMPRESA.
     void rewritePackage()
     {
@@ -147,6 +142,10 @@ private:
     void rewriteNode()
     {
         SqlNode& node = level_[pos_];
+        if (node.isOperator(u"^=")) {
+            node.token.text = QStringLiteral("<>");
+            return;
+        }
         if (node.isKind(Kind::String)) {
             const QString value = node.token.stringValue();
             if (value.isEmpty())
@@ -184,11 +183,11 @@ private:
             if (!QDate::fromString(day, Qt::ISODate).isValid() || day.size() != 10)
                 throw DbError(QStringLiteral("ORA-01861: literal does not match format string (DATE '%1')").arg(day));
             replace(pos_, literalAt + 1, SqlToken::literal(day + QStringLiteral(" 00:00:00")));
+        } else if (callFollows() && node.isWord(u"EXTRACT")) {
+            rewriteExtract();
         } else if (callFollows() && hasOracleVersion(node)) {
             if (!(node.isWord(u"TRIM") && rewriteTrimFrom()))
                 rename(QStringLiteral("ORA_") + node.token.text.toUpper());
-        } else if (callFollows() && isMissingFunction(node)) {
-            unsupported(node.token.text.toUpper());
         }
     }
 
@@ -200,7 +199,6 @@ private:
 
 void OracleTokenRewrite::apply(QVector<SqlNode>& tree)
 {
-    checkStatementKind(tree);
     SqlNode::walkLevels(tree, [](QVector<SqlNode>& level) { LevelRewriter(level).run(); });
 }
 

@@ -96,6 +96,23 @@ SqlNode SqlNode::paren(QVector<SqlNode> nodes)
     return group;
 }
 
+bool SqlNode::isOperand() const
+{
+    if (type != Type::Token)
+        return true;
+    switch (token.kind) {
+    case Kind::String:
+    case Kind::QuotedIdentifier:
+    case Kind::Number:
+    case Kind::Parameter:
+        return true;
+    case Kind::Identifier:
+        return !isReservedWord(token.keyword);
+    default:
+        return false;
+    }
+}
+
 QString SqlNode::text() const
 {
     if (type == Type::Token)

@@ -41,6 +41,9 @@ struct SqlNode {
     bool isName() const { return type == Type::Token && token.isName(); }
     bool isKind(SqlToken::Kind kind) const { return type == Type::Token && token.kind == kind; }
     bool isGroup() const { return type == Type::Paren || type == Type::Case; }
+    // A value or a name: what an operand is or ends with (a bracket, a
+    // literal, a parameter, a name that is not a reserved word).
+    bool isOperand() const;
 
     // Index of the first non-trivia node at or after `from` (before `to`), or `to`.
     static qsizetype nextSignificant(const QVector<SqlNode>& nodes, qsizetype from, qsizetype to = -1);

@@ -22,6 +22,31 @@ SqlQueryBlock::Range trimmed(const QVector<SqlNode>& level, qsizetype from, qsiz
 
 } // namespace
 
+QVector<SqlQueryBlock::Range> SqlQueryBlock::selectItems(const QVector<SqlNode>& level) const
+{
+    qsizetype first = SqlNode::nextSignificant(level, select + 1, end);
+    if (first < end
+        && (level[first].is(SqlKeyword::Distinct) || level[first].is(SqlKeyword::Unique)
+            || level[first].is(SqlKeyword::All)))
+        ++first;
+    return commaList(level, first, clauseEnd(select));
+}
+
+SqlQueryBlock::Range SqlQueryBlock::expressionOf(const QVector<SqlNode>& level, const Range& item)
+{
+    const qsizetype last = SqlNode::previousSignificant(level, item.end, item.begin);
+    if (last < 0 || !level[last].isName())
+        return item;
+    const qsizetype before = SqlNode::previousSignificant(level, last, item.begin);
+    if (before < 0)
+        return item;
+    if (level[before].is(SqlKeyword::As))
+        return trimmed(level, item.begin, before);
+    if (level[before].isOperand())
+        return trimmed(level, item.begin, last);
+    return item;
+}
+
 qsizetype SqlQueryBlock::clauseEnd(qsizetype clause) const
 {
     qsizetype result = end;

@@ -27,6 +27,8 @@ struct SqlQueryBlock {
 
     // Where the clause starting at `clause` ends: the next clause keyword or the block's end.
     qsizetype clauseEnd(qsizetype clause) const;
+    // The items of the select list, DISTINCT, UNIQUE or ALL left out.
+    QVector<Range> selectItems(const QVector<SqlNode>& level) const;
 
     // The blocks of a level whose arms start with SELECT; none for other levels.
     static QVector<SqlQueryBlock> split(const QVector<SqlNode>& level);
@@ -34,6 +36,8 @@ struct SqlQueryBlock {
     static QVector<Range> conjuncts(const QVector<SqlNode>& level, qsizetype from, qsizetype to, bool& hasOr);
     // The comma-separated parts of [from, to).
     static QVector<Range> commaList(const QVector<SqlNode>& level, qsizetype from, qsizetype to);
+    // A select item without its alias ("expr alias", "expr AS alias").
+    static Range expressionOf(const QVector<SqlNode>& level, const Range& item);
     // The alias a FROM item answers to (upper case), or empty.
     static QString itemAlias(const QVector<SqlNode>& level, const Range& item);
 

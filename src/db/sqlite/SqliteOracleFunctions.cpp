@@ -2,12 +2,14 @@
 
 #include "db/DbError.h"
 #include "db/sqlite/OracleDateText.h"
+#include "db/sqlite/OracleNumberFormat.h"
 #include "db/sqlite/SessionState.h"
 
 #include <QDateTime>
 #include <QLocale>
 #include <QString>
 #include <cmath>
+#include <new>
 #include <optional>
 #include <sqlite3.h>
 
@@ -53,6 +55,23 @@ QString text(sqlite3_value* value)
     }
 }
 
+// A result longer than the engine's length limit: refused before it is built
+// where the length is known beforehand, always before it is handed over.
+struct TooLong {
+    QString what;
+};
+
+qint64 lengthLimit(sqlite3_context* context)
+{
+    return sqlite3_limit(sqlite3_context_db_handle(context), SQLITE_LIMIT_LENGTH, -1);
+}
+
+void checkLength(sqlite3_context* context, qint64 length, const char* function)
+{
+    if (length > lengthLimit(context))
+        throw TooLong{QStringLiteral("%1 pediria %2 caracteres").arg(QLatin1String(function)).arg(length)};
+}
+
 void resultText(sqlite3_context* context, const QString& value)
 {
     if (value.isEmpty()) {
@@ -60,6 +79,8 @@ void resultText(sqlite3_context* context, const QString& value)
         return;
     }
     const QByteArray utf8 = value.toUtf8();
+    if (utf8.size() > lengthLimit(context))
+        throw TooLong{QStringLiteral("o resultado teria %1 bytes").arg(utf8.size())};
     sqlite3_result_text(context, utf8.constData(), static_cast<int>(utf8.size()), SQLITE_TRANSIENT);
 }
 
@@ -98,15 +119,12 @@ void resultError(sqlite3_context* context, const QString& message)
     sqlite3_result_error(context, utf8.constData(), static_cast<int>(utf8.size()));
 }
 
-// A number in Oracle's implicit conversion of text: the whole text, blanks
-// around it allowed; anything else is ORA-01722.
+// A number in Oracle's implicit conversion of text; nothing is ORA-01722.
 std::optional<double> numberOf(sqlite3_value* value)
 {
     if (isNumber(value))
         return sqlite3_value_double(value);
-    bool ok = false;
-    const double number = text(value).trimmed().toDouble(&ok);
-    return ok ? std::optional<double>(number) : std::nullopt;
+    return OracleNumberFormat::read(text(value));
 }
 
 const QString invalidNumber = QStringLiteral("ORA-01722: invalid number");
@@ -166,34 +184,30 @@ QDateTime plusDays(const QDateTime& date, double days)
 void arithmetic(sqlite3_context* context, sqlite3_value** argv, bool subtract)
 {
     using Kind = Operand::Kind;
-    try {
-        const Operand a = operandOf(argv[0]);
-        const Operand b = operandOf(argv[1]);
-        if (a.kind == Kind::Null || b.kind == Kind::Null) {
-            sqlite3_result_null(context);
-        } else if (a.kind == Kind::Date && b.kind == Kind::Date) {
-            if (!subtract)
-                throw DbError(QStringLiteral("ORA-00975: date + date not allowed"));
-            resultNumber(context, static_cast<double>(b.date.secsTo(a.date)) / 86400);
-        } else if (a.kind == Kind::Date) {
-            resultDate(context, plusDays(a.date, subtract ? -b.real : b.real));
-        } else if (b.kind == Kind::Date) {
-            if (subtract)
-                throw DbError(QStringLiteral("ORA-00932: inconsistent datatypes: expected NUMBER got DATE"));
-            resultDate(context, plusDays(b.date, a.real));
-        } else if (a.kind == Kind::Integer && b.kind == Kind::Integer) {
-            qint64 result = 0;
-            const bool overflow = subtract ? __builtin_sub_overflow(a.integer, b.integer, &result)
-                                           : __builtin_add_overflow(a.integer, b.integer, &result);
-            if (overflow)
-                sqlite3_result_double(context, subtract ? a.real - b.real : a.real + b.real);
-            else
-                sqlite3_result_int64(context, result);
-        } else {
+    const Operand a = operandOf(argv[0]);
+    const Operand b = operandOf(argv[1]);
+    if (a.kind == Kind::Null || b.kind == Kind::Null) {
+        sqlite3_result_null(context);
+    } else if (a.kind == Kind::Date && b.kind == Kind::Date) {
+        if (!subtract)
+            throw DbError(QStringLiteral("ORA-00975: date + date not allowed"));
+        resultNumber(context, static_cast<double>(b.date.secsTo(a.date)) / 86400);
+    } else if (a.kind == Kind::Date) {
+        resultDate(context, plusDays(a.date, subtract ? -b.real : b.real));
+    } else if (b.kind == Kind::Date) {
+        if (subtract)
+            throw DbError(QStringLiteral("ORA-00932: inconsistent datatypes: expected NUMBER got DATE"));
+        resultDate(context, plusDays(b.date, a.real));
+    } else if (a.kind == Kind::Integer && b.kind == Kind::Integer) {
+        qint64 result = 0;
+        const bool overflow = subtract ? __builtin_sub_overflow(a.integer, b.integer, &result)
+                                       : __builtin_add_overflow(a.integer, b.integer, &result);
+        if (overflow)
             sqlite3_result_double(context, subtract ? a.real - b.real : a.real + b.real);
-        }
-    } catch (const DbError& error) {
-        resultError(context, error.message());
+        else
+            sqlite3_result_int64(context, result);
+    } else {
+        sqlite3_result_double(context, subtract ? a.real - b.real : a.real + b.real);
     }
 }
 
@@ -267,21 +281,17 @@ void oraDecode(sqlite3_context* context, int argc, sqlite3_value** argv)
     }
     const bool numericSearch = isNumber(argv[1]);
     const bool numericResult = isNumber(argv[2]);
-    try {
-        int i = 1;
-        for (; i + 1 < argc; i += 2) {
-            if (decodeMatches(argv[0], argv[i], numericSearch)) {
-                decodeResult(context, argv[i + 1], numericResult);
-                return;
-            }
+    int i = 1;
+    for (; i + 1 < argc; i += 2) {
+        if (decodeMatches(argv[0], argv[i], numericSearch)) {
+            decodeResult(context, argv[i + 1], numericResult);
+            return;
         }
-        if (i < argc)
-            decodeResult(context, argv[i], numericResult);
-        else
-            sqlite3_result_null(context);
-    } catch (const DbError& error) {
-        resultError(context, error.message());
     }
+    if (i < argc)
+        decodeResult(context, argv[i], numericResult);
+    else
+        sqlite3_result_null(context);
 }
 
 void pad(sqlite3_context* context, int argc, sqlite3_value** argv, bool left)
@@ -292,6 +302,7 @@ void pad(sqlite3_context* context, int argc, sqlite3_value** argv, bool left)
         sqlite3_result_null(context);
         return;
     }
+    checkLength(context, *length, left ? "LPAD" : "RPAD");
     const QString value = text(argv[0]);
     if (value.size() >= *length) {
         resultText(context, value.left(*length));
@@ -394,13 +405,44 @@ void oraReplace(sqlite3_context* context, int argc, sqlite3_value** argv)
         return;
     }
     const QString replacement = argc > 2 ? text(argv[2]) : QString();
-    resultText(context, text(argv[0]).replace(text(argv[1]), replacement));
+    const QString content = text(argv[0]);
+    const QString search = text(argv[1]);
+    checkLength(context, content.size() + content.count(search) * (replacement.size() - search.size()), "REPLACE");
+    resultText(context, QString(content).replace(search, replacement));
 }
 
 // A date argument, or nothing when the value is not one.
 std::optional<QDateTime> dateOf(sqlite3_value* value)
 {
     return sqlite3_value_type(value) == SQLITE_TEXT ? OracleDateText::read(text(value)) : std::nullopt;
+}
+
+// A required number argument: ORA-01722 when it is not one.
+double requiredNumber(sqlite3_value* value)
+{
+    const std::optional<double> number = numberOf(value);
+    if (!number)
+        throw DbError(invalidNumber);
+    return *number;
+}
+
+// A required date argument: a number is the wrong type, a text that is not a date does not match.
+QDateTime requiredDate(sqlite3_value* value)
+{
+    if (const std::optional<QDateTime> date = dateOf(value))
+        return *date;
+    if (isNumber(value))
+        throw DbError(QStringLiteral("ORA-00932: inconsistent datatypes: expected DATE got NUMBER"));
+    throw DbError(QStringLiteral("ORA-01861: literal does not match format string"));
+}
+
+bool anyNull(int argc, sqlite3_value** argv)
+{
+    for (int i = 0; i < argc; ++i) {
+        if (isNull(argv[i]))
+            return true;
+    }
+    return false;
 }
 
 // TRUNC(date [, format]) and TRUNC(number [, places]).
@@ -410,32 +452,28 @@ void oraTrunc(sqlite3_context* context, int argc, sqlite3_value** argv)
         sqlite3_result_null(context);
         return;
     }
-    try {
-        if (const std::optional<QDateTime> date = dateOf(argv[0])) {
-            resultDate(context, OracleDateText::truncate(*date, argc > 1 ? text(argv[1]) : QStringLiteral("DD")));
-            return;
-        }
-        const std::optional<double> number = numberOf(argv[0]);
-        const std::optional<double> places = argc > 1 ? numberOf(argv[1]) : std::optional<double>(0);
-        if (!number || !places)
-            throw DbError(invalidNumber);
-        const double scale = std::pow(10.0, std::trunc(*places));
-        resultNumber(context, std::trunc(*number * scale) / scale);
-    } catch (const DbError& error) {
-        resultError(context, error.message());
+    if (const std::optional<QDateTime> date = dateOf(argv[0])) {
+        resultDate(context, OracleDateText::truncate(*date, argc > 1 ? text(argv[1]) : QStringLiteral("DD")));
+        return;
     }
+    const std::optional<double> number = numberOf(argv[0]);
+    const std::optional<double> places = argc > 1 ? numberOf(argv[1]) : std::optional<double>(0);
+    if (!number || !places)
+        throw DbError(invalidNumber);
+    const double scale = std::pow(10.0, std::trunc(*places));
+    resultNumber(context, std::trunc(*number * scale) / scale);
 }
 
-// ROUND(number [, places]): halves away from zero, as Oracle rounds. ROUND of
-// a date is refused by name rather than read as a number.
+// ROUND(date [, format]) and ROUND(number [, places]): halves away from zero,
+// as Oracle rounds.
 void oraRound(sqlite3_context* context, int argc, sqlite3_value** argv)
 {
     if (isNull(argv[0]) || (argc > 1 && isNull(argv[1]))) {
         sqlite3_result_null(context);
         return;
     }
-    if (dateOf(argv[0])) {
-        resultError(context, QStringLiteral("ROUND de data não suportado no banco embutido"));
+    if (const std::optional<QDateTime> date = dateOf(argv[0])) {
+        resultDate(context, OracleDateText::round(*date, argc > 1 ? text(argv[1]) : QStringLiteral("DD")));
         return;
     }
     const std::optional<double> number = numberOf(argv[0]);
@@ -448,27 +486,25 @@ void oraRound(sqlite3_context* context, int argc, sqlite3_value** argv)
     resultNumber(context, std::round(*number * scale) / scale);
 }
 
-// TO_CHAR(date, format), TO_CHAR(number), TO_CHAR(text).
+// TO_CHAR(date, format), TO_CHAR(number [, format]), TO_CHAR(text).
 void oraToChar(sqlite3_context* context, int argc, sqlite3_value** argv)
 {
     if (isNull(argv[0]) || (argc > 1 && isNull(argv[1]))) {
         sqlite3_result_null(context);
         return;
     }
-    try {
-        if (const std::optional<QDateTime> date = dateOf(argv[0])) {
-            if (argc < 2)
-                throw DbError(QStringLiteral("TO_CHAR de data sem formato não suportado no banco embutido: "
-                                             "o resultado depende do formato de data da sessão"));
-            resultText(context, OracleDateText::format(*date, text(argv[1])));
-            return;
-        }
-        if (argc > 1 && isNumber(argv[0]))
-            throw DbError(QStringLiteral("TO_CHAR com formato numérico não suportado no banco embutido"));
-        resultText(context, text(argv[0]));
-    } catch (const DbError& error) {
-        resultError(context, error.message());
+    if (const std::optional<QDateTime> date = dateOf(argv[0])) {
+        if (argc < 2)
+            throw DbError(QStringLiteral("TO_CHAR de data sem formato não suportado no banco embutido: "
+                                         "o resultado depende do formato de data da sessão"));
+        resultText(context, OracleDateText::format(*date, text(argv[1])));
+        return;
     }
+    if (argc > 1) {
+        resultText(context, OracleNumberFormat::format(requiredNumber(argv[0]), text(argv[1])));
+        return;
+    }
+    resultText(context, text(argv[0]));
 }
 
 // TO_DATE(text, format).
@@ -478,14 +514,10 @@ void oraToDate(sqlite3_context* context, int argc, sqlite3_value** argv)
         sqlite3_result_null(context);
         return;
     }
-    try {
-        if (argc < 2)
-            throw DbError(QStringLiteral("TO_DATE sem formato não suportado no banco embutido: "
-                                         "a leitura depende do formato de data da sessão"));
-        resultDate(context, OracleDateText::parse(text(argv[0]), text(argv[1])));
-    } catch (const DbError& error) {
-        resultError(context, error.message());
-    }
+    if (argc < 2)
+        throw DbError(QStringLiteral("TO_DATE sem formato não suportado no banco embutido: "
+                                     "a leitura depende do formato de data da sessão"));
+    resultDate(context, OracleDateText::parse(text(argv[0]), text(argv[1])));
 }
 
 void oraConcat(sqlite3_context* context, int argc, sqlite3_value** argv)
@@ -504,6 +536,217 @@ void oraUpper(sqlite3_context* context, int, sqlite3_value** argv)
 void oraLower(sqlite3_context* context, int, sqlite3_value** argv)
 {
     resultText(context, text(argv[0]).toLower());
+}
+
+// NVL2(expr, if not null, if null).
+void oraNvl2(sqlite3_context* context, int, sqlite3_value** argv)
+{
+    resultValue(context, isNull(argv[0]) ? argv[2] : argv[1]);
+}
+
+// LENGTH counts the characters of the text Oracle writes (LENGTH(0.5) is 2).
+void oraLength(sqlite3_context* context, int, sqlite3_value** argv)
+{
+    if (isNull(argv[0]))
+        sqlite3_result_null(context);
+    else
+        sqlite3_result_int64(context, text(argv[0]).size());
+}
+
+// MOD(m, n): the sign of m, and m itself when n is zero.
+void oraMod(sqlite3_context* context, int argc, sqlite3_value** argv)
+{
+    if (anyNull(argc, argv)) {
+        sqlite3_result_null(context);
+        return;
+    }
+    if (sqlite3_value_type(argv[0]) == SQLITE_INTEGER && sqlite3_value_type(argv[1]) == SQLITE_INTEGER) {
+        const qint64 m = sqlite3_value_int64(argv[0]);
+        const qint64 n = sqlite3_value_int64(argv[1]);
+        // n == -1 would overflow for the smallest m; the remainder is 0 anyway.
+        sqlite3_result_int64(context, n == 0 ? m : n == -1 ? 0 : m % n);
+        return;
+    }
+    const double m = requiredNumber(argv[0]);
+    const double n = requiredNumber(argv[1]);
+    resultNumber(context, n == 0 ? m : std::fmod(m, n));
+}
+
+// INSTR(text, search [, position [, occurrence]]): a negative position
+// searches backwards from that many characters before the end.
+void oraInstr(sqlite3_context* context, int argc, sqlite3_value** argv)
+{
+    if (anyNull(argc, argv)) {
+        sqlite3_result_null(context);
+        return;
+    }
+    const QString content = text(argv[0]);
+    const QString search = text(argv[1]);
+    const double position = argc > 2 ? std::trunc(requiredNumber(argv[2])) : 1;
+    const double occurrence = argc > 3 ? std::trunc(requiredNumber(argv[3])) : 1;
+    if (occurrence < 1)
+        throw DbError(QStringLiteral("ORA-01428: argument '%1' is out of range").arg(occurrence));
+    qint64 found = 0;
+    qint64 seen = 0;
+    if (position > 0 && position <= content.size()) {
+        for (qsizetype at = content.indexOf(search, static_cast<qsizetype>(position) - 1); at >= 0;
+             at = content.indexOf(search, at + 1)) {
+            if (++seen == occurrence) {
+                found = at + 1;
+                break;
+            }
+        }
+    } else if (position < 0 && -position <= content.size()) {
+        for (qsizetype at = content.lastIndexOf(search, content.size() + static_cast<qsizetype>(position)); at >= 0;
+             at = at > 0 ? content.lastIndexOf(search, at - 1) : -1) {
+            if (++seen == occurrence) {
+                found = at + 1;
+                break;
+            }
+        }
+    }
+    sqlite3_result_int64(context, found);
+}
+
+// GREATEST and LEAST compare in the type of the first argument: numbers as
+// numbers (a text that is not one is ORA-01722), anything else as text.
+void extreme(sqlite3_context* context, int argc, sqlite3_value** argv, bool greatest)
+{
+    if (argc < 1)
+        throw DbError(QStringLiteral("ORA-00938: not enough arguments for function"));
+    if (anyNull(argc, argv)) {
+        sqlite3_result_null(context);
+        return;
+    }
+    if (isNumber(argv[0])) {
+        double best = requiredNumber(argv[0]);
+        for (int i = 1; i < argc; ++i) {
+            const double value = requiredNumber(argv[i]);
+            if (greatest ? value > best : value < best)
+                best = value;
+        }
+        resultNumber(context, best);
+        return;
+    }
+    QString best = text(argv[0]);
+    for (int i = 1; i < argc; ++i) {
+        const QString value = text(argv[i]);
+        if (greatest ? value > best : value < best)
+            best = value;
+    }
+    resultText(context, best);
+}
+
+void oraGreatest(sqlite3_context* context, int argc, sqlite3_value** argv)
+{
+    extreme(context, argc, argv, true);
+}
+
+void oraLeast(sqlite3_context* context, int argc, sqlite3_value** argv)
+{
+    extreme(context, argc, argv, false);
+}
+
+// INITCAP: the first letter of each word upper case, the others lower; words
+// are runs of letters and digits.
+void oraInitcap(sqlite3_context* context, int, sqlite3_value** argv)
+{
+    QString content = text(argv[0]);
+    bool wordStart = true;
+    for (QChar& c : content) {
+        c = wordStart ? c.toUpper() : c.toLower();
+        wordStart = !c.isLetterOrNumber();
+    }
+    resultText(context, content);
+}
+
+// TRANSLATE(text, from, to): each character of `from` becomes the one at the
+// same place in `to`, or goes when `to` is shorter.
+void oraTranslate(sqlite3_context* context, int argc, sqlite3_value** argv)
+{
+    if (anyNull(argc, argv)) {
+        sqlite3_result_null(context);
+        return;
+    }
+    const QString from = text(argv[1]);
+    const QString to = text(argv[2]);
+    QString result;
+    for (const QChar c : text(argv[0])) {
+        const qsizetype at = from.indexOf(c);
+        if (at < 0)
+            result += c;
+        else if (at < to.size())
+            result += to[at];
+    }
+    resultText(context, result);
+}
+
+// TO_NUMBER(text): Oracle's reading of a number. A format model is refused by
+// name: its group and decimal characters depend on the session's territory.
+void oraToNumber(sqlite3_context* context, int argc, sqlite3_value** argv)
+{
+    if (argc > 1)
+        throw DbError(QStringLiteral("TO_NUMBER com formato não suportado no banco embutido"));
+    if (isNull(argv[0]))
+        sqlite3_result_null(context);
+    else
+        resultNumber(context, requiredNumber(argv[0]));
+}
+
+void oraAddMonths(sqlite3_context* context, int argc, sqlite3_value** argv)
+{
+    if (anyNull(argc, argv)) {
+        sqlite3_result_null(context);
+        return;
+    }
+    const QDateTime date = requiredDate(argv[0]);
+    const double months = std::trunc(requiredNumber(argv[1]));
+    // Beyond 10000 years either way no result is a valid date.
+    if (std::fabs(months) > 120000)
+        throw DbError(QStringLiteral("ORA-01841: (full) year must be between -4713 and +9999, and not be 0"));
+    resultDate(context, OracleDateText::addMonths(date, static_cast<qint64>(months)));
+}
+
+void oraLastDay(sqlite3_context* context, int, sqlite3_value** argv)
+{
+    if (isNull(argv[0]))
+        sqlite3_result_null(context);
+    else
+        resultDate(context, OracleDateText::lastDay(requiredDate(argv[0])));
+}
+
+void oraMonthsBetween(sqlite3_context* context, int argc, sqlite3_value** argv)
+{
+    if (anyNull(argc, argv))
+        sqlite3_result_null(context);
+    else
+        resultNumber(context, OracleDateText::monthsBetween(requiredDate(argv[0]), requiredDate(argv[1])));
+}
+
+// EXTRACT(field FROM date), written ORA_EXTRACT('field', date): a DATE has a
+// year, a month and a day; Oracle refuses its time fields.
+void oraExtract(sqlite3_context* context, int, sqlite3_value** argv)
+{
+    if (isNull(argv[1])) {
+        sqlite3_result_null(context);
+        return;
+    }
+    const QDate date = requiredDate(argv[1]).date();
+    const QString field = text(argv[0]);
+    if (field == u"YEAR")
+        sqlite3_result_int(context, date.year());
+    else if (field == u"MONTH")
+        sqlite3_result_int(context, date.month());
+    else if (field == u"DAY")
+        sqlite3_result_int(context, date.day());
+    else
+        throw DbError(QStringLiteral("ORA-30076: invalid extract field for extract source (%1)").arg(field));
+}
+
+// A scalar subquery that found more than one row.
+void oraTooManyRows(sqlite3_context*, int, sqlite3_value**)
+{
+    throw DbError(QStringLiteral("ORA-01427: single-row subquery returns more than one row"));
 }
 
 void oraSysdate(sqlite3_context* context, int, sqlite3_value**)
@@ -532,6 +775,36 @@ void oraPermissaoEmpresa(sqlite3_context* context, int, sqlite3_value** argv)
 
 using Function = void (*)(sqlite3_context*, int, sqlite3_value**);
 
+// Every function runs inside this guard: no C++ exception may cross SQLite's
+// C frames. A refusal becomes the statement's error, a failed allocation
+// SQLite's own out-of-memory result.
+template <Function function>
+void guarded(sqlite3_context* context, int argc, sqlite3_value** argv) noexcept
+{
+    try {
+        function(context, argc, argv);
+    } catch (const DbError& error) {
+        try {
+            resultError(context, error.message());
+        } catch (...) {
+            sqlite3_result_error_nomem(context);
+        }
+    } catch (const TooLong& tooLong) {
+        try {
+            resultError(context, QStringLiteral("Texto longo demais para o banco embutido: %1 (limite de %2 bytes)")
+                                     .arg(tooLong.what)
+                                     .arg(lengthLimit(context)));
+            sqlite3_result_error_code(context, SQLITE_TOOBIG);
+        } catch (...) {
+            sqlite3_result_error_toobig(context);
+        }
+    } catch (const std::bad_alloc&) {
+        sqlite3_result_error_nomem(context);
+    } catch (...) {
+        sqlite3_result_error(context, "Erro interno numa função do banco embutido", -1);
+    }
+}
+
 struct Registration {
     const char* name;
     int arguments; // -1: any number
@@ -540,41 +813,59 @@ struct Registration {
 };
 
 const Registration registrations[] = {
-    {"ORA_NVL", 2, true, oraNvl},
-    {"ORA_DECODE", -1, true, oraDecode},
-    {"ORA_LPAD", 2, true, oraLpad},
-    {"ORA_LPAD", 3, true, oraLpad},
-    {"ORA_SUBSTR", 2, true, oraSubstr},
-    {"ORA_SUBSTR", 3, true, oraSubstr},
-    {"ORA_TRIM", 1, true, oraTrim},
-    {"ORA_RPAD", 2, true, oraRpad},
-    {"ORA_RPAD", 3, true, oraRpad},
-    {"ORA_LTRIM", 1, true, oraLtrim},
-    {"ORA_LTRIM", 2, true, oraLtrim},
-    {"ORA_RTRIM", 1, true, oraRtrim},
-    {"ORA_RTRIM", 2, true, oraRtrim},
-    {"ORA_TRIM_FROM", 3, true, oraTrimFrom},
-    {"ORA_REPLACE", 2, true, oraReplace},
-    {"ORA_REPLACE", 3, true, oraReplace},
-    {"ORA_ADD", 2, true, oraAdd},
-    {"ORA_SUB", 2, true, oraSub},
-    {"ORA_DIV", 2, true, oraDiv},
-    {"ORA_ROUND", 1, true, oraRound},
-    {"ORA_ROUND", 2, true, oraRound},
-    {"ORA_TRUNC", 1, true, oraTrunc},
-    {"ORA_TRUNC", 2, true, oraTrunc},
-    {"ORA_TO_CHAR", 1, true, oraToChar},
-    {"ORA_TO_CHAR", 2, true, oraToChar},
-    {"ORA_TO_DATE", 2, true, oraToDate},
-    {"ORA_TO_DATE", 1, true, oraToDate},
-    {"ORA_CONCAT", -1, true, oraConcat},
-    {"ORA_UPPER", 1, true, oraUpper},
-    {"ORA_LOWER", 1, true, oraLower},
+    {"ORA_NVL", 2, true, guarded<oraNvl>},
+    {"ORA_NVL2", 3, true, guarded<oraNvl2>},
+    {"ORA_DECODE", -1, true, guarded<oraDecode>},
+    {"ORA_LPAD", 2, true, guarded<oraLpad>},
+    {"ORA_LPAD", 3, true, guarded<oraLpad>},
+    {"ORA_SUBSTR", 2, true, guarded<oraSubstr>},
+    {"ORA_SUBSTR", 3, true, guarded<oraSubstr>},
+    {"ORA_TRIM", 1, true, guarded<oraTrim>},
+    {"ORA_RPAD", 2, true, guarded<oraRpad>},
+    {"ORA_RPAD", 3, true, guarded<oraRpad>},
+    {"ORA_LTRIM", 1, true, guarded<oraLtrim>},
+    {"ORA_LTRIM", 2, true, guarded<oraLtrim>},
+    {"ORA_RTRIM", 1, true, guarded<oraRtrim>},
+    {"ORA_RTRIM", 2, true, guarded<oraRtrim>},
+    {"ORA_TRIM_FROM", 3, true, guarded<oraTrimFrom>},
+    {"ORA_REPLACE", 2, true, guarded<oraReplace>},
+    {"ORA_REPLACE", 3, true, guarded<oraReplace>},
+    {"ORA_TRANSLATE", 3, true, guarded<oraTranslate>},
+    {"ORA_INSTR", 2, true, guarded<oraInstr>},
+    {"ORA_INSTR", 3, true, guarded<oraInstr>},
+    {"ORA_INSTR", 4, true, guarded<oraInstr>},
+    {"ORA_INITCAP", 1, true, guarded<oraInitcap>},
+    {"ORA_LENGTH", 1, true, guarded<oraLength>},
+    {"ORA_GREATEST", -1, true, guarded<oraGreatest>},
+    {"ORA_LEAST", -1, true, guarded<oraLeast>},
+    {"ORA_ADD", 2, true, guarded<oraAdd>},
+    {"ORA_SUB", 2, true, guarded<oraSub>},
+    {"ORA_DIV", 2, true, guarded<oraDiv>},
+    {"ORA_MOD", 2, true, guarded<oraMod>},
+    {"ORA_ROUND", 1, true, guarded<oraRound>},
+    {"ORA_ROUND", 2, true, guarded<oraRound>},
+    {"ORA_TRUNC", 1, true, guarded<oraTrunc>},
+    {"ORA_TRUNC", 2, true, guarded<oraTrunc>},
+    {"ORA_TO_CHAR", 1, true, guarded<oraToChar>},
+    {"ORA_TO_CHAR", 2, true, guarded<oraToChar>},
+    {"ORA_TO_DATE", 2, true, guarded<oraToDate>},
+    {"ORA_TO_DATE", 1, true, guarded<oraToDate>},
+    {"ORA_TO_NUMBER", 1, true, guarded<oraToNumber>},
+    {"ORA_TO_NUMBER", 2, true, guarded<oraToNumber>},
+    {"ORA_ADD_MONTHS", 2, true, guarded<oraAddMonths>},
+    {"ORA_LAST_DAY", 1, true, guarded<oraLastDay>},
+    {"ORA_MONTHS_BETWEEN", 2, true, guarded<oraMonthsBetween>},
+    {"ORA_EXTRACT", 2, true, guarded<oraExtract>},
+    {"ORA_CONCAT", -1, true, guarded<oraConcat>},
+    {"ORA_UPPER", 1, true, guarded<oraUpper>},
+    {"ORA_LOWER", 1, true, guarded<oraLower>},
+    // Raises its error only when called: never folded into a constant.
+    {"ORA_TOO_MANY_ROWS", 0, false, guarded<oraTooManyRows>},
     // The session's values change between statements: never deterministic.
-    {"ORA_SYSDATE", 0, false, oraSysdate},
-    {"ORA_USER", 0, false, oraUser},
-    {"ORA_GET_EMPRESA", 0, false, oraGetEmpresa},
-    {"ORA_PERMISSAO_EMPRESA", 1, false, oraPermissaoEmpresa},
+    {"ORA_SYSDATE", 0, false, guarded<oraSysdate>},
+    {"ORA_USER", 0, false, guarded<oraUser>},
+    {"ORA_GET_EMPRESA", 0, false, guarded<oraGetEmpresa>},
+    {"ORA_PERMISSAO_EMPRESA", 1, false, guarded<oraPermissaoEmpresa>},
 };
 
 } // namespace

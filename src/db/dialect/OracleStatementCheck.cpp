@@ -1,0 +1,405 @@
+#include "db/dialect/OracleStatementCheck.h"
+
+#include "db/DbError.h"
+#include "db/dialect/OracleFunctions.h"
+#include "db/dialect/SqlQueryBlock.h"
+
+#include <QSet>
+
+namespace db {
+
+namespace {
+
+using Kind = SqlToken::Kind;
+using K = SqlKeyword;
+using Range = SqlQueryBlock::Range;
+
+[[noreturn]] void unsupported(const QString& what)
+{
+    throw DbError(QStringLiteral("Construção SQL não suportada no banco embutido: %1").arg(what));
+}
+
+[[noreturn]] void sqliteOnly(const QString& what)
+{
+    throw DbError(
+        QStringLiteral("ORA-00933: SQL command not properly ended (%1 é do SQLite, não do Oracle)").arg(what));
+}
+
+[[noreturn]] void invalidIdentifier(const QString& name)
+{
+    throw DbError(QStringLiteral("ORA-00904: \"%1\": invalid identifier").arg(name));
+}
+
+bool isAnyWord(const SqlNode& node, std::initializer_list<QStringView> words)
+{
+    for (QStringView word : words) {
+        if (node.isWord(word))
+            return true;
+    }
+    return false;
+}
+
+// The calls over a level and every level inside it, outer levels first.
+void forEachLevel(const QVector<SqlNode>& level, const std::function<void(const QVector<SqlNode>&)>& visit)
+{
+    visit(level);
+    for (const SqlNode& node : level) {
+        if (node.isGroup())
+            forEachLevel(node.children, visit);
+    }
+}
+
+const SqlNode& nodeAt(const QVector<SqlNode>& level, qsizetype i)
+{
+    static const SqlNode none;
+    return i >= 0 && i < level.size() ? level[i] : none;
+}
+
+bool isSubquery(const SqlNode& node)
+{
+    if (node.type != SqlNode::Type::Paren)
+        return false;
+    const SqlNode& first = nodeAt(node.children, SqlNode::nextSignificant(node.children, 0));
+    return first.is(K::Select) || first.is(K::With);
+}
+
+// Only queries and plain changes of rows; the rest is refused by its first word.
+void checkStatementKind(const QVector<SqlNode>& tree)
+{
+    const qsizetype first = SqlNode::nextSignificant(tree, 0);
+    if (first >= tree.size())
+        unsupported(QStringLiteral("comando vazio"));
+    const SqlNode& node = tree[first];
+    if (node.type == SqlNode::Type::Paren)
+        return;
+    if (node.is(K::Select) || node.is(K::With) || node.is(K::Insert) || node.is(K::Update) || node.is(K::Delete))
+        return;
+    unsupported(node.isKind(Kind::Identifier) ? node.token.text.toUpper() : QStringLiteral("comando vazio"));
+}
+
+// SQLite's words and characters, and calls of functions Oracle lacks.
+void checkWords(const QVector<SqlNode>& level)
+{
+    for (qsizetype i = 0; i < level.size(); ++i) {
+        const SqlNode& node = level[i];
+        if (node.type != SqlNode::Type::Token)
+            continue;
+        const SqlToken& token = node.token;
+        if (token.kind == Kind::Other || token.isOperator(u"%") || token.isOperator(u"[") || token.isOperator(u"]"))
+            throw DbError(QStringLiteral("ORA-00911: invalid character (%1)").arg(token.text));
+        if ((token.isOperator(u"=") || token.isOperator(u"<") || token.isOperator(u">"))
+            && nodeAt(level, i + 1).isOperator(token.text))
+            sqliteOnly(token.text + token.text);
+        if (token.kind != Kind::Identifier)
+            continue;
+        const bool dotBefore = nodeAt(level, i - 1).isOperator(u".");
+        const qsizetype next = SqlNode::nextSignificant(level, i + 1);
+        const bool callFollows = nodeAt(level, next).type == SqlNode::Type::Paren;
+        const QString word = token.text.toUpper();
+        if (dotBefore) {
+            // schema.function(...): only the suite's own package functions are known.
+            qsizetype head = i;
+            while (nodeAt(level, head - 1).isOperator(u".") && nodeAt(level, head - 2).isName())
+                head -= 2;
+            const bool insertTarget = nodeAt(level, SqlNode::previousSignificant(level, head)).is(K::Into);
+            if (callFollows && !insertTarget && !level[head].isWord(u"KALDO"))
+                unsupported(SqlNode::text(level, head, i + 1).toUpper());
+            continue;
+        }
+        if (token.is(K::Limit) || token.is(K::Offset))
+            sqliteOnly(word);
+        if (token.is(K::Fetch))
+            unsupported(QStringLiteral("FETCH FIRST/NEXT"));
+        if (isAnyWord(node, {u"GLOB", u"REGEXP", u"MATCH", u"ISNULL", u"NOTNULL", u"COLLATE", u"INDEXED", u"PRAGMA",
+                             u"RETURNING", u"AUTOINCREMENT"}))
+            sqliteOnly(word);
+        if (isAnyWord(node, {u"TRUE", u"FALSE"}))
+            invalidIdentifier(word);
+        if (token.keyword != K::None || !callFollows)
+            continue;
+        // INSERT INTO t (columns) and WITH q (columns) AS (...) name no function.
+        if (nodeAt(level, SqlNode::previousSignificant(level, i)).is(K::Into)
+            || nodeAt(level, SqlNode::nextSignificant(level, next + 1)).is(K::As))
+            continue;
+        switch (oracleFunction(word)) {
+        case OracleFunction::Rewritten:
+        case OracleFunction::Native:
+            break;
+        case OracleFunction::Unsupported:
+            unsupported(word);
+        case OracleFunction::Unknown:
+            invalidIdentifier(word);
+        }
+    }
+}
+
+// Quoted names keep their letter case in Oracle: one that no part of the
+// statement defines (an alias) must be a stored name, and those are upper case.
+void collectQuotedNames(const QVector<SqlNode>& level, QSet<QString>& defined, QStringList& referenced)
+{
+    for (qsizetype i = 0; i < level.size(); ++i) {
+        const SqlNode& node = level[i];
+        if (node.isGroup()) {
+            collectQuotedNames(node.children, defined, referenced);
+            continue;
+        }
+        if (!node.isKind(Kind::QuotedIdentifier))
+            continue;
+        const SqlNode& before = nodeAt(level, SqlNode::previousSignificant(level, i));
+        const SqlNode& after = nodeAt(level, SqlNode::nextSignificant(level, i + 1));
+        const bool definition = before.is(K::As) || after.is(K::As) || before.isOperand();
+        if (definition)
+            defined.insert(node.token.nameValue());
+        else
+            referenced.append(node.token.nameValue());
+    }
+}
+
+void checkQuotedNames(const QVector<SqlNode>& tree)
+{
+    QSet<QString> defined;
+    QStringList referenced;
+    collectQuotedNames(tree, defined, referenced);
+    for (const QString& name : referenced) {
+        if (!defined.contains(name) && name != name.toUpper())
+            invalidIdentifier(name);
+    }
+}
+
+// What a select item holds outside nested queries: aggregate calls, and the
+// column names it reads outside them.
+struct ItemFacts {
+    bool aggregate = false;
+    QStringList columns;
+};
+
+void scan(const QVector<SqlNode>& nodes, qsizetype from, qsizetype to, ItemFacts& facts)
+{
+    for (qsizetype i = from; i < to; ++i) {
+        const SqlNode& node = nodes[i];
+        if (node.isGroup()) {
+            if (!isSubquery(node))
+                scan(node.children, 0, node.children.size(), facts);
+            continue;
+        }
+        const bool quoted = node.isKind(Kind::QuotedIdentifier);
+        if (!quoted && !(node.isKind(Kind::Identifier) && node.token.keyword == K::None))
+            continue;
+        const qsizetype next = SqlNode::nextSignificant(nodes, i + 1, to);
+        if (!quoted && nodeAt(nodes, next).type == SqlNode::Type::Paren && next < to) {
+            const qsizetype over = SqlNode::nextSignificant(nodes, next + 1, to);
+            if (over < to && nodes[over].is(K::Over)) {
+                i = SqlNode::nextSignificant(nodes, over + 1, to); // an analytic call: its window too
+            } else if (isAnyWord(node, {u"COUNT", u"SUM", u"AVG", u"MIN", u"MAX"})) {
+                facts.aggregate = true;
+                i = next;
+            }
+            continue;
+        }
+        if (nodeAt(nodes, i + 1).isOperator(u".")
+            || (!quoted
+                && isAnyWord(node, {u"LEADING", u"TRAILING", u"BOTH", u"YEAR", u"MONTH", u"DAY", u"HOUR", u"MINUTE",
+                                    u"SECOND", u"LEVEL", u"ROWID", u"DATE"})))
+            continue;
+        qsizetype head = i;
+        while (nodeAt(nodes, head - 1).isOperator(u".") && nodeAt(nodes, head - 2).isName())
+            head -= 2;
+        if (!nodes[head].isWord(u"KALDO"))
+            facts.columns.append(node.token.nameValue());
+    }
+}
+
+QString normalized(const QVector<SqlNode>& level, const Range& range)
+{
+    QString text;
+    for (qsizetype i = range.begin; i < range.end; ++i) {
+        if (!level[i].isTrivia())
+            text += level[i].text().simplified().toUpper();
+    }
+    return text;
+}
+
+void collectNames(const QVector<SqlNode>& nodes, qsizetype from, qsizetype to, QSet<QString>& names)
+{
+    for (qsizetype i = from; i < to; ++i) {
+        if (nodes[i].isGroup())
+            collectNames(nodes[i].children, 0, nodes[i].children.size(), names);
+        else if (nodes[i].isName())
+            names.insert(nodes[i].token.nameValue());
+    }
+}
+
+void checkGrouping(const QVector<SqlNode>& level, const SqlQueryBlock& block)
+{
+    const QVector<Range> items = block.selectItems(level);
+    QVector<ItemFacts> facts;
+    bool anyAggregate = false;
+    for (const Range& item : items) {
+        const Range expression = SqlQueryBlock::expressionOf(level, item);
+        ItemFacts itemFacts;
+        scan(level, expression.begin, expression.end, itemFacts);
+        anyAggregate = anyAggregate || itemFacts.aggregate;
+        facts.append(itemFacts);
+    }
+    if (block.groupBy < 0) {
+        if (!anyAggregate || block.having >= 0)
+            return;
+        for (const ItemFacts& itemFacts : facts) {
+            if (!itemFacts.columns.isEmpty())
+                throw DbError(
+                    QStringLiteral("ORA-00937: not a single-group group function (%1)").arg(itemFacts.columns.first()));
+        }
+        return;
+    }
+    const qsizetype by = SqlNode::nextSignificant(level, block.groupBy + 1, block.end);
+    const qsizetype groupEnd = block.clauseEnd(block.groupBy);
+    QSet<QString> groupTexts;
+    QSet<QString> groupNames;
+    for (const Range& groupItem : SqlQueryBlock::commaList(level, by + 1, groupEnd))
+        groupTexts.insert(normalized(level, groupItem));
+    collectNames(level, by + 1, groupEnd, groupNames);
+    for (qsizetype n = 0; n < items.size(); ++n) {
+        if (groupTexts.contains(normalized(level, SqlQueryBlock::expressionOf(level, items[n]))))
+            continue;
+        for (const QString& column : facts[n].columns) {
+            if (!groupNames.contains(column))
+                throw DbError(QStringLiteral("ORA-00979: not a GROUP BY expression (%1)").arg(column));
+        }
+    }
+}
+
+// The type of a literal operand: NUMBER, CHAR, DATE, or empty for anything else (NULL included).
+QString literalType(const QVector<SqlNode>& level, const Range& range)
+{
+    qsizetype first = SqlNode::nextSignificant(level, range.begin, range.end);
+    if (level.value(first).isOperator(u"-") || level.value(first).isOperator(u"+"))
+        first = SqlNode::nextSignificant(level, first + 1, range.end);
+    if (first >= range.end)
+        return {};
+    const qsizetype second = SqlNode::nextSignificant(level, first + 1, range.end);
+    const SqlNode& node = level[first];
+    if (second >= range.end) {
+        if (node.isKind(Kind::Number))
+            return QStringLiteral("NUMBER");
+        if (node.isKind(Kind::String) && !node.token.stringValue().isEmpty())
+            return QStringLiteral("CHAR");
+        if (node.is(K::Sysdate))
+            return QStringLiteral("DATE");
+        return {};
+    }
+    if (node.isWord(u"DATE") && level[second].isKind(Kind::String)
+        && SqlNode::nextSignificant(level, second + 1, range.end) >= range.end)
+        return QStringLiteral("DATE");
+    return {};
+}
+
+[[noreturn]] void inconsistent(const QString& expected, const QString& got)
+{
+    throw DbError(QStringLiteral("ORA-00932: inconsistent datatypes: expected %1 got %2").arg(expected, got));
+}
+
+// CASE: every result in the type of the first.
+void checkCaseResults(const SqlNode& caseNode)
+{
+    const QVector<SqlNode>& inside = caseNode.children;
+    QString first;
+    for (qsizetype i = 0; i < inside.size(); ++i) {
+        if (!inside[i].is(K::Then) && !inside[i].is(K::Else))
+            continue;
+        qsizetype end = i + 1;
+        while (end < inside.size() && !inside[end].is(K::When) && !inside[end].is(K::Else))
+            ++end;
+        const QString type = literalType(inside, {i + 1, end});
+        if (first.isEmpty())
+            first = type;
+        else if (!type.isEmpty() && type != first)
+            inconsistent(first, type);
+        i = end - 1;
+    }
+}
+
+// NVL(a, b): a date and a number never meet.
+void checkNvl(const QVector<SqlNode>& arguments)
+{
+    const QVector<Range> parts = SqlQueryBlock::commaList(arguments, 0, arguments.size());
+    if (parts.size() != 2)
+        return;
+    const QString a = literalType(arguments, parts[0]);
+    const QString b = literalType(arguments, parts[1]);
+    if ((a == u"DATE" && b == u"NUMBER") || (a == u"NUMBER" && b == u"DATE"))
+        inconsistent(a, b);
+}
+
+// Set operations: the same number of columns, and each column of one type.
+void checkSetOperation(const QVector<SqlNode>& level, const QVector<SqlQueryBlock>& blocks)
+{
+    QVector<QVector<Range>> columns;
+    for (const SqlQueryBlock& block : blocks) {
+        QVector<Range> items = block.selectItems(level);
+        for (const Range& item : items) {
+            if (item.begin >= item.end || level[item.end - 1].isOperator(u"*"))
+                return;
+        }
+        columns.append(items);
+    }
+    for (const QVector<Range>& items : columns) {
+        if (items.size() != columns.first().size())
+            throw DbError(QStringLiteral("ORA-01789: query block has incorrect number of result columns"));
+    }
+    for (qsizetype column = 0; column < columns.first().size(); ++column) {
+        QString first;
+        for (const QVector<Range>& items : columns) {
+            const QString type = literalType(level, SqlQueryBlock::expressionOf(level, items[column]));
+            if (first.isEmpty())
+                first = type;
+            else if (!type.isEmpty() && type != first)
+                throw DbError(
+                    QStringLiteral("ORA-01790: expression must have same datatype as corresponding expression"));
+        }
+    }
+}
+
+// A date literal or SYSDATE beside "*" or "/": Oracle multiplies and divides numbers only.
+void checkDateArithmetic(const QVector<SqlNode>& level, qsizetype op)
+{
+    const qsizetype left = SqlNode::previousSignificant(level, op);
+    const qsizetype right = SqlNode::nextSignificant(level, op + 1);
+    const bool dateLeft = nodeAt(level, left).is(K::Sysdate)
+                          || (nodeAt(level, left).isKind(Kind::String)
+                              && nodeAt(level, SqlNode::previousSignificant(level, left)).isWord(u"DATE"));
+    const bool dateRight =
+        nodeAt(level, right).is(K::Sysdate)
+        || (nodeAt(level, right).isWord(u"DATE")
+            && nodeAt(level, SqlNode::nextSignificant(level, right + 1)).isKind(Kind::String));
+    if (dateLeft || dateRight)
+        inconsistent(QStringLiteral("NUMBER"), QStringLiteral("DATE"));
+}
+
+void checkLevelTypes(const QVector<SqlNode>& level)
+{
+    for (qsizetype i = 0; i < level.size(); ++i) {
+        if (level[i].isOperator(u"*") || level[i].isOperator(u"/"))
+            checkDateArithmetic(level, i);
+        if (level[i].type == SqlNode::Type::Case)
+            checkCaseResults(level[i]);
+        if (level[i].isWord(u"NVL") && nodeAt(level, i + 1).type == SqlNode::Type::Paren)
+            checkNvl(level[i + 1].children);
+    }
+    const QVector<SqlQueryBlock> blocks = SqlQueryBlock::split(level);
+    for (const SqlQueryBlock& block : blocks)
+        checkGrouping(level, block);
+    if (blocks.size() > 1)
+        checkSetOperation(level, blocks);
+}
+
+} // namespace
+
+void OracleStatementCheck::apply(const QVector<SqlNode>& tree)
+{
+    checkStatementKind(tree);
+    forEachLevel(tree, checkWords);
+    checkQuotedNames(tree);
+    forEachLevel(tree, checkLevelTypes);
+}
+
+} // namespace db
