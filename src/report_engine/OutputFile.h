@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QByteArray>
+#include <QFile>
 #include <QIODevice>
 #include <QList>
 #include <QString>
@@ -8,14 +9,18 @@
 
 namespace report {
 
-// What an output holds: its name in messages and the bytes every file of that
-// kind starts with. An existing file at the target that does not start so is
-// somebody else's work and is never replaced.
+// What an output holds: its name in messages, the bytes every file of that
+// kind starts with and, where those bytes are shared with other kinds (a zip
+// container), a closer look at the open file. An existing file at the target
+// that is not of the kind is somebody else's work and is never replaced.
 struct OutputKind {
     QString name;
     QByteArray signature;
+    bool (*isOfKind)(QFile& existing) = nullptr; // after the signature matched
 
     static OutputKind pdf() { return {QStringLiteral("PDF"), QByteArrayLiteral("%PDF-")}; }
+    // A zip whose directory names the workbook part: not any zip-based document.
+    static OutputKind workbook();
 };
 
 // A file the output must never replace, and what it is, for the message
@@ -38,9 +43,13 @@ private:
 // Writes an output file whole or not at all: the bytes go to a new temporary
 // file in the target's folder; commit() checks every write, flushes to disk
 // and renames it over the target. Until then the old file stays as it was; a
-// failure or a destruction without commit() removes the temporary file.
+// failure, a destruction without commit() or a stop signal the program
+// catches (removeTemporariesOnSignal) removes the temporary file. A temporary
+// left by a killed run is removed by the next write to the same target; one
+// that a live process is still writing is locked and stays.
 // A character device or FIFO (/dev/stdout, a pipe) is written straight
-// through: there is nothing there to keep.
+// through: there is nothing there to keep. A FIFO nobody reads is refused at
+// once rather than waited on.
 //
 //     OutputFile out(path, OutputKind::pdf(), protectedFiles);
 //     out.write(bytes);  // or hand &out to a writer such as QPdfWriter
@@ -54,6 +63,9 @@ public:
     ~OutputFile() override;
 
     QString path() const { return path_; }
+    // The temporary file being written, for a writer that must open it by
+    // name (nativeName); empty when writing straight through.
+    QString temporaryPath() const { return tempPath_; }
     void commit();
     // Gives up, for a writer that reports its failure as a flag: throws with
     // the cause, or with the failed write's own cause when there was one.
@@ -61,18 +73,32 @@ public:
 
     bool isSequential() const override { return true; }
 
+    // A file name from the command line, kept byte for byte: bytes that are
+    // not UTF-8 travel as lone surrogates (U+DC80..U+DCFF), which no valid
+    // UTF-8 decodes to, and the output turns them back into the same bytes.
+    static QString nameFromArgument(const QByteArray& argument);
+    // The bytes of such a name (plain UTF-8 for any other text).
+    static QByteArray nativeName(const QString& name);
+
+    // For a program's stop-signal handler: removes every temporary file an
+    // output is writing. Async-signal-safe.
+    static void removeTemporariesOnSignal();
+
 protected:
     qint64 readData(char* data, qint64 maxSize) override;
     qint64 writeData(const char* data, qint64 size) override;
 
 private:
     [[noreturn]] void throwError(const QString& cause);
+    void openThrough(const QString& path, bool isFifo);
+    void createTemporary();
     void discard();
 
     QString path_;       // as the caller named it, for messages
     QString targetPath_; // the file finally replaced (a link resolved)
     QString tempPath_;   // empty when writing straight through
     int fd_ = -1;
+    int slot_ = -1; // in the stop-signal list of temporaries
     int errno_ = 0; // first failed write
     bool committed_ = false;
 };

@@ -5,10 +5,12 @@
 #include <QDataStream>
 #include <QFile>
 #include <QFileInfo>
+#include <QHash>
 #include <QIODevice>
 #include <QImageReader>
 #include <cmath>
 #include <limits>
+#include <new>
 
 namespace report {
 
@@ -26,6 +28,20 @@ constexpr quint32 maxPictureBytes = 64u << 20;
 constexpr double maxPaperMm = 10000.0;
 constexpr int maxPicturePixels = 20000;
 
+// What one archive may cost as a whole, checked before anything is decoded.
+// A real R101 page holds a few hundred items and one 240x96 logo, the same
+// picture on every page: an 8,000-lot day is far inside every figure here.
+struct Budget {
+    // Decoded pictures in memory (identical pictures are decoded once):
+    // 64 Mpx, 256 MiB at four bytes a pixel.
+    qint64 decodedPixels = qint64(64) << 20;
+    // Pixels scaled onto pages, a repeated picture counted each time:
+    // painting time grows with them (512 Mpx, some 20,000 logos).
+    qint64 paintedPixels = qint64(512) << 20;
+    // Items over all pages, each painted on every showing.
+    qint64 items = 5000000;
+};
+
 enum class ItemKind : quint8 { Box = 1, Image = 2, Line = 3, Text = 4 };
 
 enum FontFlag : quint8 { Bold = 1, Italic = 2, Underline = 4 };
@@ -38,6 +54,17 @@ QString tr(const char* text)
 [[noreturn]] void corrupt()
 {
     throw PageArchive::Error(tr("O arquivo de relatório está danificado."));
+}
+
+[[noreturn]] void overBudget()
+{
+    throw PageArchive::Error(tr("O arquivo de relatório pede mais memória ou trabalho do que um relatório real "
+                                "(figuras ou itens demais)."));
+}
+
+[[noreturn]] void outOfMemory()
+{
+    throw PageArchive::Error(tr("Memória insuficiente para abrir o arquivo de relatório."));
 }
 
 [[noreturn]] void truncated()
@@ -184,24 +211,55 @@ private:
     QDataStream stream_;
 };
 
-QImage readPicture(const QByteArray& png)
-{
-    if (png.isEmpty())
-        return QImage();
-    QBuffer buffer;
-    buffer.setData(png);
-    buffer.open(QIODevice::ReadOnly);
-    QImageReader reader(&buffer, "PNG");
-    const QSize size = reader.size();
-    if (!size.isValid() || size.width() > maxPicturePixels || size.height() > maxPicturePixels)
-        corrupt();
-    QImage image = reader.read();
-    if (image.isNull())
-        corrupt();
-    return image;
-}
+// Pictures decoded once however often they recur, within the budget.
+class PictureReader {
+public:
+    explicit PictureReader(Budget& budget) : budget_(budget) {}
 
-PageItem readItem(Reader& in)
+    QImage read(const QByteArray& png)
+    {
+        if (png.isEmpty())
+            return QImage();
+        const auto known = decoded_.constFind(png);
+        if (known != decoded_.cend()) {
+            spend(budget_.paintedPixels, pixels(known->size()));
+            return *known;
+        }
+        QBuffer buffer;
+        buffer.setData(png);
+        buffer.open(QIODevice::ReadOnly);
+        QImageReader reader(&buffer, "PNG");
+        const QSize size = reader.size();
+        if (!size.isValid() || size.width() > maxPicturePixels || size.height() > maxPicturePixels)
+            corrupt();
+        spend(budget_.decodedPixels, pixels(size));
+        spend(budget_.paintedPixels, pixels(size));
+        // The image is made here, so a lack of memory is told from damage.
+        QImage image(size,
+                     reader.imageFormat() == QImage::Format_Invalid ? QImage::Format_ARGB32 : reader.imageFormat());
+        if (image.isNull())
+            outOfMemory();
+        reader.setAllocationLimit(0); // our budget bounds it
+        if (!reader.read(&image) || image.isNull() || image.size() != size)
+            corrupt();
+        decoded_.insert(png, image);
+        return image;
+    }
+
+private:
+    static qint64 pixels(QSize size) { return qint64(size.width()) * size.height(); }
+    static void spend(qint64& left, qint64 amount)
+    {
+        if (amount > left)
+            overBudget();
+        left -= amount;
+    }
+
+    Budget& budget_;
+    QHash<QByteArray, QImage> decoded_;
+};
+
+PageItem readItem(Reader& in, PictureReader& pictures)
 {
     switch (ItemKind(in.raw<quint8>())) {
     case ItemKind::Box: {
@@ -218,7 +276,7 @@ PageItem readItem(Reader& in)
     case ItemKind::Image: {
         ImageItem image;
         image.rect = in.rect();
-        image.image = readPicture(in.bytes(maxPictureBytes));
+        image.image = pictures.read(in.bytes(maxPictureBytes));
         return image;
     }
     case ItemKind::Line: {
@@ -289,6 +347,15 @@ QByteArray PageArchive::encode(const PreparedPages& pages, const QString& title)
 
 PageArchive::Contents PageArchive::decode(const QByteArray& bytes)
 {
+    try {
+        return decodeWithin(bytes);
+    } catch (const std::bad_alloc&) {
+        outOfMemory();
+    }
+}
+
+PageArchive::Contents PageArchive::decodeWithin(const QByteArray& bytes)
+{
     if (bytes.size() < magic.size() || !bytes.startsWith(magic))
         throw Error(tr("O arquivo não é um arquivo de relatório."));
     if (bytes.size() < headerSize)
@@ -313,6 +380,8 @@ PageArchive::Contents PageArchive::decode(const QByteArray& bytes)
     if (QCryptographicHash::hash(body, QCryptographicHash::Sha256) != bytes.right(hashSize))
         corrupt();
 
+    Budget budget;
+    PictureReader pictures(budget);
     Reader in(body);
     Contents contents;
     contents.title = in.text();
@@ -324,8 +393,11 @@ PageArchive::Contents PageArchive::decode(const QByteArray& bytes)
         page.paperMm = QSizeF(width, height);
         page.pageNo = in.raw<qint32>();
         const quint32 itemCount = in.count(maxItemsPerPage);
+        if (itemCount > budget.items)
+            overBudget();
+        budget.items -= itemCount;
         for (quint32 i = 0; i < itemCount; ++i)
-            page.items.append(readItem(in));
+            page.items.append(readItem(in, pictures));
         contents.pages.append(std::move(page));
     }
     if (!in.atEnd())
@@ -336,7 +408,12 @@ PageArchive::Contents PageArchive::decode(const QByteArray& bytes)
 PageArchive::Contents PageArchive::read(QIODevice& device)
 {
     // One byte past the limit tells a too-large file from one at the limit.
-    const QByteArray bytes = device.read(maxFileSize + 1);
+    QByteArray bytes;
+    try {
+        bytes = device.read(maxFileSize + 1);
+    } catch (const std::bad_alloc&) {
+        outOfMemory();
+    }
     if (bytes.size() > maxFileSize)
         throw Error(tr("O arquivo é grande demais."));
     return decode(bytes);

@@ -34,7 +34,9 @@ public:
     };
 
     static QByteArray encode(const PreparedPages& pages, const QString& title);
-    // Throws Error for a foreign, newer, truncated or corrupt archive.
+    // Throws Error for a foreign, newer, truncated or corrupt archive, for
+    // one that would cost more memory or painting than any real report (its
+    // pictures' decoded pixels, its items), and for a lack of memory.
     static Contents decode(const QByteArray& bytes);
     // Reads at most maxFileSize bytes from the device, then decodes them.
     static Contents read(QIODevice& device);
@@ -47,6 +49,9 @@ public:
     // Reads an archive file: a regular file of at most maxFileSize bytes.
     // Throws Error naming the file.
     static Contents readFile(const QString& path);
+
+private:
+    static Contents decodeWithin(const QByteArray& bytes);
 };
 
 } // namespace report

@@ -1,9 +1,13 @@
 #include "report_engine/Spreadsheet.h"
 
+#include "db/SystemErrorText.h"
+
+#include <QDir>
 #include <QFile>
 #include <QLocale>
 #include <QRegularExpression>
 #include <QTemporaryDir>
+#include <cerrno>
 #include <map>
 #include <stdexcept>
 #include <xlsxwriter.h>
@@ -15,10 +19,11 @@ namespace {
 const QLatin1Char separator(';');
 const QByteArray byteOrderMark("\xEF\xBB\xBF");
 
-// Texts a spreadsheet would take for a formula are kept as texts.
+// Texts a spreadsheet would take for a formula are kept as texts; a leading
+// tab or carriage return is dropped by some on import, which bares the rest.
 QString inert(const QString& text)
 {
-    static const QString formulaStarts = QStringLiteral("=+-@");
+    static const QString formulaStarts = QStringLiteral("=+-@\t\r");
     if (!text.isEmpty() && formulaStarts.contains(text.front()))
         return QLatin1Char('\'') + text;
     return text;
@@ -48,11 +53,16 @@ QString csvCell(const SpreadsheetCell& cell, const QLocale& locale)
     return QString();
 }
 
-// libxlsxwriter's workbook with its formats, closed exactly once.
+// libxlsxwriter's workbook with its formats, closed exactly once. The
+// library keeps its own temporary files (opened and unlinked at once) in
+// `temporaryFolder`, not in the system's temporary folder.
 class Workbook {
 public:
-    explicit Workbook(const QString& path) : book_(workbook_new(QFile::encodeName(path).constData()))
+    Workbook(const QByteArray& path, const QByteArray& temporaryFolder) : temporaryFolder_(temporaryFolder)
     {
+        lxw_workbook_options options{};
+        options.tmpdir = temporaryFolder_.data();
+        book_ = workbook_new_opt(path.constData(), &options);
         if (!book_)
             throw std::runtime_error("Não foi possível criar a planilha.");
     }
@@ -79,17 +89,23 @@ public:
         return slot;
     }
 
-    void close()
+    // Returns the cause of a failure, empty when the workbook was written:
+    // the system's own cause (a full disk) where the library left one.
+    QString close()
     {
+        errno = 0;
         const lxw_error error = workbook_close(book_);
+        const int systemError = errno;
         book_ = nullptr;
-        if (error != LXW_NO_ERROR)
-            throw std::runtime_error(QStringLiteral("Não foi possível gravar a planilha: %1.")
-                                         .arg(QString::fromUtf8(lxw_strerror(error)))
-                                         .toStdString());
+        if (error == LXW_NO_ERROR)
+            return {};
+        if (systemError != 0)
+            return db::systemErrorText(systemError);
+        return QString::fromUtf8(lxw_strerror(error));
     }
 
 private:
+    QByteArray temporaryFolder_;
     lxw_workbook* book_;
     std::map<std::pair<QString, bool>, lxw_format*> formats_;
 };
@@ -182,19 +198,31 @@ QByteArray Spreadsheet::csv(const SpreadsheetSheet& sheet)
     return byteOrderMark + lines.join(QLatin1String("\r\n")).toUtf8() + QByteArray("\r\n");
 }
 
+void Spreadsheet::buildXlsx(const QByteArray& path, const QByteArray& temporaryFolder,
+                            const QVector<SpreadsheetSheet>& sheets, QString& failure)
+{
+    Workbook book(path, temporaryFolder);
+    for (const SpreadsheetSheet& sheet : sheets)
+        addSheet(book, sheet);
+    failure = book.close();
+}
+
 QByteArray Spreadsheet::xlsx(const QVector<SpreadsheetSheet>& sheets)
 {
     // The library writes to a file of its own: a private folder, removed after.
     QTemporaryDir folder;
     if (!folder.isValid())
-        throw std::runtime_error("Não foi possível criar uma pasta temporária para a planilha.");
+        throw std::runtime_error(QStringLiteral("Não foi possível criar uma pasta na pasta temporária (%1) para a "
+                                                "planilha: %2")
+                                     .arg(QDir::tempPath(), folder.errorString())
+                                     .toStdString());
     const QString path = folder.filePath(QStringLiteral("planilha.xlsx"));
-    {
-        Workbook book(path);
-        for (const SpreadsheetSheet& sheet : sheets)
-            addSheet(book, sheet);
-        book.close();
-    }
+    QString failure;
+    buildXlsx(QFile::encodeName(path), QFile::encodeName(folder.path()), sheets, failure);
+    if (!failure.isEmpty())
+        throw std::runtime_error(QStringLiteral("Não foi possível montar a planilha na pasta temporária (%1): %2")
+                                     .arg(QDir::tempPath(), failure)
+                                     .toStdString());
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly))
         throw std::runtime_error("Não foi possível ler a planilha montada.");
@@ -205,7 +233,12 @@ void Spreadsheet::writeCsv(const QString& path, const SpreadsheetSheet& sheet,
                            const QList<ProtectedFile>& protectedFiles)
 {
     const QByteArray bytes = csv(sheet);
-    OutputFile file(path, {QStringLiteral("arquivo CSV"), byteOrderMark}, protectedFiles);
+    // Ours begin with the mark and the first caption as a whole field:
+    // another text with a byte-order mark is somebody else's.
+    QByteArray signature = byteOrderMark;
+    if (!sheet.header.isEmpty())
+        signature += csvField(sheet.header.first()).toUtf8() + (sheet.header.size() > 1 ? ";" : "\r\n");
+    OutputFile file(path, {QStringLiteral("arquivo CSV deste programa"), signature}, protectedFiles);
     file.write(bytes);
     file.commit();
 }
@@ -213,9 +246,25 @@ void Spreadsheet::writeCsv(const QString& path, const SpreadsheetSheet& sheet,
 void Spreadsheet::writeXlsx(const QString& path, const QVector<SpreadsheetSheet>& sheets,
                             const QList<ProtectedFile>& protectedFiles)
 {
-    const QByteArray bytes = xlsx(sheets);
-    OutputFile file(path, {QStringLiteral("arquivo XLSX"), QByteArrayLiteral("PK\x03\x04")}, protectedFiles);
-    file.write(bytes);
+    OutputFile file(path, OutputKind::workbook(), protectedFiles);
+    const QByteArray temporary = OutputFile::nativeName(file.temporaryPath());
+    if (temporary.isEmpty()) {
+        // A device or pipe: the workbook is made aside and written through.
+        QByteArray bytes;
+        try {
+            bytes = xlsx(sheets);
+        } catch (const std::runtime_error& error) {
+            file.fail(QString::fromUtf8(error.what()));
+        }
+        file.write(bytes);
+    } else {
+        // Made straight in the output's temporary file, the library's own
+        // temporaries beside it: the target's folder, checked already.
+        QString failure;
+        buildXlsx(temporary, temporary.left(temporary.lastIndexOf('/') + 1) + '.', sheets, failure);
+        if (!failure.isEmpty())
+            file.fail(failure);
+    }
     file.commit();
 }
 

@@ -45,7 +45,9 @@ public:
     // Throws std::runtime_error when the workbook cannot be made.
     static QByteArray xlsx(const QVector<SpreadsheetSheet>& sheets);
 
-    // The same, written whole or not at all (OutputFile and its errors).
+    // The same, written whole or not at all (OutputFile and its errors); an
+    // existing file is replaced only when it is a CSV of this program (its
+    // mark and first caption) or a workbook.
     static void writeCsv(const QString& path, const SpreadsheetSheet& sheet,
                          const QList<ProtectedFile>& protectedFiles = {});
     static void writeXlsx(const QString& path, const QVector<SpreadsheetSheet>& sheets,
@@ -55,6 +57,12 @@ public:
     static QString numberFormat(const QString& reportFormat);
     // The decimals the format's first section shows.
     static int decimals(const QString& reportFormat);
+
+private:
+    // The workbook written to `path`, the library's temporaries in
+    // `temporaryFolder`; `failure` gets the cause when it could not be written.
+    static void buildXlsx(const QByteArray& path, const QByteArray& temporaryFolder,
+                          const QVector<SpreadsheetSheet>& sheets, QString& failure);
 };
 
 } // namespace report

@@ -9,6 +9,7 @@
 
 #include <QBuffer>
 #include <QCryptographicHash>
+#include <QDataStream>
 #include <QFile>
 #include <QFileInfo>
 #include <QPainter>
@@ -153,6 +154,101 @@ TEST(PageArchive, BadFilesGiveOneClearError)
     }
     // The table's damage is real: the untouched archive reads.
     EXPECT_EQ(PageArchive::decode(good).pages.size(), 3);
+}
+
+namespace {
+
+// An archive of one A4 page holding these PNG files as pictures, written
+// field by field so any bytes can be a picture; the checksum is right.
+QByteArray archiveOfPictures(const QList<QByteArray>& pictures)
+{
+    QByteArray body;
+    QDataStream out(&body, QIODevice::WriteOnly);
+    out.setByteOrder(QDataStream::BigEndian);
+    out.setFloatingPointPrecision(QDataStream::DoublePrecision);
+    out << quint32(0) << quint32(1) << 210.0 << 297.0 << qint32(1) << quint32(pictures.size());
+    for (const QByteArray& png : pictures) {
+        out << quint8(2) << 10.0 << 10.0 << 50.0 << 20.0 << quint32(png.size());
+        out.writeRawData(png.constData(), int(png.size()));
+    }
+    QByteArray header;
+    QDataStream head(&header, QIODevice::WriteOnly);
+    head.setByteOrder(QDataStream::BigEndian);
+    head << quint16(1) << quint16(0) << quint64(body.size());
+    return QByteArray("R101RAF\x1a", 8) + header + body + QCryptographicHash::hash(body, QCryptographicHash::Sha256);
+}
+
+// A one-bit picture of side x side pixels, `mark` making it unlike the others.
+QByteArray bigPicture(int side, int mark)
+{
+    QImage image(side, side, QImage::Format_Mono);
+    image.fill(0);
+    image.setPixel(mark, 0, 1);
+    QByteArray png;
+    QBuffer buffer(&png);
+    buffer.open(QIODevice::WriteOnly);
+    image.save(&buffer, "PNG");
+    return png;
+}
+
+// A PNG whose compressed pixels are damaged: libpng fails inside its data.
+QByteArray damagedPicture()
+{
+    QImage image(64, 64, QImage::Format_RGB32);
+    for (int y = 0; y < 64; ++y)
+        for (int x = 0; x < 64; ++x)
+            image.setPixel(x, y, qRgb(x * 4, y * 4, (x * y) % 256));
+    QByteArray png;
+    QBuffer buffer(&png);
+    buffer.open(QIODevice::WriteOnly);
+    image.save(&buffer, "PNG");
+    const qsizetype data = png.indexOf("IDAT") + 4;
+    for (qsizetype i = data + 2; i < data + 40; ++i)
+        png[i] = char(png[i] ^ 0x5a);
+    return png;
+}
+
+} // namespace
+
+// The whole file is bounded before anything is decoded: pictures' pixels in
+// memory (an identical picture decoded once) and pixels painted.
+TEST(PageArchive, PicturesAreBoundedForTheWholeFile)
+{
+    constexpr int side = 4800; // 23 Mpx: a third of the memory budget, 1/23 of the painting one
+    const QByteArray one = bigPicture(side, 1);
+    const struct {
+        const char* name;
+        QList<QByteArray> pictures;
+        const char* says; // empty: read
+    } cases[] = {
+        {"two big pictures", {one, bigPicture(side, 2)}, ""},
+        {"three big pictures: over the memory", {one, bigPicture(side, 2), bigPicture(side, 3)}, "mais memória"},
+        {"one big picture 23 times", QList<QByteArray>(23, one), ""},
+        {"one big picture 24 times: over the painting", QList<QByteArray>(24, one), "mais memória ou trabalho"},
+        {"a damaged picture", {damagedPicture()}, "danificado"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        QString error;
+        PageArchive::Contents contents;
+        try {
+            contents = PageArchive::decode(archiveOfPictures(c.pictures));
+        } catch (const PageArchive::Error& failure) {
+            error = QString::fromUtf8(failure.what());
+        }
+        if (*c.says == 0) {
+            EXPECT_TRUE(error.isEmpty()) << error.toStdString();
+            ASSERT_EQ(contents.pages.size(), 1);
+            // A repeated picture is one image in memory.
+            const QVector<PageItem>& items = contents.pages[0].items;
+            ASSERT_EQ(items.size(), c.pictures.size());
+            const bool shared = std::get<ImageItem>(items.first()).image.constBits()
+                                == std::get<ImageItem>(items.last()).image.constBits();
+            EXPECT_EQ(shared, c.pictures.first() == c.pictures.last());
+        } else {
+            EXPECT_TRUE(error.contains(QString::fromUtf8(c.says))) << error.toStdString();
+        }
+    }
 }
 
 TEST(PrintDialogFile, OffersTheDefaultFileAndWritesPdfOrArchiveByItsName)

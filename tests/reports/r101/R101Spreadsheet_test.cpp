@@ -177,6 +177,9 @@ TEST(Spreadsheet, CsvKeepsTextsWholeAndInert)
         {"=SOMA(A1:A9)", "'=SOMA(A1:A9)"},
         {"+55", "'+55"},
         {"@x", "'@x"},
+        // Some spreadsheets drop a leading tab or carriage return on import.
+        {"\t=1+1", "'\t=1+1"},
+        {"\r=1+1", "\"'\r=1+1\""},
     };
     for (const auto& c : cases) {
         report::SpreadsheetSheet sheet;
