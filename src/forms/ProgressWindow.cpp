@@ -6,6 +6,7 @@
 #include <QProgressBar>
 #include <QPushButton>
 #include <QVBoxLayout>
+#include <QWindow>
 
 namespace forms {
 
@@ -46,6 +47,10 @@ void ProgressWindow::showProgress(const QString& text, int done, int total)
             over = owner_;
         adjustSize();
         move(over->frameGeometry().center() - rect().center());
+        // The window manager keeps it above that window, not only above its
+        // owner: a maximised preview would otherwise hide it.
+        winId();
+        windowHandle()->setTransientParent(over->window()->windowHandle());
         show();
     }
     L_Progresso->setText(text);

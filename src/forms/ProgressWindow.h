@@ -12,8 +12,9 @@ namespace forms {
 
 // The small window that shows how far a long request is, with Cancelar to
 // stop it. It stands over the window the user is looking at (the preview
-// while pages are made for it) and, while it is up, is the only window that
-// takes clicks; the report window's click guard still drops a second request.
+// while pages are made for it, kept above it as that window's transient) and,
+// while it is up, is the only window that takes clicks; the report window's
+// click guard still drops a second request.
 class ProgressWindow : public QDialog, public report::ProgressSink {
     Q_OBJECT
 public:

@@ -17,6 +17,7 @@
 
 #include <QAction>
 #include <QComboBox>
+#include <QCoreApplication>
 #include <QDir>
 #include <QEvent>
 #include <QFileDialog>
@@ -105,6 +106,11 @@ TCF_Preview7::TCF_Preview7(QWidget* parent)
     ppViewer1->setObjectName(QStringLiteral("ppViewer1"));
     connect(ppViewer1, &report::Viewer::OnPageChange, this, [this] { ppViewer1PageChange(ppViewer1); });
     connect(ppViewer1, &report::Viewer::OnStatusChange, this, [this] { ppViewer1StatusChange(ppViewer1); });
+    connect(ppViewer1, &report::Viewer::pagesChanged, this, [this] {
+        // The first page is painted now, not after the last one is made.
+        if (generating_ && ppViewer1->pageCount() == 1)
+            QCoreApplication::processEvents();
+    });
     thumbnails = new report::ThumbnailView(*ppViewer1, this);
     thumbnails->setObjectName(QStringLiteral("thumbnails"));
     thumbnails->setFixedWidth(thumbnails->sizeHint().width());
@@ -394,8 +400,57 @@ void TCF_Preview7::NumEdit1Enter(QObject*)
 {
     if (Executed || !ppViewer1->report())
         return;
-    ppViewer1->report()->PrintToDevices();
+    // Never inside the show that opens the window: a close asked for while the
+    // pages are made must find the window's event loop already running.
+    QTimer::singleShot(0, this, [this] { handle([this] { generatePages(); }); });
+}
+
+void TCF_Preview7::generatePages()
+{
+    report::Report* report = ppViewer1->report();
+    if (Executed || generating_ || !report)
+        return;
+    report::RequestProgress* progress = report->progress();
+    // What the request showed before this window came up is shown again above it.
+    if (progress)
+        progress->hideShown();
+    generating_ = true;
+    closeRequested_ = false;
+    setPageActionsEnabled(false);
+    const auto finish = [&] {
+        generating_ = false;
+        setPageActionsEnabled(true);
+        // The progress goes with the generation.
+        if (progress)
+            progress->hideShown();
+        if (closeRequested_)
+            reject();
+    };
+    try {
+        report->PrintToDevices();
+    } catch (...) {
+        finish();
+        throw;
+    }
     Executed = true;
+    finish();
+}
+
+void TCF_Preview7::done(int result)
+{
+    if (!generating_) {
+        QDialog::done(result);
+        return;
+    }
+    closeRequested_ = true;
+    if (report::RequestProgress* progress = ppViewer1->report()->progress())
+        progress->cancel();
+}
+
+void TCF_Preview7::setPageActionsEnabled(bool enabled)
+{
+    for (QToolButton* button : {B_Imprime, mailButton, spreadsheetButton, archiveButton})
+        button->setEnabled(enabled);
 }
 
 void TCF_Preview7::NumEdit1Exit(QObject*)

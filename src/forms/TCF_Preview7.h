@@ -26,7 +26,10 @@ class TNumEdit;
 // The modal window in which a report is looked at before or instead of
 // printing: page buttons and a page field, a zoom list, print and close.
 // The report is generated into the viewer the first time the page field gets
-// the focus, which happens as soon as the window is active.
+// the focus, which happens as soon as the window is active. The pages are made
+// from the window's own event loop; the first shows as soon as it is made.
+// Closing the window while they are made (Esc, Sair, the close box) stops the
+// request and the window closes once the generation has unwound.
 class TCF_Preview7 : public QDialog {
     Q_OBJECT
 public:
@@ -93,6 +96,8 @@ public:
     QAction* Sair1;
 
     bool Executed = false;
+    // Pages are being made for the viewer.
+    bool generating() const { return generating_; }
 
     void FormShow(QObject* Sender);
     void NumEdit1Enter(QObject* Sender);
@@ -115,6 +120,9 @@ public:
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
     void showEvent(QShowEvent* event) override;
+    // Every way of closing ends here; while pages are made it only asks the
+    // request to stop.
+    void done(int result) override;
 
 private:
     void buildToolBar();
@@ -126,8 +134,13 @@ private:
     // The shown report's pages; an error when there are none yet.
     const report::PreparedPages& pagesFor(const char* purpose) const;
     QString titleOf(const report::Report& report) const;
+    void generatePages();
+    // Printing and the exports wait for every page.
+    void setPageActionsEnabled(bool enabled);
 
     std::function<void(const QString& path)> spreadsheetExport_;
+    bool generating_ = false;
+    bool closeRequested_ = false;
 };
 
 // The preview window being shown, if any; cleared when it is destroyed.

@@ -5,6 +5,7 @@
 #include "forms/ProgressWindow.h"
 #include "forms/SuiteStyle.h"
 #include "forms/TCF_Preview7.h"
+#include "report_engine/Report.h"
 
 #include <QAction>
 #include <QCloseEvent>
@@ -207,10 +208,22 @@ void TCF_Print_Form7::Preview(QObject*, report::Report& Report)
 {
     auto* preview = new TCF_Preview7();
     CF_Preview7 = preview;
+    // The pages made for the preview are part of the request: Cancelar and
+    // closing the preview stop them.
+    const bool lendProgress = !Report.progress();
+    if (lendProgress)
+        Report.setProgress(&requestProgress);
     struct Release {
         TCF_Preview7* window;
-        ~Release() { window->deleteLater(); }
-    } release{preview};
+        report::Report& report;
+        bool progressLent;
+        ~Release()
+        {
+            if (progressLent)
+                report.setProgress(nullptr);
+            window->deleteLater();
+        }
+    } release{preview, Report, lendProgress};
     preview->Execute(Report);
 }
 

@@ -71,6 +71,7 @@ public:
 
     // Told of each page made; a request stopped there leaves no page behind.
     void setProgress(RequestProgress* progress) { progress_ = progress; }
+    RequestProgress* progress() const { return progress_; }
 
     // What a printed component leads to, asked as it prints: the page keeps
     // the component's rectangle under that key (empty: nothing) for the viewer.

@@ -43,11 +43,16 @@ void RequestProgress::begin()
 
 void RequestProgress::end()
 {
+    hideShown();
+    running_ = false;
+    cancelled_ = false;
+}
+
+void RequestProgress::hideShown()
+{
     if (shown_ && sink_)
         sink_->hideProgress();
-    running_ = false;
     shown_ = false;
-    cancelled_ = false;
 }
 
 void RequestProgress::cancel()

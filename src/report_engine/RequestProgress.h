@@ -44,6 +44,10 @@ public:
     void begin();
     // It ended, whichever way: what was shown goes away.
     void end();
+    // What is shown goes away while the request goes on; its next step shows
+    // again, over whatever window is then in front (a phase ended, another
+    // window came up).
+    void hideShown();
     bool running() const { return running_; }
     bool shown() const { return shown_; }
 

@@ -60,13 +60,25 @@ int Viewer::pageCount() const
 void Viewer::pagesGenerated()
 {
     cache_ = QImage();
-    pageNo_ = 0;
     emit pagesChanged();
-    showPage(1);
+    if (pageNo_ < 1 || pageNo_ > pageCount()) {
+        showPage(1);
+        return;
+    }
+    // The page looked at while the rest were made stays in view, now with
+    // the whole count.
+    updateScrollBars();
+    viewport()->update();
+    setStatus(tr("Página %1 de %2").arg(pageNo_).arg(pageCount()));
 }
 
 void Viewer::generationProgress(int pagesDone)
 {
+    // The first page of a generation shows at once, before the rest are made.
+    if (pagesDone == 1) {
+        cache_ = QImage();
+        showPage(1);
+    }
     emit pagesChanged();
     setStatus(tr("Gerando página %1...").arg(pagesDone + 1));
 }

@@ -3,6 +3,7 @@
 
 #include "db/DbError.h"
 #include "forms/NumEdit.h"
+#include "forms/ProgressWindow.h"
 #include "forms/TCF_Preview7.h"
 #include "forms/TCF_Print_Form7.h"
 #include "report_engine/PageArchive.h"
@@ -17,11 +18,13 @@
 #include <QLabel>
 #include <QMenu>
 #include <QPrinter>
+#include <QPushButton>
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
 #include <QToolButton>
+#include <QWindow>
 #include <algorithm>
 #include <gtest/gtest.h>
 #include <optional>
@@ -30,7 +33,8 @@ using forms::TCF_Preview7;
 
 namespace {
 
-constexpr int kLots = 160; // five A4 pages
+constexpr int kLots = 160;
+constexpr int kPages = 4; // A4 pages of kLots lots
 
 // Runs Execute as a caller does, with `steps` acting inside the modal loop
 // once the window is active; the window is closed afterwards if the steps did not.
@@ -314,7 +318,8 @@ TEST_F(PreviewTest, PrintFormPreviewReleasesItsWindow)
     bool shown = false;
     QTimer::singleShot(0, &form, [&] {
         ASSERT_TRUE(QTest::qWaitFor([] { return forms::CF_Preview7 && forms::CF_Preview7->isVisible(); }, 5000));
-        shown = forms::CF_Preview7->Executed;
+        // The pages are made from the preview's own loop, once it runs.
+        shown = QTest::qWaitFor([] { return forms::CF_Preview7->Executed; }, 5000);
         forms::CF_Preview7->B_Sair->click();
     });
     form.Preview(&form, lots.report);
@@ -641,4 +646,167 @@ TEST_F(PreviewTest, ArchiveOpensInThePreviewAndPrintsToAFile)
     ASSERT_TRUE(written.open(QIODevice::ReadOnly));
     EXPECT_TRUE(written.read(5) == "%PDF-");
     EXPECT_EQ(archived.pages().size(), 3) << "never regenerated from bands it does not have";
+}
+
+namespace {
+
+// A report window whose Visualiza previews a lot listing, as the suite's
+// report windows do: the click's request makes the pages.
+class LotWindow : public forms::TCF_Print_Form7 {
+public:
+    explicit LotWindow(report::Report& report) : report_(report) {}
+    void B_VisualizaClick(QObject* Sender) override { Preview(Sender, report_); }
+
+private:
+    report::Report& report_;
+};
+
+// One way of closing the preview and the moment of the generation it comes at.
+struct PreviewClose {
+    const char* how;
+    // The pages made when it comes: 0 when the generation begins.
+    int pagesDone;
+    std::function<void(TCF_Preview7&)> close;
+};
+
+std::ostream& operator<<(std::ostream& out, const PreviewClose& c)
+{
+    return out << c.how << " after " << c.pagesDone << " pages";
+}
+
+void pressEscape(TCF_Preview7& preview)
+{
+    QTest::keyClick(&preview, Qt::Key_Escape);
+}
+
+void clickSair(TCF_Preview7& preview)
+{
+    QTest::mouseClick(preview.B_Sair, Qt::LeftButton);
+}
+
+// As the window manager's close box does: a spontaneous close of the window.
+void closeBox(TCF_Preview7& preview)
+{
+    preview.windowHandle()->close();
+}
+
+void progressCancel(TCF_Preview7& preview)
+{
+    auto* window = qobject_cast<forms::ProgressWindow*>(QApplication::activeModalWidget());
+    ASSERT_NE(window, nullptr) << "the progress is not up over " << preview.windowTitle().toStdString();
+    QTest::mouseClick(window->B_Cancelar, Qt::LeftButton);
+}
+
+class PreviewClosing : public PreviewTest, public ::testing::WithParamInterface<PreviewClose> {
+protected:
+    // Clicks Visualiza; `during` runs at every page made. Returns whether the
+    // click came back, which a frozen window never does: past the limit every
+    // window still open is closed by force and the test fails.
+    bool visualiza(LotWindow& window, const std::function<void(int pagesDone)>& during)
+    {
+        const QMetaObject::Connection hook =
+            QObject::connect(&lots.report, &report::Report::generationProgress, during);
+        bool cameBack = true;
+        QTimer limit;
+        limit.setSingleShot(true);
+        QObject::connect(&limit, &QTimer::timeout, [&] {
+            cameBack = false;
+            for (QWidget* open : QApplication::topLevelWidgets())
+                if (auto* dialog = qobject_cast<QDialog*>(open); dialog && dialog != &window)
+                    dialog->QDialog::done(0);
+        });
+        limit.start(30000);
+        QTest::mouseClick(window.B_Visualiza, Qt::LeftButton);
+        QObject::disconnect(hook);
+        QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        return cameBack;
+    }
+};
+
+} // namespace
+
+TEST_P(PreviewClosing, StopsThePagesAndTheNextRequestCompletes)
+{
+    const PreviewClose& c = GetParam();
+    LotWindow window(lots.report);
+    window.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+    // Every step shows the progress window and lets events in.
+    qint64 now = 0;
+    window.requestProgress.setClock([&] { return now += 600; });
+    auto* progress = window.findChild<forms::ProgressWindow*>();
+    ASSERT_NE(progress, nullptr);
+
+    int closedAt = -1;
+    const auto closeOnce = [&](int pagesDone) {
+        if (closedAt >= 0 || pagesDone < c.pagesDone || !forms::CF_Preview7)
+            return;
+        closedAt = pagesDone;
+        c.close(*forms::CF_Preview7);
+    };
+    lots.report.setBeforePrint([&] { closeOnce(0); });
+    ASSERT_TRUE(visualiza(window, closeOnce)) << "frozen";
+    lots.report.setBeforePrint({});
+
+    EXPECT_EQ(closedAt, c.pagesDone);
+    EXPECT_TRUE(forms::CF_Preview7.isNull()) << "the preview is gone";
+    EXPECT_TRUE(lots.report.pages().isEmpty()) << "no page of the stopped request is kept";
+    EXPECT_FALSE(progress->isVisible());
+    EXPECT_FALSE(window.BotaoClicado);
+    EXPECT_TRUE(window.isVisible());
+
+    // The next request runs whole; its preview closes with Sair once every page is made.
+    int shownPages = 0;
+    bool progressLeftUp = false;
+    QTimer whenMade;
+    whenMade.setInterval(10);
+    QObject::connect(&whenMade, &QTimer::timeout, [&] {
+        if (forms::CF_Preview7 && forms::CF_Preview7->Executed && forms::CF_Preview7->isVisible()) {
+            shownPages = forms::CF_Preview7->ppViewer1->pageCount();
+            progressLeftUp = progress->isVisible();
+            clickSair(*forms::CF_Preview7);
+        }
+    });
+    whenMade.start();
+    ASSERT_TRUE(visualiza(window, [](int) {})) << "frozen";
+    whenMade.stop();
+    EXPECT_EQ(shownPages, kPages);
+    EXPECT_FALSE(progressLeftUp) << "the progress goes with the generation";
+    EXPECT_EQ(lots.report.pages().size(), kPages);
+    EXPECT_FALSE(window.BotaoClicado);
+}
+
+INSTANTIATE_TEST_SUITE_P(AtSeveralMoments, PreviewClosing,
+                         ::testing::Values(PreviewClose{"Esc", 0, pressEscape}, PreviewClose{"Esc", 1, pressEscape},
+                                           PreviewClose{"Esc", 3, pressEscape}, PreviewClose{"Esc", 4, pressEscape},
+                                           PreviewClose{"Sair", 0, clickSair}, PreviewClose{"Sair", 2, clickSair},
+                                           PreviewClose{"Sair", 4, clickSair}, PreviewClose{"close box", 0, closeBox},
+                                           PreviewClose{"close box", 1, closeBox},
+                                           PreviewClose{"close box", 4, closeBox},
+                                           PreviewClose{"Cancelar", 2, progressCancel}));
+
+TEST_F(PreviewTest, TheFirstPageIsPaintedBeforeTheLastIsMade)
+{
+    // Pages made when the viewer painted a page.
+    QVector<qsizetype> paintedAt;
+    struct PaintWatch : QObject {
+        std::function<void()> painted;
+        bool eventFilter(QObject*, QEvent* event) override
+        {
+            if (event->type() == QEvent::Paint)
+                painted();
+            return false;
+        }
+    } watch;
+    TCF_Preview7 preview;
+    watch.painted = [&] {
+        if (preview.generating() && preview.ppViewer1->AbsolutePageNo() == 1)
+            paintedAt.append(lots.report.pages().size());
+    };
+    preview.ppViewer1->viewport()->installEventFilter(&watch);
+    runPreview(
+        lots.report, [&](TCF_Preview7& p) { EXPECT_EQ(p.ppViewer1->pageCount(), kPages); }, &preview);
+    ASSERT_FALSE(paintedAt.isEmpty()) << "nothing painted while the pages were made";
+    EXPECT_GE(paintedAt.first(), 1);
+    EXPECT_LT(paintedAt.first(), kPages);
 }
