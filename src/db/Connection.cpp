@@ -99,7 +99,9 @@ void Connection::open()
     const QString password = param(QStringLiteral("Password"));
     std::unique_ptr<SqlBackend> engine;
     if (database.isEmpty())
-        throw DbError(QStringLiteral("Connection '%1': no database given").arg(name_));
+        throw DbError(QStringLiteral("Conexão '%1': nenhum banco de dados informado (os dados de conexão ainda não "
+                                     "foram recebidos ou estão vazios).")
+                          .arg(name_));
     const QString file = localDatabaseFile();
     if (!file.isEmpty()) {
         engine = std::make_unique<SqliteBackend>(file, user, password);

@@ -45,5 +45,8 @@ R101_EXPORT void R101_REGISTER_ARGS Ex_F_RResumoDesclassificacoesRastreabilidade
 
 R101_EXPORT void LibExit()
 {
-    host::runExport([] { host::ModuleLifecycle::libExit(); });
+    host::runExport([] {
+        host::ModuleLifecycle::requireLoadingThread();
+        host::ModuleLifecycle::libExit();
+    });
 }

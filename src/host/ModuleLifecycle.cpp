@@ -14,9 +14,15 @@
 #include <QByteArray>
 #include <QEvent>
 #include <clocale>
+#ifdef _WIN32
+#include <windows.h>
+#else
+#include <dlfcn.h>
+#endif
 #include <cstdlib>
 #include <memory>
 #include <string>
+#include <thread>
 #include <utility>
 
 namespace host {
@@ -26,18 +32,26 @@ namespace {
 // Everything the module keeps between calls beside the suite's named
 // references (Global_Library, the dialogs, the field maps). One owner, made at
 // load and destroyed by the teardown only.
-struct ModuleState {
-    // The command line of our own application object, which must outlive it.
+// The application object the module makes when the host has none, with the
+// command line it reads, which must outlive it.
+struct OwnApplication {
     QByteArray programName = "r101";
     QByteArray platformOption = "-platform";
     QByteArray platforms;
     int argc = 1;
     char* argv[4] = {programName.data(), nullptr, nullptr, nullptr};
+    std::unique_ptr<QApplication> application;
+};
 
+struct ModuleState {
     // Only when the host had no application object.
-    std::unique_ptr<QApplication> ownApplication;
-    bool windowsAvailable = true;
+    std::unique_ptr<OwnApplication> ownApplication;
+    // Empty while windows can open; otherwise why they cannot.
+    QString noWindowsReason;
     bool hostApplicationWatched = false;
+    // Every call comes from the thread that loaded the module, and the Qt
+    // objects the module made belong to it.
+    std::thread::id loadingThread = std::this_thread::get_id();
     // Outlives Global_Library: modeless windows refer to it until the end.
     std::unique_ptr<db::Connection> mainConnection;
 };
@@ -84,24 +98,88 @@ QByteArray platformCandidates()
     return candidates + "offscreen";
 }
 
+// Marks our application object, which a later load in the same process finds
+// again (see unloadModule).
+constexpr char ownApplicationMark[] = "r101OwnApplication";
+
+// Qt's libraries stay loaded for the rest of the process, whatever unloads the
+// module: our application object may then outlive an unload.
+void keepQtLoaded()
+{
+    const void* inEachLibrary[] = {reinterpret_cast<const void*>(&QCoreApplication::applicationName),
+                                   reinterpret_cast<const void*>(&QGuiApplication::platformName),
+                                   reinterpret_cast<const void*>(&QApplication::activeModalWidget)};
+    for (const void* address : inEachLibrary) {
+#ifdef _WIN32
+        HMODULE library = nullptr;
+        GetModuleHandleExW(GET_MODULE_HANDLE_EX_FLAG_FROM_ADDRESS | GET_MODULE_HANDLE_EX_FLAG_PIN,
+                           static_cast<LPCWSTR>(address), &library);
+#else
+        Dl_info library{};
+        if (dladdr(address, &library) != 0 && library.dli_fname)
+            dlopen(library.dli_fname, RTLD_NOW | RTLD_NOLOAD | RTLD_NODELETE);
+#endif
+    }
+}
+
+void noteWhetherWindowsCanOpen(ModuleState& module, bool hostNamesPlatform)
+{
+    if (!hostNamesPlatform && QGuiApplication::platformName() == QStringLiteral("offscreen"))
+        module.noWindowsReason = QStringLiteral(
+            "Nenhuma tela disponível: o relatório R101 precisa de uma tela para abrir a janela (DISPLAY e "
+            "WAYLAND_DISPLAY vazios ou inacessíveis).");
+}
+
 void createOwnApplication(ModuleState& module)
 {
+    keepQtLoaded();
+    auto own = std::make_unique<OwnApplication>();
     const bool hostNamesPlatform = !qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM");
     if (!hostNamesPlatform) {
-        module.platforms = platformCandidates();
-        module.argv[1] = module.platformOption.data();
-        module.argv[2] = module.platforms.data();
-        module.argc = 3;
+        own->platforms = platformCandidates();
+        own->argv[1] = own->platformOption.data();
+        own->argv[2] = own->platforms.data();
+        own->argc = 3;
     }
     const HostCLocaleKept locale;
-    module.ownApplication = std::make_unique<QApplication>(module.argc, module.argv);
-    module.windowsAvailable = hostNamesPlatform || QGuiApplication::platformName() != QStringLiteral("offscreen");
+    own->application = std::make_unique<QApplication>(own->argc, own->argv);
+    own->application->setProperty(ownApplicationMark, true);
+    module.ownApplication = std::move(own);
+    noteWhetherWindowsCanOpen(module, hostNamesPlatform);
 }
+
+// A host on QGuiApplication or QCoreApplication: the module's windows cannot
+// exist in it (Qt ends the process at the first widget), everything else works.
+void useHostApplication(ModuleState& module)
+{
+    if (QCoreApplication::instance()->property(ownApplicationMark).toBool()) {
+        // Ours, kept from an earlier load: it stays until the process ends.
+        noteWhetherWindowsCanOpen(module, !qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"));
+        return;
+    }
+    if (!qobject_cast<QApplication*>(QCoreApplication::instance()))
+        module.noWindowsReason = QStringLiteral(
+            "A aplicação que carregou o módulo R101 não é uma aplicação de janelas (QApplication): o relatório "
+            "não pode abrir a janela.");
+    // The host's application object may go before the module does (a host
+    // that leaves main without unloading): our windows go first.
+    qAddPostRoutine(ModuleLifecycle::teardown);
+    module.hostApplicationWatched = true;
+}
+
+bool onLoadingThread()
+{
+    return !state || state->loadingThread == std::this_thread::get_id();
+}
+
+// Set while the module unloads (not at the process's exit).
+bool unloading = false;
 
 // The earliest safe moment at unload: this runs before the module's file-level
 // objects are destroyed and while every library it uses is still loaded.
 __attribute__((destructor)) void unloadModule()
 {
+    unloading = true;
     ModuleLifecycle::teardown();
 }
 
@@ -129,20 +207,18 @@ void ModuleLifecycle::load()
     mapping::createFieldMapObjects();
 
     state = new ModuleState;
-    if (!QCoreApplication::instance()) {
+    if (!QCoreApplication::instance())
         createOwnApplication(*state);
-    } else {
-        // The host's application object may go before the module does (a
-        // host that leaves main without unloading): our windows go first.
-        qAddPostRoutine(ModuleLifecycle::teardown);
-        state->hostApplicationWatched = true;
-    }
+    else
+        useHostApplication(*state);
     // Qt's dialogs (print, files, calendar) speak the user's language.
     forms::DialogTranslations::install();
     state->mainConnection = session::TGlobal_Library::createMainConnection();
     session::Global_Library = new session::TGlobal_Library(nullptr, state->mainConnection.get());
-    lookup::F_PesquisaGlobal7 = new lookup::TF_PesquisaGlobal7;
-    lookup::F_PesquisaGlobal7Report = new lookup::TF_PesquisaGlobal7Report;
+    if (qobject_cast<QApplication*>(QCoreApplication::instance())) {
+        lookup::F_PesquisaGlobal7 = new lookup::TF_PesquisaGlobal7;
+        lookup::F_PesquisaGlobal7Report = new lookup::TF_PesquisaGlobal7Report;
+    }
     session::LocaleFormats::setShortDateFormat(QStringLiteral("dd/mm/yyyy"));
     teardownFirstAtExit();
 }
@@ -162,6 +238,11 @@ void ModuleLifecycle::teardown()
 {
     if (!state)
         return; // already torn down
+    // The process's exit on another thread (a host that loaded the module on
+    // a second thread): the module's Qt objects belong to the loading thread
+    // and cannot be destroyed here. They stay, reachable, until the process ends.
+    if (!onLoadingThread())
+        return;
     if (state->hostApplicationWatched)
         qRemovePostRoutine(ModuleLifecycle::teardown);
     // Windows closed with delete-on-close may still wait for the event loop:
@@ -171,21 +252,34 @@ void ModuleLifecycle::teardown()
     session::ModuleObjects::releaseAll();
     libExit();
     mapping::releaseFieldMapObjects();
+    // On unload our application object and its command line stay, with Qt
+    // kept loaded: Qt cannot make a working application object (one that
+    // reaches the display) a second time in one process, and a later load
+    // finds this one again.
+    if (unloading && state->ownApplication)
+        static_cast<void>(state->ownApplication.release());
     // The connection, then our application object, then its command line.
     delete std::exchange(state, nullptr);
 }
 
 void ModuleLifecycle::requireLoaded()
 {
+    requireLoadingThread();
     if (!session::Global_Library)
         throw db::DbError(finishedMessage());
 }
 
+void ModuleLifecycle::requireLoadingThread()
+{
+    if (!onLoadingThread())
+        throw db::DbError(QStringLiteral("Chamada recusada: o módulo R101 só atende a linha de execução (thread) "
+                                         "que o carregou."));
+}
+
 void ModuleLifecycle::requireDisplay()
 {
-    if (state && !state->windowsAvailable)
-        throw db::DbError(QStringLiteral("Nenhuma tela disponível: o relatório R101 precisa de uma tela para abrir a "
-                                         "janela (DISPLAY e WAYLAND_DISPLAY vazios ou inacessíveis)."));
+    if (state && !state->noWindowsReason.isEmpty())
+        throw db::DbError(state->noWindowsReason);
 }
 
 void ModuleLifecycle::teardownFirstAtExit()

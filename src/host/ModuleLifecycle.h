@@ -16,17 +16,26 @@ namespace host {
 // Teardown releases whatever is left (windows, what LibExit did not release,
 // field maps, our application object). It runs exactly once, at the first of:
 // the module's unload, the destruction of the host's application object, the
-// process's exit without unload.
+// process's exit without unload; and only on the loading thread, since the
+// module's Qt objects belong to it (an exit on another thread leaves them).
+//
+// A host whose application object is a QGuiApplication or QCoreApplication
+// gets everything but windows: the lookup dialogs are not made and the report
+// export says why.
 class ModuleLifecycle {
 public:
     static void load();
     static void libExit();
     static void teardown();
 
-    // Throws once LibExit or the teardown ran.
+    // Throws once LibExit or the teardown ran, and on a thread other than the
+    // loading one.
     static void requireLoaded();
-    // Throws when the module made its application object without a screen
-    // (no display in the environment): windows cannot open.
+    // Throws on a thread other than the one that loaded the module.
+    static void requireLoadingThread();
+    // Throws when windows cannot open: the module made its application object
+    // without a screen (no display in the environment, or none reachable), or
+    // the host's application object is not a QApplication.
     static void requireDisplay();
     // Puts the teardown at the head of the process's exit list again (see
     // ExportCall).

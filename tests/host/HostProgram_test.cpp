@@ -4,11 +4,18 @@
 #include "support/XlsxProbe.h"
 
 #include <QDate>
+#include <QDir>
 #include <QFile>
 #include <QProcess>
 #include <QRegularExpression>
 #include <QTemporaryDir>
+#include <QThread>
+#include <csignal>
+#include <cstring>
+#include <functional>
 #include <gtest/gtest.h>
+#include <sys/resource.h>
+#include <unistd.h>
 
 namespace {
 
@@ -88,7 +95,11 @@ protected:
         process.setProcessEnvironment(environment);
         if (!outputFile.isEmpty())
             process.setStandardOutputFile(outputFile);
+        if (childSetUp)
+            process.setChildProcessModifier(childSetUp);
         process.start(program, arguments);
+        if (whileRunning && process.waitForStarted())
+            whileRunning(process);
         EXPECT_TRUE(process.waitForFinished(120000));
         Outcome outcome;
         outcome.exitCode = process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1;
@@ -98,6 +109,8 @@ protected:
     }
 
     QHash<QString, QString> extraEnvironment; // for the next runs
+    std::function<void()> childSetUp;         // in the child before the program starts
+    std::function<void(QProcess&)> whileRunning;
     QTemporaryDir dir;
     QTemporaryDir runtimeDir; // private, as Qt wants it
     FixtureDb fixture;
@@ -422,6 +435,70 @@ TEST_F(HostProgramTest, OutputThatCannotBeWrittenFailsWithOneLine)
     }
 }
 
+#ifdef R101_DEMO_DB_PATH
+// A write stopped by a signal or a file-size limit leaves nothing beside its
+// target; a name that is not UTF-8 is written under its own bytes.
+TEST_F(HostProgramTest, StoppedOrLimitedWritesLeaveNothingBehind)
+{
+    test::DemoDay busiest;
+    ASSERT_NO_FATAL_FAILURE(
+        test::generateDemoDatabase(dir.path(), {QStringLiteral("--lots-per-day"), QStringLiteral("400")}, busiest));
+    const QStringList common{QStringLiteral("--connection"), dir.filePath(QStringLiteral("connection.txt")),
+                             QStringLiteral("--config"),     dir.filePath(QStringLiteral("r101.conf")),
+                             QStringLiteral("--line"),       busiest.line,
+                             QStringLiteral("--date"),       busiest.date};
+    QTemporaryDir out;
+    const QString pdf = out.filePath(QStringLiteral("r101.pdf"));
+    const auto leftInOut = [&] {
+        return QDir(out.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot);
+    };
+
+    childSetUp = [] {
+        const rlimit limit{16384, RLIM_INFINITY};
+        setrlimit(RLIMIT_FSIZE, &limit);
+    };
+    const Outcome limited = run(reportProgram, common + QStringList{QStringLiteral("--pdf"), pdf});
+    childSetUp = {};
+    EXPECT_EQ(limited.exitCode, 1);
+    ASSERT_EQ(limited.errLines.size(), 1) << limited.errLines.join(u'\n').toStdString();
+    EXPECT_TRUE(limited.errLines.first().endsWith(QStringLiteral("arquivo maior que o limite permitido")))
+        << limited.errLines.first().toStdString();
+    EXPECT_EQ(leftInOut(), QStringList());
+
+    for (const int stop : {SIGTERM, SIGINT, SIGHUP}) {
+        SCOPED_TRACE(strsignal(stop));
+        bool stopped = false;
+        whileRunning = [&](QProcess& process) {
+            // Stopped while its temporary file is being written.
+            for (int wait = 0; wait < 60000 && process.state() == QProcess::Running; ++wait) {
+                if (!leftInOut().filter(QStringLiteral(".tmp")).isEmpty()) {
+                    stopped = ::kill(pid_t(process.processId()), stop) == 0;
+                    return;
+                }
+                QThread::usleep(500);
+            }
+        };
+        const Outcome outcome = run(reportProgram, common + QStringList{QStringLiteral("--pdf"), pdf});
+        whileRunning = {};
+        ASSERT_TRUE(stopped) << "the run ended before its temporary file was seen";
+        EXPECT_EQ(outcome.exitCode, -1) << "ended by the signal";
+        EXPECT_EQ(leftInOut(), QStringList());
+    }
+
+    // Through the shell, as a user types it: the name's byte 0xE1 is Latin-1's á.
+    extraEnvironment.insert(QStringLiteral("OUT"), out.path());
+    const Outcome latin =
+        run(QStringLiteral("/bin/sh"),
+            QStringList{QStringLiteral("-c"),
+                        QStringLiteral("exec \"$0\" \"$@\" --pdf \"$OUT/$(printf 'lat\\341n1.pdf')\""), reportProgram}
+                + common);
+    extraEnvironment.remove(QStringLiteral("OUT"));
+    EXPECT_EQ(latin.exitCode, 0) << latin.errLines.join(u'\n').toStdString();
+    EXPECT_EQ(::access((QFile::encodeName(out.path()) + "/lat\xe1n1.pdf").constData(), F_OK), 0);
+    EXPECT_EQ(leftInOut().size(), 1);
+}
+#endif
+
 TEST_F(HostProgramTest, PdfNeverReplacesTheFilesTheRunReads)
 {
     addLine();
@@ -657,3 +734,96 @@ TEST_F(GuestModuleTest, ModuleCompanyOrdersTheReportWindowsLines)
 }
 
 } // namespace
+
+// Hosts of every kind: in C, and on Qt with each kind of application object
+// or none; the module loaded on the main thread or a second one; main left
+// without unloading. Each ends with 0 and prints exactly the lines expected.
+TEST_F(GuestModuleTest, EveryKindOfHostLoadsTheModuleAndExitsCleanly)
+{
+    const QString session = sync();
+    const QString load = QStringLiteral("load");
+    const QString report = QStringLiteral("report");
+    const QString company = QStringLiteral("company=7");
+    const QString libExit = QStringLiteral("libexit");
+    const QString onThread = QStringLiteral("on-thread");
+    const QString noWindows = QStringLiteral(
+        "erro: A aplicação que carregou o módulo R101 não é uma aplicação de janelas (QApplication): o relatório "
+        "não pode abrir a janela.");
+    const QString refused =
+        QStringLiteral("erro: Chamada recusada: o módulo R101 só atende a linha de execução (thread) que o carregou.");
+    const struct {
+        const char* name;
+        QString host;
+        QStringList steps;
+        QStringList printed;
+    } cases[] = {
+        {"c_loads_on_a_second_thread", cHost, {onThread, load, session, company}, {}},
+        {"c_opens_the_window_on_a_second_thread", cHost, {onThread, load, session, report}, {}},
+        {"qt_widgets", qtHost, {load, session, company, report, libExit}, {}},
+        {"qt_gui", qtHost, {QStringLiteral("gui-application"), load, session, company, report}, {noWindows}},
+        {"qt_gui_libexit", qtHost, {QStringLiteral("gui-application"), load, session, report, libExit}, {noWindows}},
+        {"qt_core", qtHost, {QStringLiteral("core-application"), load, session, company, report}, {noWindows}},
+        {"qt_none", qtHost, {QStringLiteral("no-application"), load, session, company, report}, {}},
+        {"qt_none_on_a_second_thread",
+         qtHost,
+         {QStringLiteral("no-application"), onThread, load, session, report, company},
+         {}},
+        {"c_loads_again_after_unloading",
+         cHost,
+         {load, session, report, libExit, QStringLiteral("unload"), load, session, report, libExit,
+          QStringLiteral("unload")},
+         {}},
+        {"qt_none_loads_again_after_unloading",
+         qtHost,
+         {QStringLiteral("no-application"), load, session, report, QStringLiteral("first-line"), libExit,
+          QStringLiteral("unload"), load, session, report, QStringLiteral("first-line")},
+         {QStringLiteral("linha: Linha Doze"), QStringLiteral("linha: Linha Doze")}},
+        {"qt_call_from_another_thread_refused",
+         qtHost,
+         {QStringLiteral("no-application"), load, session, QStringLiteral("elsewhere-company=7"), company, libExit},
+         {refused}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const Outcome outcome = runHost(c.host, c.steps);
+        EXPECT_EQ(outcome.exitCode, 0) << outcome.errLines.join(u'\n').toStdString();
+        EXPECT_EQ(outcome.out.split(u'\n', Qt::SkipEmptyParts), c.printed) << outcome.out.toStdString();
+    }
+}
+
+// An export before DBSyncXE, or DBSyncXE with an empty text, says so in Portuguese.
+TEST_F(GuestModuleTest, ExportsWithoutConnectionDataSaySoInPortuguese)
+{
+    const QString empty = test::writeFile(dir.path(), QStringLiteral("empty.txt"), QByteArray());
+    const QString noData = QStringLiteral("erro: Conexão 'OracleConnection': nenhum banco de dados informado (os dados "
+                                          "de conexão ainda não foram recebidos ou estão vazios).");
+    const Outcome outcome = runHost(qtHost, {QStringLiteral("load"), QStringLiteral("company=7"),
+                                             QStringLiteral("sync=") + empty, QStringLiteral("libexit")});
+    EXPECT_EQ(outcome.exitCode, 0) << outcome.errLines.join(u'\n').toStdString();
+    EXPECT_EQ(outcome.out.split(u'\n', Qt::SkipEmptyParts), (QStringList{noData, noData})) << outcome.out.toStdString();
+}
+
+// Our programs on a display that is named but cannot be reached: one line, exit 1.
+TEST_F(HostProgramTest, AnUnreachableDisplayIsOneLineAndExitOne)
+{
+    extraEnvironment.insert(QStringLiteral("DISPLAY"), QStringLiteral(":987"));
+    const QStringList common{QStringLiteral("--connection"), connection(fixture.path(), FixtureDb::password()),
+                             QStringLiteral("--config"), config(FixtureDb::rolePassword())};
+    const QString archive = test::writeFile(dir.path(), QStringLiteral("day.raf"), QByteArray("not read"));
+    const struct {
+        const char* name;
+        QString program;
+        QStringList arguments;
+    } cases[] = {
+        {"host_window", hostProgram, common},
+        {"report_view", reportProgram, {QStringLiteral("--view"), archive}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const Outcome outcome = run(c.program, c.arguments, Display::None);
+        EXPECT_EQ(outcome.exitCode, 1);
+        ASSERT_EQ(outcome.errLines.size(), 1) << outcome.errLines.join(u'\n').toStdString();
+        EXPECT_TRUE(outcome.errLines.first().contains(QStringLiteral("a tela não pôde ser aberta (DISPLAY=:987")))
+            << outcome.errLines.first().toStdString();
+    }
+}

@@ -70,11 +70,17 @@ QStringList argumentsOf(int argc, char** argv)
     return arguments;
 }
 
-void useHeadlessPlatform()
+namespace {
+
+// The platforms tried in turn when the display is ours to find; empty when
+// the caller named one.
+QByteArray triedPlatforms;
+
+// The run's result is its one line: Qt's notes about the environment (no
+// XDG_RUNTIME_DIR in a cron job, a display it could not reach) would only
+// stand beside it.
+void keepQtNotesOff()
 {
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-    // The run's result is its one line: Qt's notes about the environment
-    // (no XDG_RUNTIME_DIR in a cron job, say) would only stand beside it.
     static const QtMessageHandler qtDefault = qInstallMessageHandler(nullptr);
     qInstallMessageHandler([](QtMsgType type, const QMessageLogContext& context, const QString& message) {
         if (type == QtCriticalMsg || type == QtFatalMsg)
@@ -82,11 +88,40 @@ void useHeadlessPlatform()
     });
 }
 
+} // namespace
+
+void useHeadlessPlatform()
+{
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    keepQtNotesOff();
+}
+
 void requireDisplay()
 {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM") && qEnvironmentVariableIsEmpty("DISPLAY")
-        && qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY"))
+    if (!qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        return;
+    if (!qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY"))
+        triedPlatforms += "wayland;";
+    if (!qEnvironmentVariableIsEmpty("DISPLAY"))
+        triedPlatforms += "xcb;";
+    if (triedPlatforms.isEmpty())
         throw std::runtime_error("nenhuma tela disponível para abrir a janela (DISPLAY e WAYLAND_DISPLAY vazios)");
+    // Qt aborts when the only platform it is given fails; offscreen last
+    // makes an unreachable display a fact to report instead.
+    qputenv("QT_QPA_PLATFORM", triedPlatforms + "offscreen");
+    keepQtNotesOff();
+}
+
+void requireDisplayReached(const QString& platformName)
+{
+    if (triedPlatforms.isEmpty())
+        return;
+    // Programs this one starts find their display themselves.
+    qunsetenv("QT_QPA_PLATFORM");
+    if (platformName == QStringLiteral("offscreen"))
+        throw std::runtime_error(QStringLiteral("a tela não pôde ser aberta (DISPLAY=%1 inacessível)")
+                                     .arg(qEnvironmentVariable("DISPLAY", qEnvironmentVariable("WAYLAND_DISPLAY")))
+                                     .toStdString());
 }
 
 void printText(const QString& text)

@@ -52,9 +52,14 @@ QStringList argumentsOf(int argc, char** argv);
 void useHeadlessPlatform();
 
 // For a run that opens windows: throws std::runtime_error with one line when
-// no display is named (Qt would abort instead). An explicit QT_QPA_PLATFORM
-// is the caller's choice and is left to Qt.
+// no display is named (Qt would abort instead); otherwise lets Qt fall back to
+// its offscreen platform when the named display cannot be reached, which
+// requireDisplayReached then reports. An explicit QT_QPA_PLATFORM is the
+// caller's choice and is left to Qt. Call before the application object is made.
 void requireDisplay();
+// After the application object is made, with the platform it runs on: throws
+// std::runtime_error with one line when the display named could not be reached.
+void requireDisplayReached(const QString& platformName);
 
 // Writes text and a line end to standard output; throws std::runtime_error
 // when it cannot be written (a closed pipe, a full disk).

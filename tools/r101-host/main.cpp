@@ -69,6 +69,8 @@ int main(int argc, char** argv)
         else
             requireDisplay();
         QApplication application(argc, argv);
+        if (!options.help && !options.check)
+            requireDisplayReached(QGuiApplication::platformName());
         if (options.help) {
             printText(HostOptions::helpText().trimmed());
             return 0;

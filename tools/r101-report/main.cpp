@@ -88,6 +88,8 @@ int main(int argc, char** argv)
         else
             useHeadlessPlatform();
         QApplication application(argc, argv);
+        if (options.opensWindow())
+            requireDisplayReached(QGuiApplication::platformName());
         if (options.help) {
             printText(ReportOptions::helpText().trimmed());
             return 0;

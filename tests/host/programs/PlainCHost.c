@@ -5,11 +5,13 @@
    Steps: numbers (prints printf("%.1f") of 1.5 and strtod("2.5")),
    host-locale (adopts the environment's locale, as a localised host does),
    load, sync=FILE (DBSyncXE with the file's text), company=N, report
-   (modeless), libexit, unload. */
+   (modeless), libexit, unload, on-thread (the steps after it run on a second
+   thread, which main waits for). */
 #include "host/R101Exports.h"
 
 #include <dlfcn.h>
 #include <locale.h>
+#include <pthread.h>
 #include <stdio.h>
 #include <stdlib.h>
 #include <string.h>
@@ -41,15 +43,36 @@ static char* readText(const char* path)
     return text;
 }
 
-int main(int argc, char** argv)
+struct Steps {
+    int first;
+    int argc;
+    char** argv;
+    int result;
+};
+
+static int runSteps(int first, int argc, char** argv);
+
+static void* runStepsOnThread(void* steps)
 {
-    if (argc < 2) {
-        fprintf(stderr, "usage: c-host MODULE STEP...\n");
-        return 2;
-    }
-    for (int i = 2; i < argc; ++i) {
+    struct Steps* s = steps;
+    s->result = runSteps(s->first, s->argc, s->argv);
+    return NULL;
+}
+
+/* Runs the steps from `first` on; non-zero on a usage or loading error. */
+static int runSteps(int first, int argc, char** argv)
+{
+    for (int i = first; i < argc; ++i) {
         const char* step = argv[i];
-        if (strcmp(step, "numbers") == 0) {
+        if (strcmp(step, "on-thread") == 0) {
+            struct Steps steps = {i + 1, argc, argv, 0};
+            pthread_t second;
+            if (pthread_create(&second, NULL, runStepsOnThread, &steps) != 0 || pthread_join(second, NULL) != 0) {
+                fprintf(stderr, "c-host: cannot run the second thread\n");
+                return 3;
+            }
+            return steps.result;
+        } else if (strcmp(step, "numbers") == 0) {
             printf("%.1f %.1f\n", 1.5, strtod("2.5", NULL));
         } else if (strcmp(step, "host-locale") == 0) {
             if (!setlocale(LC_ALL, "")) {
@@ -80,4 +103,13 @@ int main(int argc, char** argv)
         fflush(stdout);
     }
     return 0;
+}
+
+int main(int argc, char** argv)
+{
+    if (argc < 2) {
+        fprintf(stderr, "usage: c-host MODULE STEP...\n");
+        return 2;
+    }
+    return runSteps(2, argc, argv);
 }

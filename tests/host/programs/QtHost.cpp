@@ -2,24 +2,30 @@
 // application object, the module loaded beside it, the exports called in the
 // order the command line gives; main returns without unloading unless told to.
 //
-// First argument: the module. "no-application" as the first step makes it a
-// C++ host without an application object of its own. Steps: load,
+// First argument: the module. As the first step, "no-application" makes it a
+// C++ host without an application object of its own, "gui-application" and
+// "core-application" one on QGuiApplication or QCoreApplication. Steps: load,
 // sync=FILE, company=N, report (modeless), libexit, unload, first-line (the
 // report window's chosen line), click (Visualiza on the report window; the
-// error box it shows is closed and its text printed). An export's error is
-// printed as "erro: ..." and the next step runs.
+// error box it shows is closed and its text printed), on-thread (the steps
+// after it run on a second thread, which main waits for), elsewhere-company=N
+// (SetEmpresa from a thread of its own). An export's error is printed as
+// "erro: ..." and the next step runs.
 #include "host/R101Exports.h"
 
 #include <QAbstractButton>
 #include <QApplication>
 #include <QComboBox>
+#include <QCoreApplication>
 #include <QFile>
+#include <QGuiApplication>
 #include <QMessageBox>
 #include <QTimer>
 #include <cstdio>
 #include <dlfcn.h>
 #include <exception>
 #include <memory>
+#include <thread>
 
 namespace {
 
@@ -84,6 +90,17 @@ void runStep(const QString& step, const char* modulePath)
         exported<DBSyncXEProc>("DBSyncXE")(nullptr, nullptr, text.constData());
     } else if (step.startsWith(QStringLiteral("company="))) {
         exported<SetEmpresaProc>("SetEmpresa")(step.mid(8).toDouble());
+    } else if (step.startsWith(QStringLiteral("elsewhere-company="))) {
+        const double company = step.mid(18).toDouble();
+        const auto setCompany = exported<SetEmpresaProc>("SetEmpresa");
+        std::thread elsewhere([&] {
+            try {
+                setCompany(company);
+            } catch (const std::exception& error) {
+                print(QStringLiteral("erro: ") + QString::fromUtf8(error.what()));
+            }
+        });
+        elsewhere.join();
     } else if (step == QStringLiteral("report")) {
         exported<ExRelatorioProc>("Ex_F_RResumoDesclassificacoesRastreabilidade")(nullptr, 0);
     } else if (step == QStringLiteral("libexit")) {
@@ -105,21 +122,29 @@ void runStep(const QString& step, const char* modulePath)
     }
 }
 
-} // namespace
-
-int main(int argc, char** argv)
+// The application object the host makes for itself, as its first step says.
+std::unique_ptr<QCoreApplication> makeApplication(const QByteArray& kind, int& argc, char** argv)
 {
-    if (argc < 2) {
-        std::fprintf(stderr, "usage: qt-host MODULE [no-application] STEP...\n");
-        return 2;
-    }
+    if (kind == "no-application")
+        return nullptr;
+    if (kind == "gui-application")
+        return std::make_unique<QGuiApplication>(argc, argv);
+    if (kind == "core-application")
+        return std::make_unique<QCoreApplication>(argc, argv);
+    return std::make_unique<QApplication>(argc, argv);
+}
+
+// Runs the steps from `first` on; 2 on a usage error.
+int runSteps(int first, int argc, char** argv)
+{
     const char* modulePath = argv[1];
-    const bool withApplication = argc < 3 || QByteArray(argv[2]) != "no-application";
-    int applicationArgc = 1;
-    std::unique_ptr<QApplication> application;
-    if (withApplication)
-        application = std::make_unique<QApplication>(applicationArgc, argv);
-    for (int i = withApplication ? 2 : 3; i < argc; ++i) {
+    for (int i = first; i < argc; ++i) {
+        if (QByteArray(argv[i]) == "on-thread") {
+            int result = 0;
+            std::thread second([&] { result = runSteps(i + 1, argc, argv); });
+            second.join();
+            return result;
+        }
         try {
             runStep(QString::fromLocal8Bit(argv[i]), modulePath);
         } catch (const std::invalid_argument& error) {
@@ -130,4 +155,19 @@ int main(int argc, char** argv)
         }
     }
     return 0;
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    if (argc < 2) {
+        std::fprintf(stderr, "usage: qt-host MODULE [no-application|gui-application|core-application] STEP...\n");
+        return 2;
+    }
+    const QByteArray kind = argc > 2 ? QByteArray(argv[2]) : QByteArray();
+    const bool kindGiven = kind.endsWith("-application");
+    int applicationArgc = 1;
+    const std::unique_ptr<QCoreApplication> application = makeApplication(kind, applicationArgc, argv);
+    return runSteps(kindGiven ? 3 : 2, argc, argv);
 }
