@@ -6,6 +6,7 @@
 #include "db/SystemErrorText.h"
 
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QRandomGenerator>
 #include <cerrno>
@@ -69,19 +70,16 @@ bool identityOf(const QString& path, FileIdentity& identity)
     return known;
 }
 
-QByteArray leadingBytes(const QString& path, qsizetype count, int& error)
+// Whether the existing file is of the kind: its leading bytes, then the
+// kind's closer look (a zip that is a workbook, a CSV of ours).
+bool isOfKind(const QString& path, const OutputKind& kind, QString& failure)
 {
-    const int fd = ::_wopen(wide(path), _O_RDONLY | _O_BINARY | _O_NOINHERIT);
-    if (fd < 0) {
-        error = errno;
-        return {};
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly)) {
+        failure = db::systemErrorText(EACCES);
+        return false;
     }
-    QByteArray bytes(count, '\0');
-    const int got = ::_read(fd, bytes.data(), unsigned(count));
-    error = got < 0 ? errno : 0;
-    ::_close(fd);
-    bytes.truncate(got < 0 ? 0 : got);
-    return bytes;
+    return file.read(kind.signature.size()) == kind.signature && (!kind.isOfKind || kind.isOfKind(file));
 }
 
 QString temporaryNameBeside(const QString& target)
@@ -119,12 +117,9 @@ OutputFile::OutputFile(const QString& path, const OutputKind& kind, const QList<
         if (!existing.isFile())
             throwError(QStringLiteral("não é um arquivo comum"));
         if (existing.size() > 0) {
-            int error = 0;
-            const QByteArray head = leadingBytes(path, kind.signature.size(), error);
-            if (error != 0)
-                throwError(db::systemErrorText(error));
-            if (!head.startsWith(kind.signature))
-                throwError(QStringLiteral("o arquivo existente não é um %1").arg(kind.name));
+            QString failure;
+            if (!isOfKind(path, kind, failure))
+                throwError(failure.isEmpty() ? QStringLiteral("o arquivo existente não é um %1").arg(kind.name) : failure);
         }
         targetPath_ = existing.canonicalFilePath();
     } else {
