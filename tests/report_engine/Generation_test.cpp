@@ -3,6 +3,7 @@
 #include "db/DbError.h"
 #include "report_engine/DisplayFormat.h"
 #include "report_engine/ReportGenerator.h"
+#include "report_engine/Viewer.h"
 
 #include <gtest/gtest.h>
 
@@ -297,4 +298,32 @@ TEST(Generation, PagesKeepTheLinksTheReportNamesWhereTheirComponentsPrint)
     const PreparedPages plain = sample.report.generate();
     ASSERT_EQ(plain.size(), pages.size());
     EXPECT_EQ(plain[0].items.size(), pages[0].items.size());
+}
+
+// The viewer shows page 1 as soon as it is made, and the page looked at while
+// the rest are made stays in view when the generation ends.
+TEST(Generation, TheViewerShowsTheFirstPageBeforeTheRestAreMade)
+{
+    SampleReport sample(95); // more than three pages
+    Viewer viewer;
+    viewer.setReport(&sample.report);
+    QVector<int> shownWhileMaking;
+    QObject::connect(&sample.report, &Report::generationProgress, [&](int pagesDone) {
+        shownWhileMaking.append(viewer.AbsolutePageNo());
+        if (pagesDone == 2)
+            viewer.NextPage();
+    });
+    for (int generation = 1; generation <= 2; ++generation) {
+        SCOPED_TRACE(generation);
+        shownWhileMaking.clear();
+        sample.report.PrintToDevices();
+        const int pages = viewer.pageCount();
+        ASSERT_GE(pages, 3);
+        // Each generation starts again from its first page.
+        QVector<int> expected(pages, 2);
+        expected[0] = expected[1] = 1;
+        EXPECT_EQ(shownWhileMaking, expected);
+        EXPECT_EQ(viewer.AbsolutePageNo(), 2);
+        EXPECT_EQ(viewer.Status(), QStringLiteral("Página 2 de %1").arg(pages));
+    }
 }
