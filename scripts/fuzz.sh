@@ -4,13 +4,13 @@
 # corpus a run grows stays under build/fuzz/corpus. Names after SECONDS run
 # only those targets. A crash stops the script with the input's file named.
 #
-#   scripts/fuzz.sh [SECONDS] [fuzz_connection_text|fuzz_sql_dialect|fuzz_display_format|fuzz_number_text ...]
+#   scripts/fuzz.sh [SECONDS] [fuzz_connection_text|fuzz_sql_dialect|fuzz_display_format|fuzz_number_text|fuzz_page_archive ...]
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 seconds=${1:-60}
 shift || true
 targets=("$@")
-[ ${#targets[@]} -eq 0 ] && targets=(fuzz_connection_text fuzz_sql_dialect fuzz_display_format fuzz_number_text)
+[ ${#targets[@]} -eq 0 ] && targets=(fuzz_connection_text fuzz_sql_dialect fuzz_display_format fuzz_number_text fuzz_page_archive)
 
 "$root/scripts/install-deps.sh" --fuzz
 build="$root/build/fuzz"

@@ -11,10 +11,16 @@
 #include <QRegularExpression>
 #include <QSettings>
 #include <QTemporaryDir>
+#include <QThread>
+#include <csignal>
+#include <cstring>
+#include <fcntl.h>
 #include <filesystem>
 #include <gtest/gtest.h>
 #include <sqlite3.h>
+#include <sys/file.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 using namespace Qt::StringLiterals;
 
@@ -275,6 +281,98 @@ TEST(DemoDb, FoldersItMakesAreTheOwnersOnlyEvenUnderAnOpenUmask)
     EXPECT_EQ(modeOf(out) & 0777, 0700u);
     for (const QString& name : {u"kaldo.db"_s, u"connection.txt"_s, u"r101.conf"_s})
         EXPECT_EQ(modeOf(out + u'/' + name) & 0777, 0600u) << name.toStdString();
+}
+
+QStringList stagingFolders(const QString& out)
+{
+    return QDir(out).entryList({u".r101-demo-db.*"_s}, QDir::Dirs | QDir::Hidden | QDir::NoDotAndDotDot);
+}
+
+// Nothing of a run stays behind but what it placed: a staging folder that a
+// killed run left goes with the next run; one a running generator holds
+// stays; a folder name that would cut the connection text is refused.
+TEST(DemoDb, LeavesNoStagingFolderAndRefusesControlCharacters)
+{
+    const struct {
+        const char* name;
+        QString outName;
+        QStringList abandoned; // staging folders left by killed runs
+        bool live;             // plus one a running generator holds
+        int exitCode;
+        const char* says;
+    } cases[] = {
+        {"a staging folder a killed run left", u"demo"_s, {u".r101-demo-db.a1b2c3"_s}, false, 0, ""},
+        {"one a running generator holds", u"demo"_s, {}, true, 0, ""},
+        {"a line break in --out", u"demo\nSERVER NAME=outro.db"_s, {}, false, 1, "caractere de controle"},
+        {"a tab in --out", u"demo\tx"_s, {}, false, 1, "caractere de controle"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        QTemporaryDir dir;
+        const QString out = dir.filePath(c.outName);
+        QDir().mkpath(dir.filePath(u"demo"_s));
+        for (const QString& name : c.abandoned) {
+            QDir(dir.filePath(u"demo"_s)).mkdir(name);
+            QFile half(dir.filePath(u"demo/"_s + name + u"/kaldo.db"_s));
+            ASSERT_TRUE(half.open(QIODevice::WriteOnly));
+            half.write("SQLite format 3");
+        }
+        int held = -1;
+        if (c.live) {
+            const QString live = dir.filePath(u"demo/.r101-demo-db.live01"_s);
+            QDir().mkdir(live);
+            held = ::open(QFile::encodeName(live).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+            ASSERT_EQ(::flock(held, LOCK_EX | LOCK_NB), 0);
+        }
+        const GeneratorRun run = generate(out, {u"--lots-per-day"_s, u"2"_s, u"--head-per-lot"_s, u"2"_s});
+        EXPECT_EQ(run.exitCode, c.exitCode) << run.errors.toStdString();
+        EXPECT_TRUE(run.errors.contains(QString::fromUtf8(c.says))) << run.errors.toStdString();
+        const QStringList left = stagingFolders(dir.filePath(u"demo"_s));
+        EXPECT_EQ(left, c.live ? QStringList{u".r101-demo-db.live01"_s} : QStringList());
+        if (c.exitCode != 0) {
+            EXPECT_EQ(QDir(dir.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot), QStringList{u"demo"_s});
+        }
+        if (held >= 0)
+            ::close(held);
+    }
+}
+
+// Whether the process catches `signal` yet (its SigCgt mask in /proc).
+bool catches(qint64 pid, int signal)
+{
+    QFile status(u"/proc/%1/status"_s.arg(pid));
+    if (!status.open(QIODevice::ReadOnly))
+        return false;
+    for (const QByteArray& line : status.readAll().split('\n')) {
+        if (line.startsWith("SigCgt:"))
+            return (line.mid(7).trimmed().toULongLong(nullptr, 16) >> (signal - 1)) & 1;
+    }
+    return false;
+}
+
+TEST(DemoDb, AStopSignalMidRunTakesTheStagingFolderWithIt)
+{
+    for (const int stop : {SIGTERM, SIGINT, SIGHUP}) {
+        SCOPED_TRACE(strsignal(stop));
+        QTemporaryDir dir;
+        const QString out = dir.filePath(u"demo"_s);
+        QProcess process;
+        process.setProgram(QStringLiteral(R101_BINARY_DIR "/r101-demo-db"));
+        process.setArguments({u"--out"_s, out, u"--days"_s, u"100"_s, u"--lots-per-day"_s, u"100"_s});
+        process.start();
+        ASSERT_TRUE(process.waitForStarted());
+        // Stopped while the staging folder is there and the handler armed.
+        for (int wait = 0; wait < 30000; ++wait) {
+            if (catches(process.processId(), stop) && !stagingFolders(out).isEmpty())
+                break;
+            QThread::msleep(10);
+        }
+        ASSERT_FALSE(stagingFolders(out).isEmpty()) << "the run ended before it could be stopped";
+        ::kill(pid_t(process.processId()), stop);
+        ASSERT_TRUE(process.waitForFinished(120000));
+        EXPECT_EQ(process.exitStatus(), QProcess::CrashExit);
+        EXPECT_EQ(QDir(out).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot), QStringList());
+    }
 }
 
 } // namespace

@@ -5,6 +5,9 @@
 #include <QFile>
 #include <QProcess>
 #include <QTemporaryDir>
+#include <QThread>
+#include <csignal>
+#include <functional>
 #include <gtest/gtest.h>
 
 namespace {
@@ -31,12 +34,12 @@ protected:
         fixture.grant(12);
     }
 
-    QStringList logOn(const QString& password = FixtureDb::password())
+    QStringList logOn(const QString& password = FixtureDb::password(), const QString& database = {})
     {
         const QString connection =
             test::writeFile(dir.path(), QStringLiteral("connection.txt"),
                             QStringLiteral("SERVER NAME=%1\r\nUSER NAME=%2\r\nPASSWORD=%3\r\nDEFAULT COMPANY=12\r\n")
-                                .arg(fixture.path(), FixtureDb::user(), password)
+                                .arg(database.isEmpty() ? fixture.path() : database, FixtureDb::user(), password)
                                 .toLocal8Bit());
         const QString config = test::writeFile(dir.path(), QStringLiteral("r101.conf"),
                                                "[database]\nrolePassword=" + FixtureDb::rolePassword().toUtf8() + "\n");
@@ -44,7 +47,9 @@ protected:
     }
     QStringList scratch() const { return {QStringLiteral("--database"), fixture.path()}; }
 
-    Outcome run(const QStringList& arguments, const QByteArray& input = {})
+    // `whileRunning` is called once the program has started.
+    Outcome run(const QStringList& arguments, const QByteArray& input = {},
+                const std::function<void(QProcess&)>& whileRunning = {})
     {
         QProcess process;
         QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
@@ -57,6 +62,10 @@ protected:
         process.start(sqlProgram, arguments);
         process.write(input);
         process.closeWriteChannel();
+        if (whileRunning) {
+            EXPECT_TRUE(process.waitForStarted());
+            whileRunning(process);
+        }
         EXPECT_TRUE(process.waitForFinished(120000));
         Outcome outcome;
         outcome.exitCode = process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1;
@@ -216,6 +225,90 @@ TEST_F(SqlProgramTest, UsageErrorsNameTheOption)
     const Outcome help = run({QStringLiteral("--help")});
     EXPECT_EQ(help.exitCode, 0);
     EXPECT_TRUE(help.out.contains(QStringLiteral("--translate")));
+}
+
+const QString endlessCount =
+    QStringLiteral("WITH C (N) AS (SELECT 1 FROM DUAL UNION ALL SELECT N + 1 FROM C) SELECT COUNT(*) FROM C");
+
+// Any text may be given to r101-sql, so each statement is bounded; a bad
+// account row or database file says what is wrong.
+TEST_F(SqlProgramTest, StatementsAreBoundedAndBadDatabasesSaySo)
+{
+    enum class On { Scratch, LogOn, LogOnToAnEmptyFile };
+    struct Case {
+        const char* name;
+        On on;
+        QStringList arguments;
+        const char* setUp; // SQL on the fixture first, or "" (the changes add up: the role's row comes first)
+        const char* messagePart;
+    };
+    const QString padding(200, u'x');
+    const QString emptyFile = test::writeFile(dir.path(), QStringLiteral("vazio.db"), QByteArray());
+    const QStringList selectOne{QStringLiteral("-e"), QStringLiteral("SELECT 1 FROM DUAL")};
+    const Case cases[] = {
+        {"endless count",
+         On::Scratch,
+         {QStringLiteral("--time-limit"), QStringLiteral("1"), QStringLiteral("-e"), endlessCount},
+         "",
+         "limite de tempo de 1 s"},
+        {"endless rows",
+         On::Scratch,
+         {QStringLiteral("--memory-limit"), QStringLiteral("16"), QStringLiteral("-e"),
+          QStringLiteral("WITH C (N) AS (SELECT 1 FROM DUAL UNION ALL SELECT N + 1 FROM C) SELECT N, '%1' P FROM C")
+              .arg(padding)},
+         "",
+         "limite de memória de 16 MiB"},
+        {"the engine's own memory",
+         On::Scratch,
+         {QStringLiteral("--memory-limit"), QStringLiteral("16"), QStringLiteral("-e"),
+          QStringLiteral("SELECT LENGTH(RPAD('x', 50000000, 'y')) N FROM DUAL")},
+         "",
+         "limite de memória de 16 MiB"},
+        {"the role's iteration count of zero", On::LogOn, selectOne, "UPDATE KALDO_DB_ROLE SET ITERATIONS = 0",
+         "tabela de contas KALDO_DB_ROLE"},
+        {"a user's iteration count beyond any setting", On::LogOn, selectOne,
+         "UPDATE KALDO_DB_USER SET ITERATIONS = 2147483647", "tabela de contas KALDO_DB_USER"},
+        {"an empty file as the database", On::LogOnToAnEmptyFile, selectOne, "", "não é um banco de dados da suíte"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        if (*c.setUp)
+            fixture.exec(QString::fromUtf8(c.setUp));
+        const QStringList target = c.on == On::Scratch ? scratch()
+                                   : c.on == On::LogOn ? logOn()
+                                                       : logOn(FixtureDb::password(), emptyFile);
+        const Outcome outcome = run(target + c.arguments);
+        EXPECT_EQ(outcome.exitCode, 1);
+        ASSERT_EQ(outcome.errLines.size(), 1) << outcome.errLines.join(u'\n').toStdString();
+        EXPECT_TRUE(outcome.errLines.first().contains(QString::fromUtf8(c.messagePart)))
+            << outcome.errLines.first().toStdString();
+    }
+}
+
+// Whether the process catches SIGINT yet (its SigCgt mask in /proc).
+bool catchesInterrupt(qint64 pid)
+{
+    QFile status(QStringLiteral("/proc/%1/status").arg(pid));
+    if (!status.open(QIODevice::ReadOnly))
+        return false;
+    for (const QByteArray& line : status.readAll().split('\n')) {
+        if (line.startsWith("SigCgt:"))
+            return (line.mid(7).trimmed().toULongLong(nullptr, 16) >> (SIGINT - 1)) & 1;
+    }
+    return false;
+}
+
+TEST_F(SqlProgramTest, CtrlCStopsTheStatementWithOneLine)
+{
+    const Outcome outcome = run(scratch() + QStringList{QStringLiteral("-e"), endlessCount}, {}, [](QProcess& process) {
+        for (int wait = 0; wait < 6000 && !catchesInterrupt(process.processId()); ++wait)
+            QThread::msleep(10);
+        ::kill(pid_t(process.processId()), SIGINT);
+    });
+    EXPECT_EQ(outcome.exitCode, 1);
+    ASSERT_EQ(outcome.errLines.size(), 1) << outcome.errLines.join(u'\n').toStdString();
+    EXPECT_TRUE(outcome.errLines.first().contains(QStringLiteral("interrompido a pedido (Ctrl+C)")))
+        << outcome.errLines.first().toStdString();
 }
 
 } // namespace

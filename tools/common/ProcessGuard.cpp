@@ -21,3 +21,56 @@ void disableCoreDumps()
 #endif
 }
 #endif
+
+#include <atomic>
+#include <csignal>
+
+namespace {
+
+void (*stopCleanUp)() = nullptr;
+std::atomic<bool> interrupted{false};
+
+void endAsSignalled(int signal)
+{
+    std::signal(signal, SIG_DFL);
+    std::raise(signal);
+}
+
+extern "C" void onStop(int signal)
+{
+    if (stopCleanUp)
+        stopCleanUp();
+    endAsSignalled(signal);
+}
+
+extern "C" void onInterrupt(int signal)
+{
+    if (interrupted.exchange(true))
+        endAsSignalled(signal);
+}
+
+} // namespace
+
+void cleanUpOnStop(void (*cleanUp)())
+{
+    stopCleanUp = cleanUp;
+    std::signal(SIGINT, onStop);
+    std::signal(SIGTERM, onStop);
+#ifdef SIGHUP
+    std::signal(SIGHUP, onStop);
+#endif
+#ifdef SIGXFSZ
+    std::signal(SIGXFSZ, SIG_IGN);
+#endif
+}
+
+void catchInterrupt()
+{
+    interrupted = false;
+    std::signal(SIGINT, onInterrupt);
+}
+
+bool interruptRequested()
+{
+    return interrupted.load();
+}

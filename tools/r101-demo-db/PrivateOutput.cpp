@@ -4,10 +4,14 @@
 
 #include <QDir>
 #include <QFile>
+#include <atomic>
 #include <cerrno>
+#include <climits>
 #include <cstdio>
+#include <cstring>
 #include <fcntl.h>
 #include <stdexcept>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -48,6 +52,34 @@ bool present(const QString& path)
     return ::lstat(encoded(path).constData(), &status) == 0;
 }
 
+const QString stagingPrefix = QStringLiteral(".r101-demo-db.");
+
+// A staging folder of ours that no running generator holds locked is what a
+// killed run left behind.
+void removeAbandonedStaging(const QString& folder)
+{
+    const QStringList candidates = QDir(folder).entryList({stagingPrefix + QStringLiteral("??????")},
+                                                          QDir::Dirs | QDir::Hidden | QDir::NoSymLinks);
+    for (const QString& name : candidates) {
+        const QString path = folder + u'/' + name;
+        struct stat seen {};
+        if (::lstat(encoded(path).constData(), &seen) != 0 || !S_ISDIR(seen.st_mode) || seen.st_uid != ::geteuid())
+            continue;
+        const int fd = ::open(encoded(path).constData(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+        if (fd < 0)
+            continue;
+        if (::flock(fd, LOCK_EX | LOCK_NB) == 0)
+            QDir(path).removeRecursively();
+        ::close(fd);
+    }
+}
+
+// What a stop-signal handler removes: the staging files by full path, the
+// folder last. Filled before the handler is armed (count set last).
+constexpr int maxCleanUpPaths = 32;
+char cleanUpPaths[maxCleanUpPaths][PATH_MAX];
+std::atomic<int> cleanUpCount{0};
+
 } // namespace
 
 PrivateOutput::PrivateOutput(const QString& folder, const QStringList& names, bool replace)
@@ -62,16 +94,56 @@ PrivateOutput::PrivateOutput(const QString& folder, const QStringList& names, bo
                     QStringLiteral("%1 já existe; --force substitui").arg(finalPath(name)).toStdString());
         }
     }
-    QByteArray pattern = encoded(folder_ + QStringLiteral("/.r101-demo-db.XXXXXX"));
+    removeAbandonedStaging(folder_);
+    QByteArray pattern = encoded(folder_ + u'/' + stagingPrefix + QStringLiteral("XXXXXX"));
     if (!::mkdtemp(pattern.data()))
         fail(folder_, errno);
     staging_ = QFile::decodeName(pattern);
+    // Another run's clean-up could only take it in the instant before the
+    // lock; then the lock still holds and the files fail to be made there.
+    lock_ = ::open(pattern.constData(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+    if (lock_ < 0 || ::flock(lock_, LOCK_EX | LOCK_NB) != 0) {
+        const int error = errno;
+        if (lock_ >= 0)
+            ::close(lock_);
+        QDir(staging_).removeRecursively();
+        fail(staging_, error);
+    }
+    armSignalCleanUp(names);
 }
 
 PrivateOutput::~PrivateOutput()
 {
+    cleanUpCount.store(0);
     // What was not placed goes with the staging folder.
     QDir(staging_).removeRecursively();
+    ::close(lock_);
+}
+
+void PrivateOutput::armSignalCleanUp(const QStringList& names)
+{
+    QList<QByteArray> paths;
+    for (const QString& name : names) {
+        for (const char* suffix : {"", "-journal", "-wal", "-shm"})
+            paths.append(encoded(stagingPath(name)) + suffix);
+    }
+    paths.append(encoded(staging_));
+    int count = 0;
+    for (const QByteArray& path : std::as_const(paths)) {
+        if (count == maxCleanUpPaths || path.size() >= PATH_MAX)
+            return; // left to the next run's clean-up
+        std::memcpy(cleanUpPaths[count++], path.constData(), size_t(path.size()) + 1);
+    }
+    cleanUpCount.store(count);
+}
+
+void PrivateOutput::removeStagingOnSignal()
+{
+    const int count = cleanUpCount.load();
+    for (int i = 0; i + 1 < count; ++i)
+        ::unlink(cleanUpPaths[i]);
+    if (count > 0)
+        ::rmdir(cleanUpPaths[count - 1]);
 }
 
 QString PrivateOutput::finalPath(const QString& name) const

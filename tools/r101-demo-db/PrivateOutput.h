@@ -11,6 +11,9 @@
 // its name: never over an existing file unless `replace` is set, and then by
 // rename, so a link planted at the name is replaced, never written through.
 // Errors are std::runtime_error with one line naming the path.
+// The staging folder is locked while the generator runs: one left by a
+// killed run is unlocked and removed by the next run in the same folder, and
+// a stop signal the program catches removes it (removeStagingOnSignal).
 class PrivateOutput {
 public:
     // Refuses at once, before any work, when one of `names` exists already
@@ -28,8 +31,15 @@ public:
     // Moves the staging copy of `name` to its final name.
     void place(const QString& name);
 
+    // For a stop-signal handler: removes the staging folder of the output
+    // being made (its files, SQLite's journals, then the folder). Async-signal-safe.
+    static void removeStagingOnSignal();
+
 private:
+    void armSignalCleanUp(const QStringList& names);
+
     QString folder_;
     QString staging_;
+    int lock_ = -1; // the staging folder, locked while we run
     bool replace_;
 };

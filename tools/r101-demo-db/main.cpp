@@ -53,6 +53,8 @@ int main(int argc, char** argv)
     // The logo is drawn with fonts, which need a GUI application but no screen.
     useHeadlessPlatform();
     disableCoreDumps();
+    // A stopped run leaves no staging folder behind.
+    cleanUpOnStop(&PrivateOutput::removeStagingOnSignal);
     QGuiApplication app(argc, argv);
     QGuiApplication::setApplicationName(QStringLiteral("r101-demo-db"));
 
@@ -79,6 +81,12 @@ int main(int argc, char** argv)
     try {
         if (!parser.isSet(QStringLiteral("out")))
             throw std::runtime_error("--out DIR is required");
+        // The folder's name goes into the connection text, one field a line.
+        for (const QChar c : parser.value(QStringLiteral("out"))) {
+            if (c.category() == QChar::Other_Control)
+                throw std::runtime_error("--out: o nome da pasta não pode ter quebra de linha nem outro caractere "
+                                         "de controle");
+        }
         DemoDatabase::Options options;
         if (parser.isSet(QStringLiteral("seed"))) {
             bool ok = false;

@@ -76,10 +76,15 @@ int run(const ReportOptions& options)
 int main(int argc, char** argv)
 {
     disableCoreDumps();
+#ifndef _WIN32
+    // A stopped run leaves no temporary file beside its outputs.
+    cleanUpOnStop(&report::OutputFile::removeTemporariesOnSignal);
+#endif
     return runProgram("r101-report", [&] {
+        // File names byte for byte, even those that are not UTF-8.
         QStringList arguments;
         for (int i = 0; i < argc; ++i)
-            arguments.append(QString::fromLocal8Bit(argv[i]));
+            arguments.append(report::OutputFile::nameFromArgument(argv[i]));
         const ReportOptions options = ReportOptions::parse(arguments);
         // Only the archive viewer's window needs a display; every other
         // output is a file or a line.

@@ -18,6 +18,14 @@ struct Parser {
                                QStringLiteral("SQL")};
     QCommandLineOption translate{QStringLiteral("translate"),
                                  QStringLiteral("Print the SQLite text of each statement instead of running it.")};
+    QCommandLineOption timeLimit{QStringLiteral("time-limit"),
+                                 QStringLiteral("Stop a statement of the embedded database that runs longer than "
+                                                "this (default 60). Ctrl+C stops it at once."),
+                                 QStringLiteral("SECONDS")};
+    QCommandLineOption memoryLimit{QStringLiteral("memory-limit"),
+                                   QStringLiteral("Stop a statement of the embedded database when the engine's "
+                                                  "memory or its result passes this (default 512)."),
+                                   QStringLiteral("MIB")};
     QCommandLineOption help{{QStringLiteral("h"), QStringLiteral("help")}, QStringLiteral("Show this help.")};
 
     Parser()
@@ -26,9 +34,24 @@ struct Parser {
             "Runs Oracle-dialect SQL the way the report module does and prints the rows: a header line of\n"
             "column names, then one line per row, columns separated by a tab, NULL as \\N. The database is\n"
             "never written."));
-        parser.addOptions({database, execute, translate, help});
+        parser.addOptions({database, execute, translate, timeLimit, memoryLimit, help});
     }
 };
+
+// A whole number from 1 to `most`, or the default when not given.
+int limitOption(const QCommandLineParser& parser, const QCommandLineOption& option, int fallback, int most)
+{
+    if (!parser.isSet(option))
+        return fallback;
+    bool ok = false;
+    const int value = parser.value(option).toInt(&ok);
+    if (!ok || value < 1 || value > most)
+        throw std::invalid_argument(QStringLiteral("--%1 needs a whole number from 1 to %2")
+                                        .arg(option.names().constFirst())
+                                        .arg(most)
+                                        .toStdString());
+    return value;
+}
 
 } // namespace
 
@@ -54,6 +77,8 @@ SqlShellOptions SqlShellOptions::parse(const QStringList& arguments)
         throw std::invalid_argument("--config and --company go with --connection FILE");
     if (p.parser.isSet(p.execute))
         options.statement = p.parser.value(p.execute);
+    options.timeLimitSeconds = limitOption(p.parser, p.timeLimit, options.timeLimitSeconds, 24 * 3600);
+    options.memoryLimitMiB = limitOption(p.parser, p.memoryLimit, options.memoryLimitMiB, 64 * 1024);
     return options;
 }
 

@@ -13,6 +13,8 @@ struct SqlShellOptions {
     QString database;                            // --database FILE
     std::optional<QString> statement;            // -e SQL; else standard input
     bool translate = false;                      // print the SQLite text instead of running
+    int timeLimitSeconds = 60;                   // --time-limit, per statement
+    int memoryLimitMiB = 512;                    // --memory-limit: SQLite's heap and the rows held
 
     // Throws std::invalid_argument with a one-line reason.
     static SqlShellOptions parse(const QStringList& arguments);

@@ -2,6 +2,7 @@
 // database layer: the suite's log-on (user password, role, session set-up) on
 // a connection-data file, or any SQLite file read-only. Rows come out as
 // tab-separated text; nothing is ever written to the database.
+#include "ProcessGuard.h"
 #include "ReportSession.h"
 #include "ResultText.h"
 #include "SqlShellOptions.h"
@@ -12,6 +13,7 @@
 
 #include <QCoreApplication>
 #include <QFile>
+#include <chrono>
 #include <cstdio>
 #include <memory>
 #include <stdexcept>
@@ -81,6 +83,15 @@ public:
             scratch_->open();
             backend_ = scratch_.get();
         }
+        // Any text may be given here: each statement of the embedded engine
+        // is bounded (an Oracle server applies its own profile limits).
+        if (auto* embedded = dynamic_cast<db::SqliteBackend*>(backend_)) {
+            db::StatementLimits limits;
+            limits.time = std::chrono::seconds(options.timeLimitSeconds);
+            limits.memoryBytes = qint64(options.memoryLimitMiB) << 20;
+            limits.stopRequested = &interruptRequested;
+            embedded->setStatementLimits(std::move(limits));
+        }
     }
 
     // The rows of `statement` as text; nothing for a statement without rows.
@@ -109,6 +120,7 @@ int run(const SqlShellOptions& options)
         return 0;
     }
     Target target(options);
+    catchInterrupt();
     bool first = true;
     for (const QString& statement : statements) {
         const QString rows = target.run(statement);

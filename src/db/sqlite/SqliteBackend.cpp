@@ -9,6 +9,7 @@
 
 #include <QAtomicInt>
 #include <QDateTime>
+#include <QFile>
 #include <QFileInfo>
 #include <QSqlDriver>
 #include <QSqlError>
@@ -82,13 +83,31 @@ QString engineError(const QString& path, const QString& cause)
     return QStringLiteral("Banco de dados embutido (SQLite) %1: %2").arg(path, cause);
 }
 
+// A database in WAL mode (header bytes 18 and 19 are 2) whose folder does
+// not let SQLite make the -shm index a reader needs.
+bool isWalInClosedFolder(const QString& path)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return false;
+    const QByteArray header = file.read(20);
+    return header.size() == 20 && header.at(18) == 2 && header.at(19) == 2
+           && !QFileInfo(QFileInfo(path).absolutePath()).isWritable();
+}
+
 // The cause of a failed open or statement as the operator can act on it.
-QString failureCause(sqlite3* handle, const QString& sqliteMessage)
+QString failureCause(sqlite3* handle, const QString& path, const QString& sqliteMessage)
 {
     if (!handle)
         return sqliteMessage;
     const int code = sqlite3_extended_errcode(handle);
     switch (code & 0xff) {
+    case SQLITE_CANTOPEN:
+        if (isWalInClosedFolder(path))
+            return QStringLiteral("está no modo WAL, e a leitura precisa criar ao lado dele o arquivo -shm, mas a "
+                                  "pasta não permite gravar; dê permissão de gravação na pasta ou passe o banco ao "
+                                  "modo de diário comum (journal_mode=DELETE)");
+        return QStringLiteral("não foi possível abrir o arquivo (permissão negada ou arquivo inacessível)");
     case SQLITE_BUSY:
     case SQLITE_LOCKED:
         return QStringLiteral("bloqueado: outro programa está gravando nele; tente de novo em instantes");
@@ -167,6 +186,41 @@ QString oracleMessage(const QString& sqliteMessage)
         return QStringLiteral("ORA-00904: invalid identifier (%1)").arg(sqliteMessage);
     return sqliteMessage;
 }
+
+// The hash's iteration count of an account row, refused when it would
+// hold the log-on for longer than any real setting.
+int storedIterations(const QVariant& value, const QString& table, const QString& account)
+{
+    bool ok = false;
+    const qlonglong iterations = value.toLongLong(&ok);
+    if (!ok || iterations < 1 || iterations > PasswordHash::maxIterations)
+        throw DbError(QStringLiteral("A tabela de contas %1 guarda para %2 um número de iterações do hash fora "
+                                     "do aceito (1 a %3): corrija a conta no banco de dados.")
+                          .arg(table, account)
+                          .arg(PasswordHash::maxIterations));
+    return int(iterations);
+}
+
+QString memoryLimitMessage(qint64 bytes)
+{
+    return QStringLiteral("O comando passou do limite de memória de %1 MiB e foi interrompido.").arg(bytes >> 20);
+}
+
+// A statement's deadline for the lifetime of a scope; none outside it.
+class DeadlineScope {
+public:
+    DeadlineScope(std::chrono::steady_clock::time_point& deadline, std::chrono::milliseconds time) : deadline_(deadline)
+    {
+        if (time.count() > 0)
+            deadline_ = std::chrono::steady_clock::now() + time;
+    }
+    ~DeadlineScope() { deadline_ = std::chrono::steady_clock::time_point::max(); }
+    DeadlineScope(const DeadlineScope&) = delete;
+    DeadlineScope& operator=(const DeadlineScope&) = delete;
+
+private:
+    std::chrono::steady_clock::time_point& deadline_;
+};
 
 // Sets a flag for the lifetime of a scope.
 class FlagScope {
@@ -256,13 +310,46 @@ void SqliteBackend::connectFile()
         FlagScope internal(internal_);
         QSqlQuery probe(database_);
         if (!probe.exec(QStringLiteral("SELECT count(*) FROM sqlite_master")))
-            throw DbError(engineError(path_, failureCause(raw, probe.lastError().databaseText())));
+            throw DbError(engineError(path_, failureCause(raw, path_, probe.lastError().databaseText())));
         if (!probe.exec(QStringLiteral("PRAGMA case_sensitive_like=ON")))
             throw DbError(probe.lastError().databaseText());
+        // An empty file is a valid, empty database: say it is not the suite's.
+        if (logOn_
+            && (!probe.exec(QStringLiteral("SELECT 1 FROM sqlite_master WHERE type = 'table' AND "
+                                           "upper(name) = 'KALDO_DB_USER'"))
+                || !probe.next()))
+            throw DbError(engineError(path_, QStringLiteral("não é um banco de dados da suíte (não tem a tabela de "
+                                                            "contas KALDO_DB_USER)")));
     }
     sqlite3_set_authorizer(raw, &SqliteBackend::authorize, this);
     registerOracleFunctions(raw, &session_);
     handle_ = raw;
+    watchProgress();
+}
+
+void SqliteBackend::setStatementLimits(StatementLimits limits)
+{
+    limits_ = std::move(limits);
+    if (limits_.memoryBytes > 0)
+        sqlite3_hard_heap_limit64(limits_.memoryBytes);
+    watchProgress();
+}
+
+void SqliteBackend::watchProgress()
+{
+    constexpr int instructionsPerCheck = 10000;
+    if (handle_ && (limits_.time.count() > 0 || limits_.stopRequested))
+        sqlite3_progress_handler(handle_, instructionsPerCheck, &SqliteBackend::progress, this);
+}
+
+int SqliteBackend::progress(void* self)
+{
+    auto* backend = static_cast<SqliteBackend*>(self);
+    if (backend->limits_.stopRequested && backend->limits_.stopRequested())
+        backend->stopped_ = Stop::Request;
+    else if (std::chrono::steady_clock::now() > backend->deadline_)
+        backend->stopped_ = Stop::Time;
+    return backend->stopped_ == Stop::None ? 0 : 1;
 }
 
 void SqliteBackend::logIn()
@@ -277,7 +364,7 @@ void SqliteBackend::logIn()
     PasswordHash stored;
     stored.salt = account.value(0).toByteArray();
     stored.hash = account.value(1).toByteArray();
-    stored.iterations = account.value(2).toInt();
+    stored.iterations = storedIterations(account.value(2), QStringLiteral("KALDO_DB_USER"), user);
     if (!stored.matches(password))
         throw DbError(invalidLogon);
 
@@ -474,12 +561,21 @@ ResultSet SqliteBackend::fetch(Prepared& prepared)
     result.columnNames = prepared.columnNames;
     const int columns = int(prepared.columnNames.size());
     denied_ = false;
+    stopped_ = Stop::None;
+    const DeadlineScope deadline(deadline_, limits_.time);
+    qint64 heldBytes = 0; // roughly, of the rows kept
     int status = SQLITE_ROW;
     while ((status = sqlite3_step(handle)) == SQLITE_ROW) {
         Record row(columns);
-        for (int i = 0; i < columns; ++i)
+        for (int i = 0; i < columns; ++i) {
             row[i] = columnValue(handle, i);
+            heldBytes += qint64(sizeof(QVariant)) + 2 * sqlite3_column_bytes(handle, i);
+        }
         result.rows.append(std::move(row));
+        if (limits_.memoryBytes > 0 && heldBytes > limits_.memoryBytes) {
+            sqlite3_reset(handle);
+            throw DbError(memoryLimitMessage(limits_.memoryBytes));
+        }
     }
     // Reset at once: a statement left stepping would hold the file's read lock.
     if (status != SQLITE_DONE) {
@@ -521,7 +617,7 @@ void SqliteBackend::enableRole(const TranslatedStatement& statement)
         PasswordHash hash;
         hash.salt = stored.value(0).toByteArray();
         hash.hash = stored.value(1).toByteArray();
-        hash.iterations = stored.value(2).toInt();
+        hash.iterations = storedIterations(stored.value(2), QStringLiteral("KALDO_DB_ROLE"), role);
         granted = hash.matches(statement.rolePassword);
     }
     if (!granted)
@@ -548,13 +644,20 @@ void SqliteBackend::fail(int status, const QString& sqliteMessage)
         denied_ = false;
         throw DbError(insufficientPrivileges);
     }
+    if (status == SQLITE_INTERRUPT && stopped_ == Stop::Time)
+        throw DbError(QStringLiteral("O comando passou do limite de tempo de %1 s e foi interrompido.")
+                          .arg(double(limits_.time.count()) / 1000.0));
+    if (status == SQLITE_INTERRUPT && stopped_ == Stop::Request)
+        throw DbError(QStringLiteral("O comando foi interrompido a pedido (Ctrl+C)."));
+    if (status == SQLITE_NOMEM && limits_.memoryBytes > 0)
+        throw DbError(memoryLimitMessage(limits_.memoryBytes));
     // A text with a second statement after the first.
     if (status == SQLITE_MISUSE)
         throw DbError(QStringLiteral("ORA-00911: caractere inválido: o texto traz mais de um comando (separados "
                                      "por ';'); execute um de cada vez"));
     const int code = sqlite3_extended_errcode(handle_) & 0xff;
-    if (code == SQLITE_BUSY || code == SQLITE_LOCKED || code == SQLITE_CORRUPT)
-        throw DbError(engineError(path_, failureCause(handle_, sqliteMessage)));
+    if (code == SQLITE_BUSY || code == SQLITE_LOCKED || code == SQLITE_CORRUPT || code == SQLITE_CANTOPEN)
+        throw DbError(engineError(path_, failureCause(handle_, path_, sqliteMessage)));
     throw DbError(oracleMessage(sqliteMessage));
 }
 

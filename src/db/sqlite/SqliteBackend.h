@@ -6,6 +6,8 @@
 #include <QSqlDatabase>
 #include <QSqlError>
 #include <QSqlQuery>
+#include <chrono>
+#include <functional>
 #include <memory>
 #include <unordered_map>
 
@@ -15,6 +17,16 @@ struct sqlite3_stmt;
 namespace db {
 
 struct TranslatedStatement;
+
+// Bounds on each statement, for a program that runs any text it is given
+// (r101-sql): its running time, memory (SQLite's heap, a process-wide limit,
+// and the rows a result holds) and a stop asked from outside (Ctrl+C), each
+// ending the statement with one line. Zero or empty is no bound.
+struct StatementLimits {
+    std::chrono::milliseconds time{0};
+    qint64 memoryBytes = 0;
+    std::function<bool()> stopRequested;
+};
 
 // The embedded suite database: one SQLite file opened read-only, reached
 // with the Oracle statement texts through OracleDialect. It checks the user
@@ -39,7 +51,13 @@ public:
 
     const SessionState& session() const { return session_; }
 
+    void setStatementLimits(StatementLimits limits);
+
 private:
+    enum class Stop { None, Time, Request };
+
+    static int progress(void* self);
+    void watchProgress();
     static int authorize(void* self, int action, const char* arg1, const char* arg2, const char* database,
                          const char* trigger);
 
@@ -76,6 +94,10 @@ private:
     std::unordered_map<const QChar*, std::pair<QString, Prepared*>> byAddress_;
     bool internal_ = false; // our own statements pass the authorizer
     bool denied_ = false;   // the authorizer refused the last statement
+    StatementLimits limits_;
+    // Of the statement being stepped; none for our own internal queries.
+    std::chrono::steady_clock::time_point deadline_ = std::chrono::steady_clock::time_point::max();
+    Stop stopped_ = Stop::None; // why the progress handler ended the statement
 };
 
 } // namespace db
