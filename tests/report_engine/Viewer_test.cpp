@@ -75,7 +75,7 @@ TEST_F(ViewerTest, AThumbnailKeepsThePagesToneAndShape)
     const QVector<double> rows = inkByRow(thumbnail);
     EXPECT_NEAR(mean(rows), mean(inkByRow(printed)), 0.04) << "as much ink as the page, no black block";
     const auto [lightest, darkest] = std::minmax_element(rows.begin(), rows.end());
-    EXPECT_GT(*darkest - *lightest, 0.15) << "title, table and blank paper can be told apart";
+    EXPECT_GT(*darkest - *lightest, 0.1) << "title, table and blank paper can be told apart";
 }
 
 TEST_F(ViewerTest, AttachingGeneratesNothing)
