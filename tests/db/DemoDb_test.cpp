@@ -361,9 +361,16 @@ TEST(DemoDb, AStopSignalMidRunTakesTheStagingFolderWithIt)
         process.setArguments({u"--out"_s, out, u"--days"_s, u"100"_s, u"--lots-per-day"_s, u"100"_s});
         process.start();
         ASSERT_TRUE(process.waitForStarted());
-        // Stopped while the staging folder is there and the handler armed.
+        // Stopped while the staging folder is there and the handler armed: the
+        // handler learns the folder's name once it is made, before the first
+        // file is written into it.
+        const auto stagingHasFiles = [&] {
+            const QStringList folders = stagingFolders(out);
+            return !folders.isEmpty()
+                   && !QDir(out + u'/' + folders.first()).isEmpty(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot);
+        };
         for (int wait = 0; wait < 30000; ++wait) {
-            if (catches(process.processId(), stop) && !stagingFolders(out).isEmpty())
+            if (catches(process.processId(), stop) && stagingHasFiles())
                 break;
             QThread::msleep(10);
         }

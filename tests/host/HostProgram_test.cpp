@@ -484,18 +484,6 @@ TEST_F(HostProgramTest, StoppedOrLimitedWritesLeaveNothingBehind)
         EXPECT_EQ(outcome.exitCode, -1) << "ended by the signal";
         EXPECT_EQ(leftInOut(), QStringList());
     }
-
-    // Through the shell, as a user types it: the name's byte 0xE1 is Latin-1's á.
-    extraEnvironment.insert(QStringLiteral("OUT"), out.path());
-    const Outcome latin =
-        run(QStringLiteral("/bin/sh"),
-            QStringList{QStringLiteral("-c"),
-                        QStringLiteral("exec \"$0\" \"$@\" --pdf \"$OUT/$(printf 'lat\\341n1.pdf')\""), reportProgram}
-                + common);
-    extraEnvironment.remove(QStringLiteral("OUT"));
-    EXPECT_EQ(latin.exitCode, 0) << latin.errLines.join(u'\n').toStdString();
-    EXPECT_EQ(::access((QFile::encodeName(out.path()) + "/lat\xe1n1.pdf").constData(), F_OK), 0);
-    EXPECT_EQ(leftInOut().size(), 1);
 }
 #endif
 

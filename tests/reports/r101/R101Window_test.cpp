@@ -23,6 +23,7 @@
 #include <QStyleOptionComboBox>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTimer>
 #include <QToolButton>
 
 using namespace r101test;
@@ -394,15 +395,22 @@ TEST_F(R101Window, WithoutADocumentsFolderEveryDialogOffersTheHomeFolder)
     quandoModal(
         [&](QWidget* modal) {
             auto* preview = static_cast<forms::TCF_Preview7*>(modal);
-            EXPECT_TRUE(QTest::qWaitFor(
-                [&] { return preview->ppViewer1->pageCount() > 0 && preview->archiveButton->isEnabled(); }));
-            preview->chooseSaveFile = [&](const QString&, const QString& suggested, const QString&) {
-                offered << suggested;
-                return QString();
-            };
-            preview->archiveButton->click();
-            preview->spreadsheetButton->click();
-            preview->close();
+            // The pages are made from the preview's own loop, which may be
+            // what called us: wait from that loop, never inside this call.
+            auto* poll = new QTimer(preview);
+            QObject::connect(poll, &QTimer::timeout, preview, [&offered, preview, poll] {
+                if (preview->ppViewer1->pageCount() == 0 || !preview->archiveButton->isEnabled())
+                    return;
+                poll->stop();
+                preview->chooseSaveFile = [&offered](const QString&, const QString& suggested, const QString&) {
+                    offered << suggested;
+                    return QString();
+                };
+                preview->archiveButton->click();
+                preview->spreadsheetButton->click();
+                preview->close();
+            });
+            poll->start(20);
         },
         [](QWidget* modal) { return qobject_cast<forms::TCF_Preview7*>(modal) != nullptr; });
     QTest::mouseClick(reportWindow.B_Visualiza, Qt::LeftButton);
