@@ -4,10 +4,11 @@
 #
 #   scripts/windows.sh [--oracle-sdk DIR] [--no-tests]
 #
-# Qt for Windows, SQLite and libxlsxwriter are built once from Debian's own
-# sources into a cache outside the work tree ($R101_WINDOWS_CACHE, default
-# /var/cache/r101-windows), keyed by their version and options, so later runs
-# reuse them. The package lands in build/windows/package and build/windows/r101-windows.zip.
+# Qt for Windows, SQLite, libxlsxwriter and Intel's decimal library are built
+# once from Debian's own sources into a cache outside the work tree
+# ($R101_WINDOWS_CACHE, default /var/cache/r101-windows), keyed by their
+# version and options, so later runs reuse them. The package lands in
+# build/windows/package and build/windows/r101-windows.zip.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 cache=${R101_WINDOWS_CACHE:-/var/cache/r101-windows}
@@ -136,6 +137,35 @@ build_xlsxwriter() {
   rm -rf "$work"
 }
 
+# Intel's decimal library (the engine's NUMBER arithmetic), static, from
+# Debian's source with Debian's patches, in the configuration the module
+# links on Linux (libbidgcc000: arguments by value, rounding and flags per call).
+build_decimal() {
+  local prefix=$1
+  [ -f "$prefix/lib/libbidgcc000.a" ] && return 0
+  say "building Intel's decimal library for Windows"
+  fetch_source intelrdfpmath
+  local work=$cache/work/intelrdfpmath patch_name
+  rm -rf "$work" && mkdir -p "$work"
+  cp -r "$(source_tree intelrdfpmath)"/. "$work/"
+  tar -xf "$cache"/src/intelrdfpmath/*.debian.tar.* -C "$work"
+  while read -r patch_name; do
+    patch -d "$work" -p1 -s < "$work/debian/patches/$patch_name"
+  done < "$work/debian/patches/series"
+  # Its makefile knows gcc on Linux only: wnt makes its system header take
+  # the Windows branch (no <sys/signal.h>).
+  make -C "$work/LIBRARY" -j "$jobs" CC=i686-w64-mingw32-gcc-posix AR_CMD="i686-w64-mingw32-ar rv" CPPFLAGS=-Dwnt \
+    CC_NAME_INDEX=3 CC_INDEX=3 _HOST_ARCH=i686 CALL_BY_REF=0 GLOBAL_RND=0 GLOBAL_FLAGS=0 UNCHANGED_BINARY_FLAGS=0 \
+    > "$cache/work/intelrdfpmath.log" 2>&1 || {
+    tail -n 20 "$cache/work/intelrdfpmath.log" >&2
+    exit 1
+  }
+  mkdir -p "$prefix/lib" "$prefix/include"
+  cp "$work/LIBRARY/libbid.a" "$prefix/lib/libbidgcc000.a"
+  cp "$work/LIBRARY/src/bid_conf.h" "$work/LIBRARY/src/bid_functions.h" "$prefix/include/"
+  rm -rf "$work"
+}
+
 # The module and its two programs, cross-built against that Qt.
 build_module() {
   local prefix=$1 build=$2
@@ -223,6 +253,7 @@ mkdir -p "$cache/work" "$prefix"
 build_sqlite "$prefix"
 build_qt "$prefix"
 build_xlsxwriter "$prefix"
+build_decimal "$prefix"
 out=$root/build/windows
 build_module "$prefix" "$out/module"
 check_exports "$out/module/r101.dll"
