@@ -146,7 +146,7 @@ public:
     }
 
 private:
-    const db::TranslatedStatement& translated_;
+    const db::TranslatedStatement translated_;
     sqlite3_stmt* stmt_ = nullptr;
 };
 

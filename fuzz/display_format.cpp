@@ -12,9 +12,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (size < 17)
         return 0;
     static const report::DisplayFormat formats[] = {
-        report::DisplayFormat(QLocale(QLocale::Portuguese, QLocale::Brazil)),
-        report::DisplayFormat(QLocale(QLocale::English, QLocale::UnitedStates)),
-        report::DisplayFormat(QLocale::c()),
+        report::DisplayFormat({QLocale(QLocale::Portuguese, QLocale::Brazil), QStringLiteral("dd/mm/yyyy"), u'/',
+                               u':', u','}),
+        report::DisplayFormat({QLocale(QLocale::English, QLocale::UnitedStates), QStringLiteral("mm/dd/yyyy"), u'/',
+                               u':', u'.'}),
+        report::DisplayFormat({QLocale::c(), QStringLiteral("dd/mm/yyyy"), u'/', u':', u'.'}),
     };
     const report::DisplayFormat& format = formats[data[0] % 3];
     double number = 0;

@@ -10,9 +10,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 {
     const QString text = QString::fromUtf8(reinterpret_cast<const char*>(data), qsizetype(size));
     try {
-        const db::TranslatedStatement& statement = db::OracleDialect::translate(text);
-        // A second call answers from the cache with the same translation.
-        if (&db::OracleDialect::translate(text) != &statement)
+        const db::TranslatedStatement statement = db::OracleDialect::translate(text);
+        // The same text always gives the same translation.
+        if (db::OracleDialect::translate(text).sql != statement.sql)
             __builtin_trap();
     } catch (const db::DbError&) {
     }

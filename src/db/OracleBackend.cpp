@@ -1,7 +1,6 @@
 #include "db/OracleBackend.h"
 
 #include "db/DbError.h"
-#include "db/dialect/SqlTokenizer.h"
 
 #include <QAtomicInt>
 #include <QRegularExpression>
@@ -152,9 +151,9 @@ bool OracleBackend::isOpen() const
     return connection_.isValid() && connection_.isOpen();
 }
 
-ResultSet OracleBackend::select(const QString& oracleSql, const ParamValues& params)
+ResultSet OracleBackend::select(Statement& statement, const ParamValues& params)
 {
-    QSqlQuery query = run(oracleSql, params, true);
+    QSqlQuery query = run(statement, params, true);
     ResultSet result;
     const QSqlRecord record = query.record();
     for (int i = 0; i < record.count(); ++i)
@@ -170,28 +169,26 @@ ResultSet OracleBackend::select(const QString& oracleSql, const ParamValues& par
     return result;
 }
 
-void OracleBackend::execute(const QString& oracleSql, const ParamValues& params)
+void OracleBackend::execute(Statement& statement, const ParamValues& params)
 {
-    run(oracleSql, params, false);
+    run(statement, params, false);
 }
 
-QSqlQuery OracleBackend::run(const QString& oracleSql, const ParamValues& params, bool forRows)
+QSqlQuery OracleBackend::run(const Statement& statement, const ParamValues& params, bool forRows)
 {
     if (!isOpen())
         throw DbError(QStringLiteral("Connection is not open"));
     QSqlQuery query(connection_);
     query.setForwardOnly(forRows);
     query.setNumericalPrecisionPolicy(QSql::LowPrecisionDouble);
-    if (!query.prepare(oracleSql))
+    if (!query.prepare(statement.text()))
         fail(query);
-    for (const SqlToken& token : SqlTokenizer::tokenize(oracleSql)) {
-        if (token.kind != SqlToken::Kind::Parameter)
-            continue;
-        const QString key = token.text.mid(1).toUpper();
-        if (!params.contains(key))
+    for (const Statement::ParameterMark& mark : statement.parameterMarks()) {
+        const auto value = params.constFind(mark.name);
+        if (value == params.cend())
             throw DbError(QStringLiteral("ORA-01008: not all variables bound (parameter '%1' has no value)")
-                              .arg(token.text.mid(1)));
-        query.bindValue(token.text, params.value(key));
+                              .arg(mark.written.mid(1)));
+        query.bindValue(mark.written, *value);
     }
     if (!query.exec())
         fail(query);

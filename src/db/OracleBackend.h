@@ -7,7 +7,7 @@
 namespace db {
 
 // An Oracle server through Qt's OCI driver. Statements go as written, with
-// named binding; numbers follow the main connection's typing rule (see
+// named binding in the order the statement found its parameters once; numbers follow the main connection's typing rule (see
 // OracleBackend.cpp). A server error that ends the session (the line dropped,
 // the session killed) closes the backend, so that the next statement logs on
 // again with the session set-up instead of failing for good.
@@ -24,11 +24,13 @@ public:
     void open() override;
     void close() override;
     bool isOpen() const override;
-    ResultSet select(const QString& oracleSql, const ParamValues& params) override;
-    void execute(const QString& oracleSql, const ParamValues& params) override;
+    using SqlBackend::execute;
+    using SqlBackend::select;
+    ResultSet select(Statement& statement, const ParamValues& params) override;
+    void execute(Statement& statement, const ParamValues& params) override;
 
 private:
-    QSqlQuery run(const QString& oracleSql, const ParamValues& params, bool forRows);
+    QSqlQuery run(const Statement& statement, const ParamValues& params, bool forRows);
     [[noreturn]] void fail(QSqlQuery& query);
 
     QString database_;

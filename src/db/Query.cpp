@@ -2,13 +2,14 @@
 
 #include "db/Connection.h"
 #include "db/DbError.h"
-#include "db/dialect/SqlTokenizer.h"
 
 namespace db {
 
-Query::Query(Connection* connection) : connection_(connection)
+Query::Query(Connection* connection) : connection_(connection), statement_(std::make_unique<Statement>(QString()))
 {
 }
+
+Query::~Query() = default;
 
 void Query::setConnection(Connection* connection)
 {
@@ -58,13 +59,13 @@ void Query::deleteLine(int index)
 
 bool Query::hasParam(const QString& name) const
 {
-    return paramNames_.contains(name.toUpper());
+    return statement_->parameterNames().contains(name.toUpper());
 }
 
 QString Query::checkedParamName(const QString& name) const
 {
     const QString upper = name.toUpper();
-    if (!paramNames_.contains(upper))
+    if (!statement_->parameterNames().contains(upper))
         throw DbError(QStringLiteral("Parameter '%1' not found").arg(name));
     return upper;
 }
@@ -103,9 +104,9 @@ namespace {
 
 // Both engines end a statement text at a zero character, which leaves the
 // rest as a syntax error nobody could read; it comes from a pasted value.
-const QString& withoutNul(const QString& statement)
+Statement& withoutNul(Statement& statement)
 {
-    if (statement.contains(QChar(0)))
+    if (statement.text().contains(QChar(0)))
         throw DbError(QStringLiteral("ORA-00911: caractere inválido: o comando traz um caractere nulo (código 0), "
                                      "talvez de um texto colado no campo de pesquisa; apague-o e tente de novo"));
     return statement;
@@ -116,13 +117,13 @@ const QString& withoutNul(const QString& statement)
 void Query::open()
 {
     close();
-    ResultSet result = requireConnection().backend().select(withoutNul(text_), params_);
+    ResultSet result = requireConnection().backend().select(withoutNul(*statement_), params_);
     load(result.columnNames, std::move(result.rows));
 }
 
 void Query::execute()
 {
-    requireConnection().backend().execute(withoutNul(text_), params_);
+    requireConnection().backend().execute(withoutNul(*statement_), params_);
 }
 
 Connection& Query::requireConnection() const
@@ -136,17 +137,10 @@ void Query::textChanged()
 {
     // A new text keeps the values of the parameters it still names.
     close();
-    text_ = lines_.join('\n');
-    paramNames_.clear();
-    for (const SqlToken& token : SqlTokenizer::tokenize(text_)) {
-        if (token.kind != SqlToken::Kind::Parameter)
-            continue;
-        const QString name = token.text.mid(1).toUpper();
-        if (!paramNames_.contains(name))
-            paramNames_.append(name);
-    }
+    statement_ = std::make_unique<Statement>(lines_.join('\n'));
+    const QStringList& names = statement_->parameterNames();
     for (auto it = params_.begin(); it != params_.end();) {
-        if (paramNames_.contains(it.key()))
+        if (names.contains(it.key()))
             ++it;
         else
             it = params_.erase(it);

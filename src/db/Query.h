@@ -6,6 +6,7 @@
 #include <QDate>
 #include <QDateTime>
 #include <QStringList>
+#include <memory>
 
 namespace db {
 
@@ -18,6 +19,7 @@ class Connection;
 class Query : public Dataset {
 public:
     explicit Query(Connection* connection = nullptr);
+    ~Query() override;
 
     void setConnection(Connection* connection);
     Connection* connection() const { return connection_; }
@@ -32,10 +34,10 @@ public:
     int lineCount() const { return lines_.size(); }
     QString line(int index) const { return lines_.at(index); }
     const QStringList& lines() const { return lines_; }
-    QString text() const { return text_; }
+    QString text() const { return statement_->text(); }
 
     // Parameters found in the current text (upper-case, first appearance order).
-    QStringList paramNames() const { return paramNames_; }
+    QStringList paramNames() const { return statement_->parameterNames(); }
     bool hasParam(const QString& name) const;
     // Unknown names throw DbError naming the parameter.
     void setParamFloat(const QString& name, double value);
@@ -56,8 +58,9 @@ private:
 
     Connection* connection_ = nullptr;
     QStringList lines_;
-    QString text_;           // the lines joined, kept so that each open hands the engine the same string
-    QStringList paramNames_; // found again whenever the text changes
+    // The lines joined, made ready once per text: every run hands the engine
+    // the same statement.
+    std::unique_ptr<Statement> statement_;
     ParamValues params_;
 };
 

@@ -1,7 +1,7 @@
 #include "db/SmallFile.h"
 
 #include "db/DbError.h"
-#include "db/SystemErrorText.h"
+#include "report_engine/SystemErrorText.h"
 
 #include <QFile>
 #include <cerrno>
@@ -58,12 +58,12 @@ QByteArray SmallFile::read(const QString& path, const QString& what, qint64 limi
 
     const Descriptor file(openForReading(path));
     if (file.get() < 0)
-        throw fail(systemErrorText(errno));
+        throw fail(report::systemErrorText(errno));
     struct stat status {};
     if (::fstat(file.get(), &status) != 0)
-        throw fail(systemErrorText(errno));
+        throw fail(report::systemErrorText(errno));
     if (S_ISDIR(status.st_mode))
-        throw fail(systemErrorText(EISDIR));
+        throw fail(report::systemErrorText(EISDIR));
     if (!S_ISREG(status.st_mode))
         throw fail(QStringLiteral("não é um arquivo comum"));
     const QString tooBig = QStringLiteral("maior que %1 KiB").arg(limit / 1024);
@@ -78,7 +78,7 @@ QByteArray SmallFile::read(const QString& path, const QString& what, qint64 limi
         if (got < 0 && errno == EINTR)
             continue;
         if (got < 0)
-            throw fail(systemErrorText(errno));
+            throw fail(report::systemErrorText(errno));
         if (got == 0)
             break;
         size += got;

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "db/Dataset.h"
+#include "db/Statement.h"
 
 #include <QHash>
 #include <QString>
@@ -18,7 +19,8 @@ struct ResultSet {
 };
 
 // One database engine behind a Connection. Statement texts are always the
-// Oracle texts the callers wrote; each backend makes them run.
+// Oracle texts the callers wrote; each backend makes them run, keeping what it
+// made of a statement in the statement itself.
 class SqlBackend {
 public:
     virtual ~SqlBackend() = default;
@@ -26,9 +28,21 @@ public:
     virtual void close() = 0;
     virtual bool isOpen() const = 0;
     // Runs a select and returns every row, typed by the connection's typing rule.
-    virtual ResultSet select(const QString& oracleSql, const ParamValues& params) = 0;
+    virtual ResultSet select(Statement& statement, const ParamValues& params) = 0;
     // Runs a statement or a PL/SQL block.
-    virtual void execute(const QString& oracleSql, const ParamValues& params) = 0;
+    virtual void execute(Statement& statement, const ParamValues& params) = 0;
+
+    // A text run once, such as a line typed at a prompt.
+    ResultSet select(const QString& oracleSql, const ParamValues& params)
+    {
+        Statement statement(oracleSql);
+        return select(statement, params);
+    }
+    void execute(const QString& oracleSql, const ParamValues& params)
+    {
+        Statement statement(oracleSql);
+        execute(statement, params);
+    }
 };
 
 } // namespace db

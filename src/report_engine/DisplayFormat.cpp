@@ -1,6 +1,5 @@
 #include "report_engine/DisplayFormat.h"
 
-#include "session/LocaleFormats.h"
 
 #include <QDate>
 #include <QStringList>
@@ -157,18 +156,8 @@ QString applyPattern(const NumberPattern& pattern, const Digits& digits, bool mi
 
 } // namespace
 
-DisplayFormat::DisplayFormat(QLocale locale) : locale_(std::move(locale))
+DisplayFormat::DisplayFormat(TextFormats formats) : formats_(std::move(formats))
 {
-}
-
-QChar DisplayFormat::dateSeparator() const
-{
-    return session::LocaleFormats::dateSeparator(locale_);
-}
-
-QChar DisplayFormat::timeSeparator() const
-{
-    return session::LocaleFormats::timeSeparator(locale_);
 }
 
 QString DisplayFormat::format(const QVariant& value, const QString& format) const
@@ -218,9 +207,9 @@ QString DisplayFormat::formatNumber(double value, const QString& format) const
             pattern = NumberPattern(sections.at(2));
         else if (ownNegativeSection)
             pattern = NumberPattern(sections.at(0));
-        return applyPattern(pattern, Digits(0.0, pattern.maxDecimals), false, locale_);
+        return applyPattern(pattern, Digits(0.0, pattern.maxDecimals), false, formats_.locale);
     }
-    return applyPattern(pattern, digits, negative && !ownNegativeSection, locale_);
+    return applyPattern(pattern, digits, negative && !ownNegativeSection, formats_.locale);
 }
 
 QString DisplayFormat::formatDateTime(const QDateTime& value, const QString& format) const
@@ -254,11 +243,11 @@ QString DisplayFormat::formatDateTime(const QDateTime& value, const QString& for
             else if (run == 2)
                 text += two(date.day());
             else if (run == 3)
-                text += locale_.dayName(date.dayOfWeek(), QLocale::ShortFormat);
+                text += formats_.locale.dayName(date.dayOfWeek(), QLocale::ShortFormat);
             else if (run == 4)
-                text += locale_.dayName(date.dayOfWeek(), QLocale::LongFormat);
+                text += formats_.locale.dayName(date.dayOfWeek(), QLocale::LongFormat);
             else
-                text += formatDateTime(value, session::LocaleFormats::shortDateFormat());
+                text += formatDateTime(value, formats_.shortDateFormat);
         } else if (lower == QLatin1Char('m')) {
             run = qMin(run, 4);
             if (lastWasHour && run <= 2)
@@ -268,7 +257,7 @@ QString DisplayFormat::formatDateTime(const QDateTime& value, const QString& for
             else if (run == 2)
                 text += two(date.month());
             else
-                text += locale_.monthName(date.month(), run == 3 ? QLocale::ShortFormat : QLocale::LongFormat);
+                text += formats_.locale.monthName(date.month(), run == 3 ? QLocale::ShortFormat : QLocale::LongFormat);
         } else if (lower == QLatin1Char('y')) {
             text += run <= 2 ? two(date.year() % 100) : QString::number(date.year());
         } else if (lower == QLatin1Char('h')) {
@@ -286,9 +275,9 @@ QString DisplayFormat::formatDateTime(const QDateTime& value, const QString& for
             text += run == 1 ? QString::number(time.msec())
                              : QStringLiteral("%1").arg(time.msec(), 3, 10, QLatin1Char('0'));
         } else if (c == QLatin1Char('/')) {
-            text.append(QString(run, dateSeparator()));
+            text.append(QString(run, formats_.dateSeparator));
         } else if (c == QLatin1Char(':')) {
-            text.append(QString(run, timeSeparator()));
+            text.append(QString(run, formats_.timeSeparator));
         } else {
             text.append(format.mid(i, run));
         }
@@ -306,7 +295,7 @@ QString DisplayFormat::defaultText(const QVariant& value) const
 {
     if (!value.isValid() || value.isNull())
         return QString();
-    const QString shortDate = session::LocaleFormats::shortDateFormat();
+    const QString& shortDate = formats_.shortDateFormat;
     switch (value.typeId()) {
     case QMetaType::QDateTime: {
         const QDateTime dateTime = value.toDateTime();
@@ -320,7 +309,7 @@ QString DisplayFormat::defaultText(const QVariant& value) const
     case QMetaType::Double:
     case QMetaType::Float: {
         QString text = QString::number(value.toDouble(), 'g', 15);
-        text.replace(QLatin1Char('.'), session::LocaleFormats::decimalSeparator(locale_));
+        text.replace(QLatin1Char('.'), formats_.decimalSeparator);
         return text;
     }
     default:

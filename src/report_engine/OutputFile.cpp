@@ -1,6 +1,6 @@
 #include "report_engine/OutputFile.h"
 
-#include "db/SystemErrorText.h"
+#include "report_engine/SystemErrorText.h"
 
 #include <QRandomGenerator>
 #include <algorithm>
@@ -170,14 +170,14 @@ OutputFile::OutputFile(const QString& path, const OutputKind& kind, const QList<
     struct stat existing {};
     const bool exists = ::stat(native.constData(), &existing) == 0;
     if (!exists && errno != ENOENT)
-        throwError(db::systemErrorText(errno));
+        throwError(report::systemErrorText(errno));
     if (exists) {
         for (const ProtectedFile& file : protectedFiles) {
             if (!file.path.isEmpty() && sameFile(existing, file.path))
                 throwError(QStringLiteral("é %1").arg(file.role));
         }
         if (S_ISDIR(existing.st_mode))
-            throwError(db::systemErrorText(EISDIR));
+            throwError(report::systemErrorText(EISDIR));
         if (S_ISCHR(existing.st_mode) || S_ISFIFO(existing.st_mode)) {
             openThrough(path, S_ISFIFO(existing.st_mode));
             return;
@@ -188,14 +188,14 @@ OutputFile::OutputFile(const QString& path, const OutputKind& kind, const QList<
             // Without blocking, should a FIFO have been swapped in.
             const int fd = ::open(native.constData(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
             if (fd < 0)
-                throwError(db::systemErrorText(errno));
+                throwError(report::systemErrorText(errno));
             if (!isOfKind(fd, kind))
                 throwError(QStringLiteral("o arquivo existente não é um %1").arg(kind.name));
         }
         // A link is followed: the file it names is the one replaced.
         char* resolved = ::realpath(native.constData(), nullptr);
         if (!resolved)
-            throwError(db::systemErrorText(errno));
+            throwError(report::systemErrorText(errno));
         targetPath_ = nameFromArgument(resolved);
         std::free(resolved);
     } else {
@@ -205,7 +205,7 @@ OutputFile::OutputFile(const QString& path, const OutputKind& kind, const QList<
     if (exists) {
         // The replacement keeps the old file's mode (and owner, where allowed).
         if (::fchmod(fd_, existing.st_mode & 0777) != 0)
-            throwError(db::systemErrorText(errno));
+            throwError(report::systemErrorText(errno));
         // Only root may give the file back to another owner; otherwise it is ours.
         if (existing.st_uid != ::geteuid() && ::fchown(fd_, existing.st_uid, existing.st_gid) != 0)
             errno = 0;
@@ -220,10 +220,10 @@ void OutputFile::openThrough(const QString& path, bool isFifo)
     if (fd_ < 0 && isFifo && errno == ENXIO)
         throwError(QStringLiteral("é um FIFO sem nenhum programa lendo dele"));
     if (fd_ < 0)
-        throwError(db::systemErrorText(errno));
+        throwError(report::systemErrorText(errno));
     const int flags = ::fcntl(fd_, F_GETFL);
     if (flags < 0 || ::fcntl(fd_, F_SETFL, flags & ~O_NONBLOCK) != 0)
-        throwError(db::systemErrorText(errno));
+        throwError(report::systemErrorText(errno));
     QIODevice::open(QIODevice::WriteOnly);
 }
 
@@ -232,7 +232,7 @@ void OutputFile::createTemporary()
     const QByteArray target = nativeName(targetPath_);
     const auto [folder, fileName] = splitPath(target);
     if (fileName.isEmpty())
-        throwError(db::systemErrorText(EISDIR));
+        throwError(report::systemErrorText(EISDIR));
     const QByteArray stem = temporaryStem(folder, fileName);
     removeAbandonedTemporaries(folder, stem);
     const QByteArray prefix = (target.contains('/') ? folder + '/' : QByteArray()) + '.' + stem + '.';
@@ -249,7 +249,7 @@ void OutputFile::createTemporary()
         if (fd_ < 0 && (errno != EEXIST || attempt == 10)) {
             const int error = errno;
             tempPath_.clear();
-            throwError(db::systemErrorText(error));
+            throwError(report::systemErrorText(error));
         }
         if (fd_ < 0)
             continue;
@@ -263,7 +263,7 @@ void OutputFile::createTemporary()
             fd_ = -1;
             if (attempt == 10) {
                 tempPath_.clear();
-                throwError(db::systemErrorText(EEXIST));
+                throwError(report::systemErrorText(EEXIST));
             }
         }
     }
@@ -278,7 +278,7 @@ OutputFile::~OutputFile()
 
 void OutputFile::fail(const QString& cause)
 {
-    throwError(errno_ != 0 ? db::systemErrorText(errno_) : cause);
+    throwError(errno_ != 0 ? report::systemErrorText(errno_) : cause);
 }
 
 void OutputFile::commit()
@@ -286,20 +286,20 @@ void OutputFile::commit()
     if (committed_)
         return;
     if (errno_ != 0)
-        throwError(db::systemErrorText(errno_));
+        throwError(report::systemErrorText(errno_));
     if (!tempPath_.isEmpty() && ::fsync(fd_) != 0)
-        throwError(db::systemErrorText(errno));
+        throwError(report::systemErrorText(errno));
     if (!tempPath_.isEmpty()) {
         // Renamed while still open and locked: no clean-up takes it meanwhile.
         if (::rename(nativeName(tempPath_).constData(), nativeName(targetPath_).constData()) != 0)
-            throwError(db::systemErrorText(errno));
+            throwError(report::systemErrorText(errno));
         disarmTemporary(slot_);
         tempPath_.clear();
     }
     const int fd = fd_;
     fd_ = -1;
     if (::close(fd) != 0 && errno != EINTR)
-        throwError(db::systemErrorText(errno));
+        throwError(report::systemErrorText(errno));
     if (!targetPath_.isEmpty()) {
         // The new name itself reaches the disk with the folder.
         const int folder =

@@ -3,7 +3,7 @@
 // and a replacing rename that goes through to the disk.
 #include "report_engine/OutputFile.h"
 
-#include "db/SystemErrorText.h"
+#include "report_engine/SystemErrorText.h"
 
 #include <QDir>
 #include <QFile>
@@ -30,21 +30,21 @@ QString lastErrorText()
     switch (GetLastError()) {
     case ERROR_DISK_FULL:
     case ERROR_HANDLE_DISK_FULL:
-        return db::systemErrorText(ENOSPC);
+        return report::systemErrorText(ENOSPC);
     case ERROR_ACCESS_DENIED:
-        return db::systemErrorText(EACCES);
+        return report::systemErrorText(EACCES);
     case ERROR_WRITE_PROTECT:
-        return db::systemErrorText(EROFS);
+        return report::systemErrorText(EROFS);
     case ERROR_FILE_NOT_FOUND:
     case ERROR_PATH_NOT_FOUND:
-        return db::systemErrorText(ENOENT);
+        return report::systemErrorText(ENOENT);
     case ERROR_FILENAME_EXCED_RANGE:
-        return db::systemErrorText(ENAMETOOLONG);
+        return report::systemErrorText(ENAMETOOLONG);
     case ERROR_SHARING_VIOLATION:
     case ERROR_LOCK_VIOLATION:
-        return db::systemErrorText(EBUSY);
+        return report::systemErrorText(EBUSY);
     default:
-        return db::systemErrorText(EIO);
+        return report::systemErrorText(EIO);
     }
 }
 
@@ -76,7 +76,7 @@ bool isOfKind(const QString& path, const OutputKind& kind, QString& failure)
 {
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly)) {
-        failure = db::systemErrorText(EACCES);
+        failure = report::systemErrorText(EACCES);
         return false;
     }
     return file.read(kind.signature.size()) == kind.signature && (!kind.isOfKind || kind.isOfKind(file));
@@ -113,7 +113,7 @@ OutputFile::OutputFile(const QString& path, const OutputKind& kind, const QList<
                 throwError(QStringLiteral("é %1").arg(file.role));
         }
         if (existing.isDir())
-            throwError(db::systemErrorText(EISDIR));
+            throwError(report::systemErrorText(EISDIR));
         if (!existing.isFile())
             throwError(QStringLiteral("não é um arquivo comum"));
         if (existing.size() > 0) {
@@ -134,7 +134,7 @@ OutputFile::OutputFile(const QString& path, const OutputKind& kind, const QList<
         if (fd_ < 0 && (errno != EEXIST || attempt == 10)) {
             const int error = errno;
             tempPath_.clear();
-            throwError(db::systemErrorText(error));
+            throwError(report::systemErrorText(error));
         }
     }
     // Like the dot-files of POSIX systems, the temporary file stays out of sight.
@@ -150,7 +150,7 @@ OutputFile::~OutputFile()
 
 void OutputFile::fail(const QString& cause)
 {
-    throwError(errno_ != 0 ? db::systemErrorText(errno_) : cause);
+    throwError(errno_ != 0 ? report::systemErrorText(errno_) : cause);
 }
 
 void OutputFile::commit()
@@ -158,13 +158,13 @@ void OutputFile::commit()
     if (committed_)
         return;
     if (errno_ != 0)
-        throwError(db::systemErrorText(errno_));
+        throwError(report::systemErrorText(errno_));
     if (::_commit(fd_) != 0)
-        throwError(db::systemErrorText(errno));
+        throwError(report::systemErrorText(errno));
     const int fd = fd_;
     fd_ = -1;
     if (::_close(fd) != 0)
-        throwError(db::systemErrorText(errno));
+        throwError(report::systemErrorText(errno));
     const QString from = QDir::toNativeSeparators(tempPath_);
     SetFileAttributesW(wide(from), FILE_ATTRIBUTE_NORMAL);
     if (!MoveFileExW(wide(from), wide(QDir::toNativeSeparators(targetPath_)),

@@ -1,24 +1,21 @@
 #include "report_engine/Pipeline.h"
 
-#include "db/DataSource.h"
-#include "db/Dataset.h"
+#include "report_engine/RecordSource.h"
 
 namespace report {
 
-Pipeline::Pipeline(db::DataSource* dataSource) : dataSource_(dataSource)
+Pipeline::Pipeline(RecordSource* source) : source_(source)
 {
 }
 
-db::Dataset* Pipeline::dataset() const
+int Pipeline::recordCount() const
 {
-    db::Dataset* dataset = dataSource_ ? dataSource_->dataset() : nullptr;
-    return dataset && dataset->active() ? dataset : nullptr;
+    return source_ ? source_->recordCount() : 0;
 }
 
 bool Pipeline::hasRecords() const
 {
-    const db::Dataset* data = dataset();
-    return data && !data->isEmpty();
+    return recordCount() > 0;
 }
 
 void Pipeline::first()
@@ -27,7 +24,7 @@ void Pipeline::first()
     lastRow_ = -1;
     if (!hasRecords())
         return;
-    dataset()->first();
+    source_->first();
     lastRow_ = 0;
 }
 
@@ -38,23 +35,20 @@ void Pipeline::next()
     ++row_;
     if (eof())
         return;
-    dataset()->next();
+    source_->next();
     lastRow_ = row_;
 }
 
 bool Pipeline::eof() const
 {
-    const db::Dataset* data = dataset();
-    return !data || row_ >= data->recordCount();
+    return row_ >= recordCount();
 }
 
 QVariant Pipeline::value(const QString& fieldName) const
 {
-    db::Dataset* data = dataset();
-    if (!data || lastRow_ < 0 || lastRow_ >= data->recordCount())
+    if (lastRow_ < 0 || lastRow_ >= recordCount())
         return QVariant();
-    const int index = data->fieldByName(fieldName).index();
-    return data->records().value(lastRow_, index);
+    return source_->value(lastRow_, fieldName);
 }
 
 } // namespace report

@@ -4,9 +4,9 @@
 #include "report_engine/OutputFile.h"
 #include "report_engine/PreparedPage.h"
 #include "report_engine/PrinterDevice.h"
+#include "report_engine/TextFormats.h"
 #include "report_engine/Units.h"
 
-#include <QLocale>
 #include <QMarginsF>
 #include <QObject>
 #include <QPageLayout>
@@ -49,8 +49,12 @@ public:
 
     Unit units() const { return units_; }
     void setUnits(Unit units) { units_ = units; }
-    QLocale locale() const { return locale_; }
-    void setLocale(const QLocale& locale) { locale_ = locale; }
+    // How values print; whoever sets the report up gives them, before each
+    // generation at the latest (the start event may).
+    const TextFormats& formats() const { return formats_; }
+    void setFormats(TextFormats formats) { formats_ = std::move(formats); }
+    QLocale locale() const { return formats_.locale; }
+    void setLocale(const QLocale& locale) { formats_.locale = locale; } // the separators stay
     QString documentName() const { return documentName_; }
     void setDocumentName(const QString& name) { documentName_ = name; }
 
@@ -132,7 +136,7 @@ private:
     QPageLayout::Orientation orientation_ = QPageLayout::Portrait;
     QMarginsF marginsMm_{6.35, 6.35, 6.35, 6.35};
     Unit units_ = Unit::Inches;
-    QLocale locale_;
+    TextFormats formats_;
     QString documentName_ = QStringLiteral("Report");
     std::map<BandType, std::unique_ptr<Band>> bands_;
     Pipeline* pipeline_ = nullptr;

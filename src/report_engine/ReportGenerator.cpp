@@ -69,7 +69,6 @@ public:
         : report_(report)
         , out_(out)
         , progress_(progress)
-        , format_(report.locale())
     {
         context_.generatedAt = std::move(generatedAt);
         context_.format = &format_;
@@ -78,6 +77,7 @@ public:
     void run()
     {
         report_.fireBeforePrint();
+        format_ = DisplayFormat(report_.formats()); // as the start event left them
         for (DBCalc* calc : calcsOf(report_))
             calc->reset();
         Pipeline* pipeline = report_.dataPipeline();

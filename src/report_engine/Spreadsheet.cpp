@@ -1,6 +1,6 @@
 #include "report_engine/Spreadsheet.h"
 
-#include "db/SystemErrorText.h"
+#include "report_engine/SystemErrorText.h"
 
 #include <QDir>
 #include <QFile>
@@ -100,7 +100,7 @@ public:
         if (error == LXW_NO_ERROR)
             return {};
         if (systemError != 0)
-            return db::systemErrorText(systemError);
+            return report::systemErrorText(systemError);
         return QString::fromUtf8(lxw_strerror(error));
     }
 

@@ -7,7 +7,7 @@ namespace report {
 SubReport::SubReport(Band& band, QString name) : Component(band, std::move(name)), child_(std::make_unique<Report>())
 {
     child_->setUnits(band.report().units());
-    child_->setLocale(band.report().locale());
+    child_->setFormats(band.report().formats());
 }
 
 SubReport::~SubReport() = default;

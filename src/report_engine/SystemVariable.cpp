@@ -1,15 +1,14 @@
 #include "report_engine/SystemVariable.h"
 
 #include "report_engine/DisplayFormat.h"
-#include "session/LocaleFormats.h"
 
 namespace report {
 
 QString SystemVariable::text(const PrepareContext& context) const
 {
     const DisplayFormat& format = *context.format;
-    // Dates without a format of their own use the module's short date format.
-    const QString shortDate = session::LocaleFormats::shortDateFormat();
+    // Dates without a format of their own use the report's short date format.
+    const QString& shortDate = format.formats().shortDateFormat;
     switch (varType_) {
     case VarType::vtPageNo:
         return format.formatNumber(context.pageNo, displayFormat_.isEmpty() ? QStringLiteral("0") : displayFormat_);

@@ -99,4 +99,9 @@ QString LocaleFormats::formatDate(const QDate& date, const QLocale& locale)
     return locale.toString(date, qtPattern);
 }
 
+report::TextFormats LocaleFormats::reportFormats(const QLocale& locale)
+{
+    return {locale, modulePattern(), dateSeparator(locale), timeSeparator(locale), decimalSeparator(locale)};
+}
+
 } // namespace session

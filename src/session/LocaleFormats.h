@@ -1,5 +1,7 @@
 #pragma once
 
+#include "report_engine/TextFormats.h"
+
 #include <QChar>
 #include <QDate>
 #include <QLocale>
@@ -34,6 +36,9 @@ public:
 
     // A date in the short date format, with the locale's separator.
     static QString formatDate(const QDate& date, const QLocale& locale = QLocale());
+
+    // What the module's reports print with in `locale`.
+    static report::TextFormats reportFormats(const QLocale& locale);
 };
 
 } // namespace session

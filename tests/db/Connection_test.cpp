@@ -5,14 +5,30 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QSqlDatabase>
 #include <QTemporaryDir>
+#include <memory>
 
 using db::Connection;
 using db::DbError;
 using db::Query;
 using test::errorOf;
 using test::FixtureDb;
+
+namespace {
+
+// How many of this process's open files are `path`: a closed connection
+// leaves none of its own.
+int openHandlesOn(const QString& path)
+{
+    const QString file = QFileInfo(path).canonicalFilePath();
+    const QDir descriptors(QStringLiteral("/proc/self/fd"));
+    int count = 0;
+    for (const QString& fd : descriptors.entryList(QDir::AllEntries | QDir::System | QDir::NoDotAndDotDot))
+        count += QFileInfo(QFile::symLinkTarget(descriptors.filePath(fd))).canonicalFilePath() == file ? 1 : 0;
+    return count;
+}
+
+} // namespace
 
 TEST(ConnectionParams, NamesIgnoreCaseAndEmptyValueRemoves)
 {
@@ -91,10 +107,21 @@ TEST(ConnectionEngine, CorruptFileFailsAtOpen)
     EXPECT_TRUE(message.contains(path)) << message.toStdString();
     EXPECT_TRUE(message.contains(QStringLiteral("não é um banco de dados SQLite"))) << message.toStdString();
     EXPECT_FALSE(connection.isOpen());
-    EXPECT_TRUE(QSqlDatabase::connectionNames().isEmpty());
+    EXPECT_EQ(openHandlesOn(path), 0);
 }
 
-using ConnectionSession = test::SessionFixture;
+// The fixture's own writer keeps the file open beside the connection.
+class ConnectionSession : public test::SessionFixture {
+protected:
+    void SetUp() override
+    {
+        test::SessionFixture::SetUp();
+        writerHandles = openHandlesOn(db.path());
+    }
+    int connectionHandles() const { return openHandlesOn(db.path()) - writerHandles; }
+
+    int writerHandles = 0;
+};
 
 TEST_F(ConnectionSession, LoginSetsUpTheSession)
 {
@@ -124,7 +151,7 @@ TEST_F(ConnectionSession, BadLoginsAllReadTheSame)
         EXPECT_EQ(errorOf([&] { connection.open(); }), expected) << c.user << "/" << c.password;
         EXPECT_FALSE(connection.isOpen());
     }
-    EXPECT_TRUE(QSqlDatabase::connectionNames().isEmpty());
+    EXPECT_EQ(connectionHandles(), 0);
 }
 
 TEST_F(ConnectionSession, HandlersRunAroundTheConnect)
@@ -148,7 +175,7 @@ TEST_F(ConnectionSession, AfterConnectErrorClosesTheConnection)
     EXPECT_EQ(message, QStringLiteral("ORA-01979: missing or invalid password for role 'KALDO_USER'"));
     EXPECT_FALSE(message.contains(QStringLiteral("errada")));
     EXPECT_FALSE(connection.isOpen());
-    EXPECT_TRUE(QSqlDatabase::connectionNames().isEmpty());
+    EXPECT_EQ(connectionHandles(), 0);
 }
 
 TEST_F(ConnectionSession, SettingAParameterClosesAnOpenConnection)
@@ -157,7 +184,7 @@ TEST_F(ConnectionSession, SettingAParameterClosesAnOpenConnection)
     ASSERT_TRUE(connection.isOpen());
     connection.setParam(QStringLiteral("DEFAULT COMPANY"), QStringLiteral("5"));
     EXPECT_FALSE(connection.isOpen());
-    EXPECT_TRUE(QSqlDatabase::connectionNames().isEmpty());
+    EXPECT_EQ(connectionHandles(), 0);
     connection.open();
     EXPECT_TRUE(connection.isOpen());
 }
@@ -199,11 +226,40 @@ TEST_F(ConnectionSession, ConnectionsAreIndependent)
     second.copyParamsFrom(connection);
     connection.open();
     second.open();
-    EXPECT_EQ(QSqlDatabase::connectionNames().size(), 2);
+    EXPECT_EQ(connectionHandles(), 2);
     second.close();
     EXPECT_TRUE(connection.isOpen());
     Query dual(&connection);
     dual.setSqlText(QStringLiteral("SELECT DUMMY FROM DUAL"));
     dual.open();
     EXPECT_EQ(dual.fieldByName(QStringLiteral("dummy")).asString(), QStringLiteral("X"));
+}
+
+TEST_F(ConnectionSession, ClosingReleasesTheFileWhileItsQueriesLive)
+{
+    Query dual(&connection);
+    dual.setSqlText(QStringLiteral("SELECT DUMMY FROM DUAL"));
+    dual.open();
+    EXPECT_EQ(connectionHandles(), 1);
+    connection.close();
+    EXPECT_EQ(connectionHandles(), 0) << "the query's prepared statement holds the file";
+    // Made ready again on the next opening.
+    dual.open();
+    EXPECT_EQ(dual.fieldByName(QStringLiteral("DUMMY")).asString(), QStringLiteral("X"));
+    EXPECT_EQ(connectionHandles(), 1);
+}
+
+TEST_F(ConnectionSession, AQueryOutlivesItsConnection)
+{
+    auto second = std::make_unique<Connection>(QStringLiteral("second"));
+    second->copyParamsFrom(connection);
+    Query dual(second.get());
+    dual.setSqlText(QStringLiteral("SELECT DUMMY FROM DUAL"));
+    dual.open();
+    second.reset(); // the statement prepared on it goes with it
+    EXPECT_EQ(connectionHandles(), 0);
+    EXPECT_EQ(dual.fieldByName(QStringLiteral("DUMMY")).asString(), QStringLiteral("X"));
+    dual.setConnection(&connection);
+    dual.open();
+    EXPECT_EQ(dual.recordCount(), 1);
 }

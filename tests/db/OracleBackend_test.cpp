@@ -285,4 +285,28 @@ TEST(OracleDriverName, ProductionTalksThroughQociAndARecordingServerOnlyWhileItL
     EXPECT_EQ(db::OracleBackend::driverName(), QStringLiteral("QOCI"));
 }
 
+TEST_F(OracleBackendTest, EachRunBindsItsValuesWhereTheTextNamesThem)
+{
+    const QString text = QStringLiteral("SELECT X FROM T WHERE A = :sigla AND B = :Lote AND C = :SIGLA");
+    server.answer(text, {{OracleColumn::number(QStringLiteral("X"))}, {}});
+    Query query(&connection);
+    query.setSqlText(text);
+    for (const double lote : {1.0, 2.0}) {
+        query.setParamString(QStringLiteral("SIGLA"), QStringLiteral("UE"));
+        query.setParamFloat(QStringLiteral("lote"), lote);
+        query.open();
+    }
+    const QList<DriverEvent> runs = server.executions();
+    ASSERT_EQ(runs.size(), 2);
+    for (int i = 0; i < runs.size(); ++i) {
+        SCOPED_TRACE(i);
+        ASSERT_EQ(runs.at(i).binds.size(), 3);
+        EXPECT_EQ(runs.at(i).binds.at(0).placeholder, QStringLiteral(":sigla"));
+        EXPECT_EQ(runs.at(i).binds.at(1).placeholder, QStringLiteral(":Lote"));
+        EXPECT_EQ(runs.at(i).binds.at(1).value.toDouble(), i + 1.0);
+        EXPECT_EQ(runs.at(i).binds.at(2).placeholder, QStringLiteral(":SIGLA"));
+        EXPECT_EQ(runs.at(i).binds.at(2).value.toString(), QStringLiteral("UE"));
+    }
+}
+
 } // namespace

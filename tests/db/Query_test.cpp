@@ -2,11 +2,23 @@
 
 #include "db/DbError.h"
 
-#include <QSqlDatabase>
+#include "db/Statement.h"
 
 using db::DbError;
 using db::Query;
 using test::errorOf;
+
+TEST(Statement, ItsParametersOnceEachInOrderAndEveryMarkAsWritten)
+{
+    const db::Statement statement(
+        QStringLiteral("SELECT :b, ':x' s /* :y */ FROM T -- :z\nWHERE A = :Arg AND B = :B"));
+    EXPECT_EQ(statement.parameterNames(), QStringList({"B", "ARG"}));
+    QStringList marks;
+    for (const db::Statement::ParameterMark& mark : statement.parameterMarks())
+        marks << mark.written + u'=' + mark.name;
+    EXPECT_EQ(marks, QStringList({":b=B", ":Arg=ARG", ":B=B"}));
+    EXPECT_EQ(statement.formOf(0), nullptr);
+}
 
 TEST(QueryLines, EditingTheLineList)
 {
@@ -163,7 +175,7 @@ TEST_F(QueryOnSuite, ClosingTheConnectionKeepsFetchedRows)
     query.setSqlText(QStringLiteral("SELECT CODIGO_EMPRESA FROM KALDO_FIS.EMPRESA ORDER BY 1"));
     query.open();
     connection.close();
-    EXPECT_TRUE(QSqlDatabase::connectionNames().isEmpty());
+    EXPECT_FALSE(connection.isOpen());
     EXPECT_EQ(query.recordCount(), 3);
     query.next();
     EXPECT_EQ(query.field(0).asInteger(), 2);

@@ -144,7 +144,7 @@ void StatementsTest::addHistory(int record, const QString& banda, const QString&
                                                            {"MOTIVO_DESCLASSIFICACAO", motivo}});
 }
 
-void StatementsTest::openSession(double empresa)
+void StatementsTest::openSession(double company)
 {
     fixture_.fillParams(connection_);
     connection_.open();
@@ -154,7 +154,7 @@ void StatementsTest::openSession(double empresa)
     session.setSqlText(session::sql::setNlsParameters());
     session.execute();
     session.setSqlText(session::sql::setEmpresa());
-    session.setParamFloat(QStringLiteral("empresa"), empresa);
+    session.setParamFloat(QStringLiteral("empresa"), company);
     session.execute();
 }
 

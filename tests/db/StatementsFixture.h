@@ -61,7 +61,7 @@ protected:
                     const QVariant& motivo = 1);
 
     // Opens the session as the module does: role, language settings, company.
-    void openSession(double empresa = 1);
+    void openSession(double company = 1);
 
     std::unique_ptr<db::Query> query(const QStringList& sql);
     // Opens a statement taking :DATA_ABATE and :ID_LINHA_PRODUCAO.

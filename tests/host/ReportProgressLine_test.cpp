@@ -1,5 +1,7 @@
 // r101-report's progress line: rewritten in place on a terminal, wiped at the
 // end, and nothing at all when its error output is not a terminal.
+#include "TerminalProgress.h"
+#include "report_engine/RequestProgress.h"
 #include "support/DemoDatabase.h"
 
 #include <QFile>
@@ -16,8 +18,6 @@
 #include <termios.h>
 #include <unistd.h>
 #include <vector>
-
-#ifdef R101_DEMO_DB_PATH
 
 namespace {
 
@@ -42,6 +42,101 @@ QByteArray readAll(int fd)
             return bytes;
     }
 }
+
+// A pseudo-terminal in raw mode: the bytes as written, no line discipline in between.
+struct Pty {
+    Pty()
+    {
+        termios raw{};
+        cfmakeraw(&raw);
+        opened = openpty(&master, &slave, nullptr, &raw, nullptr) == 0;
+    }
+    ~Pty()
+    {
+        if (master >= 0)
+            close(master);
+        if (slave >= 0)
+            close(slave);
+    }
+    int master = -1;
+    int slave = -1;
+    bool opened = false;
+};
+
+const QByteArray wipe("\r\033[K");
+
+QString lotText(int lot)
+{
+    return QStringLiteral("Calculando lote %1 de 250…").arg(lot);
+}
+
+QString pageText(int page)
+{
+    return QStringLiteral("Gerando página %1…").arg(page);
+}
+
+// The line as the program's sink writes it for one request, on a clock the
+// test moves: which steps show follows from the clock alone, not from the
+// machine's speed.
+TEST(TerminalProgressLine, OneLineIsRewrittenInPlaceAtMostEveryIntervalAndWipedAtTheEnd)
+{
+    Pty pty;
+    ASSERT_TRUE(pty.opened) << strerror(errno);
+    std::FILE* out = fdopen(pty.slave, "w");
+    ASSERT_NE(out, nullptr) << strerror(errno);
+    pty.slave = -1; // the stream owns it now
+    {
+        TerminalProgress terminal(out);
+        ASSERT_TRUE(terminal.onTerminal());
+        qint64 now = 0;
+        report::RequestProgress progress(&terminal, [&now] { return now; });
+        report::RequestScope request(progress);
+        for (int lot = 1; lot <= 250; ++lot) {
+            now += 20;
+            progress.countingLot(lot, 250);
+        }
+        for (int page = 1; page <= 9; ++page) {
+            now += 40;
+            progress.generatingPage(page);
+        }
+    }
+    std::fclose(out); // the terminal's only writer is gone: its reader sees the end
+    const QByteArray written = readAll(pty.master);
+
+    // Quiet for the first 500 ms (lot 25), then at most one showing per 100 ms:
+    // every fifth lot, every third page; no line ever ended, a bare wipe last.
+    static_assert(report::RequestProgress::quietMs == 500 && report::RequestProgress::intervalMs == 100);
+    QByteArray expected;
+    for (int lot = 25; lot <= 250; lot += 5)
+        expected += wipe + lotText(lot).toLocal8Bit();
+    for (int page = 3; page <= 9; page += 3)
+        expected += wipe + pageText(page).toLocal8Bit();
+    expected += wipe;
+    EXPECT_EQ(written, expected);
+}
+
+TEST(TerminalProgressLine, AShortRequestWritesNothing)
+{
+    Pty pty;
+    ASSERT_TRUE(pty.opened) << strerror(errno);
+    std::FILE* out = fdopen(pty.slave, "w");
+    ASSERT_NE(out, nullptr) << strerror(errno);
+    pty.slave = -1;
+    {
+        TerminalProgress terminal(out);
+        qint64 now = 0;
+        report::RequestProgress progress(&terminal, [&now] { return now; });
+        report::RequestScope request(progress);
+        for (int lot = 1; lot <= 24; ++lot) {
+            now += 20;
+            progress.countingLot(lot, 24);
+        }
+    }
+    std::fclose(out);
+    EXPECT_TRUE(readAll(pty.master).isEmpty());
+}
+
+#ifdef R101_DEMO_DB_PATH
 
 class ReportProgressLineTest : public ::testing::Test {
 protected:
@@ -130,31 +225,28 @@ protected:
     QTemporaryDir out;
 };
 
-TEST_F(ReportProgressLineTest, OnATerminalOneLineIsRewrittenInPlaceAndWipedAtTheEnd)
+// The program's own run: how many steps show depends on the machine's speed
+// (a fast run may show none), what any of them looks like does not.
+TEST_F(ReportProgressLineTest, OnATerminalOnlyWipedInPlaceLinesAreWritten)
 {
-    int master = -1;
-    int slave = -1;
-    termios raw{};
-    cfmakeraw(&raw); // the bytes as written, no line discipline in between
-    ASSERT_EQ(openpty(&master, &slave, nullptr, &raw, nullptr), 0) << strerror(errno);
-    const Finished run = runWithErrorOutputOn(slave, master);
+    Pty pty;
+    ASSERT_TRUE(pty.opened) << strerror(errno);
+    const Finished run = runWithErrorOutputOn(pty.slave, pty.master);
+    pty.slave = -1;
+    pty.master = -1; // both closed by the run
     ASSERT_EQ(run.exitCode, 0) << run.err.toStdString();
     EXPECT_TRUE(QFile::exists(pdf()));
+    if (run.err.isEmpty())
+        return;
 
-    // Every showing goes back to the start of the line and clears it; no line
-    // is ever ended, and the last thing written is a bare wipe.
-    const QByteArray wipe("\r\033[K");
     ASSERT_TRUE(run.err.startsWith(wipe)) << run.err.toStdString();
     EXPECT_FALSE(run.err.contains('\n'));
     EXPECT_TRUE(run.err.endsWith(wipe));
     const QStringList shown = QString::fromUtf8(run.err.mid(wipe.size())).split(QString::fromUtf8(wipe));
-    ASSERT_GE(shown.size(), 2);
     EXPECT_TRUE(shown.last().isEmpty());
-
     static const QRegularExpression counting(QStringLiteral("^Calculando lote (\\d+) de 250…$"));
     static const QRegularExpression paging(QStringLiteral("^Gerando página (\\d+)…$"));
     int lastLot = 0;
-    int countings = 0;
     bool paged = false;
     for (qsizetype i = 0; i + 1 < shown.size(); ++i) {
         const QString& line = shown.at(i);
@@ -164,13 +256,11 @@ TEST_F(ReportProgressLineTest, OnATerminalOneLineIsRewrittenInPlaceAndWipedAtThe
             EXPECT_GT(lot.captured(1).toInt(), lastLot) << line.toStdString();
             EXPECT_LE(lot.captured(1).toInt(), 250) << line.toStdString();
             lastLot = lot.captured(1).toInt();
-            ++countings;
         } else {
             EXPECT_TRUE(paging.match(line).hasMatch()) << line.toStdString();
             paged = true;
         }
     }
-    EXPECT_GE(countings, 1);
 }
 
 TEST_F(ReportProgressLineTest, ThroughAPipeNothingIsWritten)
@@ -183,6 +273,6 @@ TEST_F(ReportProgressLineTest, ThroughAPipeNothingIsWritten)
     EXPECT_TRUE(QFile::exists(pdf()));
 }
 
-} // namespace
-
 #endif
+
+} // namespace

@@ -3,14 +3,16 @@
 #include <gtest/gtest.h>
 
 using report::DisplayFormat;
+using report::TextFormats;
 
 namespace {
 
-const QLocale brazil(QLocale::Portuguese, QLocale::Brazil);
-const QLocale usa(QLocale::English, QLocale::UnitedStates);
+// As the module's session gives them for these locales.
+const TextFormats brazil{QLocale(QLocale::Portuguese, QLocale::Brazil), QStringLiteral("dd/mm/yyyy"), u'/', u':', u','};
+const TextFormats usa{QLocale(QLocale::English, QLocale::UnitedStates), QStringLiteral("dd/mm/yyyy"), u'/', u':', u'.'};
 
 struct Case {
-    const QLocale* locale;
+    const TextFormats* formats;
     QVariant value;
     const char* format;
     const char* expected;
@@ -18,7 +20,7 @@ struct Case {
 
 void PrintTo(const Case& c, std::ostream* os)
 {
-    *os << c.locale->name().toStdString() << " " << c.value.toString().toStdString() << " \"" << c.format << "\" -> \""
+    *os << c.formats->locale.name().toStdString() << " " << c.value.toString().toStdString() << " \"" << c.format << "\" -> \""
         << c.expected << "\"";
 }
 
@@ -27,7 +29,7 @@ class DisplayFormatCases : public ::testing::TestWithParam<Case> {};
 TEST_P(DisplayFormatCases, FormatsLikeTheDesign)
 {
     const Case& c = GetParam();
-    EXPECT_EQ(DisplayFormat(*c.locale).format(c.value, QString::fromUtf8(c.format)), QString::fromUtf8(c.expected));
+    EXPECT_EQ(DisplayFormat(*c.formats).format(c.value, QString::fromUtf8(c.format)), QString::fromUtf8(c.expected));
 }
 
 const QDateTime slaughter(QDate(2026, 3, 9), QTime(7, 5, 3));
@@ -73,11 +75,15 @@ INSTANTIATE_TEST_SUITE_P(Defaults, DisplayFormatCases,
                                            Case{&brazil, QDateTime(QDate(2026, 3, 9), QTime(0, 0)), "", "09/03/2026"},
                                            Case{&brazil, slaughter, "", "09/03/2026 07:05:03"}));
 
-TEST(DisplayFormat, DateSeparatorComesFromTheLocale)
+TEST(DisplayFormat, SeparatorsAndTheShortDateAreTheOnesGiven)
 {
-    const DisplayFormat german(QLocale(QLocale::German, QLocale::Germany));
-    EXPECT_EQ(german.dateSeparator(), QLatin1Char('.'));
-    EXPECT_EQ(german.formatDateTime(slaughter, QStringLiteral("dd/mm/yyyy")), QStringLiteral("09.03.2026"));
+    const TextFormats german{QLocale(QLocale::German, QLocale::Germany), QStringLiteral("yyyy/mm/dd"), u'.', u'-', u','};
+    const DisplayFormat format(german);
+    EXPECT_EQ(format.formatDateTime(slaughter, QStringLiteral("dd/mm/yyyy hh:nn")), QStringLiteral("09.03.2026 07-05"));
+    EXPECT_EQ(format.format(QVariant(slaughter.date()), QString()), QStringLiteral("2026.03.09"));
+    EXPECT_EQ(format.format(slaughter, QStringLiteral("ddddd")), QStringLiteral("2026.03.09"));
+    EXPECT_EQ(format.format(12.5, QString()), QStringLiteral("12,5"));
+    EXPECT_EQ(format.formatDateTime(slaughter, QStringLiteral("dddd mmmm")), QStringLiteral("Montag März"));
 }
 
 } // namespace

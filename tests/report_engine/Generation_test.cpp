@@ -88,7 +88,7 @@ TEST(Generation, SumsAddTheRecordsTraversedAndSkipNulls)
     for (int n = 1; n <= 31; ++n)
         expected += SampleReport::column1(n).toDouble();
     EXPECT_DOUBLE_EQ(sample.total->sum(), expected);
-    const QString printed = DisplayFormat(sample.report.locale()).formatNumber(expected, "#,0.0;-#,0.0");
+    const QString printed = DisplayFormat(sample.report.formats()).formatNumber(expected, "#,0.0;-#,0.0");
     EXPECT_NE(findText(sample.report.pages()[1], printed), nullptr);
     // a second generation starts the sum again
     sample.report.generate();

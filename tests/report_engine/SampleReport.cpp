@@ -52,7 +52,8 @@ SampleReport::SampleReport(int lotCount, int legendCount)
 {
     lots.open();
     report.setPageSize(QPageSize(QPageSize::A4), QPageLayout::Landscape);
-    report.setLocale(QLocale(QLocale::Portuguese, QLocale::Brazil));
+    report.setFormats(
+        {QLocale(QLocale::Portuguese, QLocale::Brazil), QStringLiteral("dd/mm/yyyy"), u'/', u':', u','});
     report.setDataPipeline(&lotPipeline);
     report.setBeforePrint([this] { ++reportStarts; });
 

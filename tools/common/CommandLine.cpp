@@ -1,7 +1,7 @@
 #include "CommandLine.h"
 
 #include "db/SmallFile.h"
-#include "db/SystemErrorText.h"
+#include "report_engine/SystemErrorText.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -131,7 +131,7 @@ void printText(const QString& text)
     if (std::fwrite(bytes.constData(), 1, size_t(bytes.size()), stdout) != size_t(bytes.size())
         || std::fputc('\n', stdout) == EOF || std::fflush(stdout) != 0) {
         throw std::runtime_error(
-            QStringLiteral("não foi possível escrever a saída: %1").arg(db::systemErrorText(errno)).toStdString());
+            QStringLiteral("não foi possível escrever a saída: %1").arg(report::systemErrorText(errno)).toStdString());
     }
 }
 

@@ -1,6 +1,6 @@
 #include "PrivateOutput.h"
 
-#include "db/SystemErrorText.h"
+#include "report_engine/SystemErrorText.h"
 
 #include <QDir>
 #include <QFile>
@@ -25,7 +25,7 @@ QByteArray encoded(const QString& path)
 [[noreturn]] void fail(const QString& path, int error)
 {
     throw std::runtime_error(
-        QStringLiteral("não foi possível gravar %1: %2").arg(path, db::systemErrorText(error)).toStdString());
+        QStringLiteral("não foi possível gravar %1: %2").arg(path, report::systemErrorText(error)).toStdString());
 }
 
 // Every missing folder on the way is made 0700; mkdir's mode can only lose

@@ -12,18 +12,11 @@
 #include "db/dialect/OracleTokenRewrite.h"
 #include "db/dialect/SqlTokenizer.h"
 
-#include <deque>
-#include <unordered_map>
-
 namespace db {
 
 namespace {
 
 using Kind = SqlToken::Kind;
-
-// Run-time texts (lookup searches) make the set of statements open-ended:
-// the oldest entries go first once the cache is full.
-constexpr std::size_t cacheCapacity = 512;
 
 // Last step, the one print of the tree: ":name" -> "?", quoted names ->
 // `name`. SQLite would read a double-quoted name that matches no column as a
@@ -79,27 +72,9 @@ TranslatedStatement translateText(const QString& oracleSql)
 
 } // namespace
 
-const TranslatedStatement& OracleDialect::translate(const QString& oracleSql)
+TranslatedStatement OracleDialect::translate(const QString& oracleSql)
 {
-    static std::unordered_map<QString, TranslatedStatement> cache;
-    static std::deque<QString> insertionOrder;
-    // A statement carrying the role password is not kept beyond the next one like it.
-    static TranslatedStatement lastRoleStatement;
-
-    const auto found = cache.find(oracleSql);
-    if (found != cache.end())
-        return found->second;
-    TranslatedStatement translated = translateText(oracleSql);
-    if (translated.kind == TranslatedStatement::Kind::SetRole) {
-        lastRoleStatement = std::move(translated);
-        return lastRoleStatement;
-    }
-    if (cache.size() >= cacheCapacity) {
-        cache.erase(insertionOrder.front());
-        insertionOrder.pop_front();
-    }
-    insertionOrder.push_back(oracleSql);
-    return cache.emplace(oracleSql, std::move(translated)).first->second;
+    return translateText(oracleSql);
 }
 
 } // namespace db

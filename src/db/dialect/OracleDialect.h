@@ -24,12 +24,13 @@ struct TranslatedStatement {
 };
 
 // Rewrites Oracle statement texts, on tokens, into SQLite texts that give
-// Oracle's results with the functions of SqliteOracleFunctions. Results are
-// cached per statement text. A construct it cannot translate throws DbError
-// naming it; a half-rewritten statement is never returned.
+// Oracle's results with the functions of SqliteOracleFunctions. Nothing is
+// kept here: the caller holds the result as long as it needs it. A construct
+// it cannot translate throws DbError naming it; a half-rewritten statement is
+// never returned.
 class OracleDialect {
 public:
-    static const TranslatedStatement& translate(const QString& oracleSql);
+    static TranslatedStatement translate(const QString& oracleSql);
 };
 
 } // namespace db

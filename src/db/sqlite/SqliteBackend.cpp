@@ -3,17 +3,14 @@
 #include "db/DbError.h"
 #include "db/PasswordHash.h"
 #include "db/SecretWipe.h"
+#include "db/Statement.h"
 #include "db/dialect/OracleDialect.h"
 #include "db/sqlite/OracleDateText.h"
 #include "db/sqlite/SqliteOracleFunctions.h"
 
-#include <QAtomicInt>
 #include <QDateTime>
 #include <QFile>
 #include <QFileInfo>
-#include <QSqlDriver>
-#include <QSqlError>
-#include <QSqlRecord>
 #include <algorithm>
 #include <limits>
 #include <sqlite3.h>
@@ -27,14 +24,6 @@ const QString invalidLogon = QStringLiteral("ORA-01017: invalid username/passwor
 const QString insufficientPrivileges = QStringLiteral("ORA-01031: insufficient privileges");
 const QString dateTimeFormat = QStringLiteral("yyyy-MM-dd HH:mm:ss");
 constexpr int busyTimeoutMs = 5000;
-// Lookup dialogs build many one-off texts: the cache is emptied when it grows past this.
-constexpr size_t maxCachedStatements = 256;
-
-QString uniqueConnectionName()
-{
-    static QAtomicInt counter;
-    return QStringLiteral("r101.sqlite.%1").arg(counter.fetchAndAddRelaxed(1));
-}
 
 bool isAccountTable(const QString& table)
 {
@@ -236,6 +225,35 @@ private:
 
 } // namespace
 
+// Lives in its statement; the backend finalizes it at close, so a closed
+// connection leaves no statement holding the file.
+struct SqliteBackend::Prepared : Statement::EngineForm {
+    struct Parameter {
+        QString name;           // upper case
+        QVector<int> positions; // of its "?", from 1
+    };
+
+    explicit Prepared(SqliteBackend& backend) : owner(&backend) { owner->prepared_.push_back(this); }
+    Prepared(const Prepared&) = delete;
+    Prepared& operator=(const Prepared&) = delete;
+    ~Prepared() override
+    {
+        if (owner)
+            std::erase(owner->prepared_, this);
+        finalize();
+    }
+    void finalize()
+    {
+        sqlite3_finalize(std::exchange(handle, nullptr));
+        owner = nullptr;
+    }
+
+    SqliteBackend* owner;
+    sqlite3_stmt* handle = nullptr;
+    QVector<Parameter> parameters;
+    QStringList columnNames;
+};
+
 SqliteBackend::SqliteBackend(QString path, QString user, QString password)
     : path_(std::move(path))
     , user_(std::move(user))
@@ -281,20 +299,19 @@ void SqliteBackend::connectFile()
     if (!file.isFile())
         throw DbError(engineError(path_, QStringLiteral("não é um arquivo comum")));
 
-    connectionName_ = uniqueConnectionName();
-    database_ = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), connectionName_);
-    if (!database_.isValid())
-        throw DbError(QStringLiteral("The SQLite driver QSQLITE is not available"));
-    database_.setDatabaseName(path_);
-    database_.setConnectOptions(QStringLiteral("QSQLITE_OPEN_READONLY;QSQLITE_BUSY_TIMEOUT=%1").arg(busyTimeoutMs));
-    database_.setNumericalPrecisionPolicy(QSql::LowPrecisionDouble);
-    if (!database_.open())
-        throw DbError(engineError(path_, database_.lastError().databaseText()));
-
-    const QVariant handle = database_.driver()->handle();
-    if (qstrcmp(handle.typeName(), "sqlite3*") != 0 || !*static_cast<sqlite3* const*>(handle.constData()))
-        throw DbError(engineError(path_, QStringLiteral("não pôde ser aberto")));
-    sqlite3* raw = *static_cast<sqlite3* const*>(handle.constData());
+#ifdef _WIN32
+    const QByteArray fileName = path_.toUtf8();
+#else
+    const QByteArray fileName = QFile::encodeName(path_); // byte for byte, as the file system has it
+#endif
+    sqlite3* raw = nullptr;
+    const int opened = sqlite3_open_v2(fileName.constData(), &raw, SQLITE_OPEN_READONLY, nullptr);
+    // Closed with the backend from here on, also when the checks below fail.
+    handle_ = raw;
+    if (opened != SQLITE_OK)
+        throw DbError(engineError(path_, raw ? failureCause(raw, path_, QString::fromUtf8(sqlite3_errmsg(raw)))
+                                             : QStringLiteral("não pôde ser aberto")));
+    sqlite3_busy_timeout(raw, busyTimeoutMs);
 
     // Nothing outside the suite's own statements: no extension loading, no
     // pointer from fts3_tokenizer, no writing to the schema or to pages
@@ -306,24 +323,21 @@ void SqliteBackend::connectFile()
 
     // SQLite reads the header lazily: probe now so a file that is not a
     // database fails here and not on the first statement.
-    {
-        FlagScope internal(internal_);
-        QSqlQuery probe(database_);
-        if (!probe.exec(QStringLiteral("SELECT count(*) FROM sqlite_master")))
-            throw DbError(engineError(path_, failureCause(raw, path_, probe.lastError().databaseText())));
-        if (!probe.exec(QStringLiteral("PRAGMA case_sensitive_like=ON")))
-            throw DbError(probe.lastError().databaseText());
-        // An empty file is a valid, empty database: say it is not the suite's.
-        if (logOn_
-            && (!probe.exec(QStringLiteral("SELECT 1 FROM sqlite_master WHERE type = 'table' AND "
-                                           "upper(name) = 'KALDO_DB_USER'"))
-                || !probe.next()))
-            throw DbError(engineError(path_, QStringLiteral("não é um banco de dados da suíte (não tem a tabela de "
-                                                            "contas KALDO_DB_USER)")));
+    try {
+        internalRows("SELECT count(*) FROM sqlite_master");
+    } catch (const DbError& error) {
+        throw DbError(engineError(path_, failureCause(raw, path_, error.message())));
     }
+    internalRows("PRAGMA case_sensitive_like=ON");
+    // An empty file is a valid, empty database: say it is not the suite's.
+    if (logOn_
+        && internalRows("SELECT 1 FROM sqlite_master WHERE type = 'table' AND upper(name) = 'KALDO_DB_USER'")
+               .isEmpty())
+        throw DbError(engineError(path_, QStringLiteral("não é um banco de dados da suíte (não tem a tabela de "
+                                                        "contas KALDO_DB_USER)")));
     sqlite3_set_authorizer(raw, &SqliteBackend::authorize, this);
     registerOracleFunctions(raw, &session_);
-    handle_ = raw;
+    opening_ = Statement::newOpeningId();
     watchProgress();
 }
 
@@ -357,108 +371,76 @@ void SqliteBackend::logIn()
     QString password = std::exchange(password_, QString());
     const WipedAtExit wiped(password);
     const QString user = user_.toUpper();
-    QSqlQuery account =
-        internalQuery(QStringLiteral("SELECT SALT, HASH, ITERATIONS FROM KALDO_DB_USER WHERE USER_NAME = ?"), {user});
-    if (user.isEmpty() || password.isEmpty() || !account.next())
+    const QList<QVariantList> account =
+        internalRows("SELECT SALT, HASH, ITERATIONS FROM KALDO_DB_USER WHERE USER_NAME = ?", {user});
+    if (user.isEmpty() || password.isEmpty() || account.isEmpty())
         throw DbError(invalidLogon);
     PasswordHash stored;
-    stored.salt = account.value(0).toByteArray();
-    stored.hash = account.value(1).toByteArray();
-    stored.iterations = storedIterations(account.value(2), QStringLiteral("KALDO_DB_USER"), user);
+    stored.salt = account.first().at(0).toByteArray();
+    stored.hash = account.first().at(1).toByteArray();
+    stored.iterations = storedIterations(account.first().at(2), QStringLiteral("KALDO_DB_USER"), user);
     if (!stored.matches(password))
         throw DbError(invalidLogon);
 
     session_ = SessionState();
     session_.user = user;
-    QSqlQuery grants =
-        internalQuery(QStringLiteral("SELECT CODIGO_EMPRESA FROM KALDO_EMPRESA_GRANT WHERE USER_NAME = ?"), {user});
-    while (grants.next())
-        session_.permittedCompanies.insert(grants.value(0).toLongLong());
+    for (const QVariantList& grant :
+         internalRows("SELECT CODIGO_EMPRESA FROM KALDO_EMPRESA_GRANT WHERE USER_NAME = ?", {user}))
+        session_.permittedCompanies.insert(grant.at(0).toLongLong());
 }
 
 void SqliteBackend::close()
 {
-    forgetStatements();
-    handle_ = nullptr;
     session_ = SessionState();
-    if (database_.isValid()) {
-        database_.close();
-        database_ = QSqlDatabase();
-        QSqlDatabase::removeDatabase(connectionName_);
-    }
+    opening_ = 0;
+    // The statements stay with their queries, made again on the next opening.
+    for (Prepared* prepared : std::exchange(prepared_, {}))
+        prepared->finalize();
+    if (handle_)
+        sqlite3_close(std::exchange(handle_, nullptr));
 }
 
-ResultSet SqliteBackend::select(const QString& oracleSql, const ParamValues& params)
+ResultSet SqliteBackend::select(Statement& statement, const ParamValues& params)
 {
-    return run(oracleSql, params);
+    return run(statement, params);
 }
 
-void SqliteBackend::execute(const QString& oracleSql, const ParamValues& params)
+void SqliteBackend::execute(Statement& statement, const ParamValues& params)
 {
-    run(oracleSql, params);
+    run(statement, params);
 }
 
-struct SqliteBackend::Prepared {
-    struct Parameter {
-        QString name;           // upper case
-        QVector<int> positions; // of its "?", from 1
-    };
-
-    TranslatedStatement statement; // a copy: the dialect's cache may drop its own
-    sqlite3_stmt* handle = nullptr;
-    QVector<Parameter> parameters;
-    QStringList columnNames;
-
-    Prepared() = default;
-    Prepared(const Prepared&) = delete;
-    Prepared& operator=(const Prepared&) = delete;
-    ~Prepared() { sqlite3_finalize(handle); }
-};
-
-ResultSet SqliteBackend::run(const QString& oracleSql, const ParamValues& params)
+ResultSet SqliteBackend::run(Statement& statement, const ParamValues& params)
 {
     if (!isOpen())
         throw DbError(QStringLiteral("Connection is not open"));
-    Prepared* prepared = alreadyPrepared(oracleSql);
+    auto* prepared = static_cast<Prepared*>(statement.formOf(opening_));
     if (!prepared) {
-        const TranslatedStatement& statement = OracleDialect::translate(oracleSql);
-        switch (statement.kind) {
-        case TranslatedStatement::Kind::SetRole:
-            enableRole(statement);
+        TranslatedStatement translated = OracleDialect::translate(statement.text());
+        switch (translated.kind) {
+        case TranslatedStatement::Kind::SetRole: {
+            const WipedAtExit wiped(translated.rolePassword);
+            enableRole(translated);
             return {};
+        }
         case TranslatedStatement::Kind::SetNlsParameters:
             return {};
         case TranslatedStatement::Kind::SetEmpresa:
-            setEmpresa(statement, params);
+            setEmpresa(translated, params);
             return {};
         case TranslatedStatement::Kind::Sql:
             break;
         }
-        prepared = &prepare(oracleSql, statement);
+        prepared = &prepare(statement, translated);
     }
     bind(*prepared, params);
     return fetch(*prepared);
 }
 
-SqliteBackend::Prepared* SqliteBackend::alreadyPrepared(const QString& oracleSql) const
+SqliteBackend::Prepared& SqliteBackend::prepare(Statement& statement, const TranslatedStatement& translated)
 {
-    // The map holds a copy of the text, so the characters at that address
-    // cannot change while the entry lives.
-    const auto same = byAddress_.find(oracleSql.constData());
-    if (same != byAddress_.end() && same->second.first.size() == oracleSql.size())
-        return same->second.second;
-    const auto equal = statements_.find(oracleSql);
-    return equal == statements_.end() ? nullptr : equal->second.get();
-}
-
-SqliteBackend::Prepared& SqliteBackend::prepare(const QString& oracleSql, const TranslatedStatement& statement)
-{
-    if (statements_.size() >= maxCachedStatements)
-        forgetStatements();
-
-    auto prepared = std::make_unique<Prepared>();
-    prepared->statement = statement;
-    const QByteArray sql = statement.sql.toUtf8();
+    auto prepared = std::make_unique<Prepared>(*this);
+    const QByteArray sql = translated.sql.toUtf8();
     denied_ = false;
     const char* tail = nullptr;
     const int status = sqlite3_prepare_v3(handle_, sql.constData(), int(sql.size()), SQLITE_PREPARE_PERSISTENT,
@@ -470,8 +452,8 @@ SqliteBackend::Prepared& SqliteBackend::prepare(const QString& oracleSql, const 
     if (!prepared->handle) // only a comment or white space: runs as nothing
         fail(SQLITE_ERROR, QStringLiteral("ORA-00900: invalid SQL statement"));
 
-    for (int i = 0; i < statement.parameterOrder.size(); ++i) {
-        const QString& name = statement.parameterOrder.at(i);
+    for (int i = 0; i < translated.parameterOrder.size(); ++i) {
+        const QString& name = translated.parameterOrder.at(i);
         auto same = std::find_if(prepared->parameters.begin(), prepared->parameters.end(),
                                  [&](const Prepared::Parameter& p) { return p.name == name; });
         if (same == prepared->parameters.end())
@@ -480,13 +462,9 @@ SqliteBackend::Prepared& SqliteBackend::prepare(const QString& oracleSql, const 
     }
     for (int i = 0; i < sqlite3_column_count(prepared->handle); ++i) {
         const QString name = QString::fromUtf8(sqlite3_column_name(prepared->handle, i)).remove(u'"');
-        prepared->columnNames.append(statement.quotedAliases.contains(name) ? name : name.toUpper());
+        prepared->columnNames.append(translated.quotedAliases.contains(name) ? name : name.toUpper());
     }
-
-    Prepared& result = *prepared;
-    byAddress_.emplace(oracleSql.constData(), std::make_pair(oracleSql, &result));
-    statements_.emplace(oracleSql, std::move(prepared));
-    return result;
+    return static_cast<Prepared&>(statement.setForm(opening_, std::move(prepared)));
 }
 
 void SqliteBackend::bind(Prepared& prepared, const ParamValues& params)
@@ -587,37 +565,62 @@ ResultSet SqliteBackend::fetch(Prepared& prepared)
     return result;
 }
 
-void SqliteBackend::forgetStatements()
-{
-    byAddress_.clear();
-    statements_.clear(); // finalizes them
-}
-
-QSqlQuery SqliteBackend::internalQuery(const QString& sql, const QVariantList& values)
+QList<QVariantList> SqliteBackend::internalRows(const char* sql, const QVariantList& values)
 {
     FlagScope internal(internal_);
-    QSqlQuery query(database_);
-    query.setForwardOnly(true);
-    if (!query.prepare(sql))
-        throw DbError(oracleMessage(query.lastError().databaseText()));
-    for (int i = 0; i < values.size(); ++i)
-        query.bindValue(i, values.at(i));
-    if (!query.exec())
-        throw DbError(oracleMessage(query.lastError().databaseText()));
-    return query;
+    sqlite3_stmt* raw = nullptr;
+    if (sqlite3_prepare_v2(handle_, sql, -1, &raw, nullptr) != SQLITE_OK) {
+        sqlite3_finalize(raw);
+        throw DbError(oracleMessage(QString::fromUtf8(sqlite3_errmsg(handle_))));
+    }
+    const std::unique_ptr<sqlite3_stmt, int (*)(sqlite3_stmt*)> statement(raw, &sqlite3_finalize);
+    for (int i = 0; i < values.size(); ++i) {
+        const QByteArray text = values.at(i).toString().toUtf8();
+        sqlite3_bind_text(raw, i + 1, text.constData(), int(text.size()), SQLITE_TRANSIENT);
+    }
+    QList<QVariantList> rows;
+    int status = SQLITE_ROW;
+    while ((status = sqlite3_step(raw)) == SQLITE_ROW) {
+        QVariantList row;
+        for (int i = 0; i < sqlite3_column_count(raw); ++i) {
+            switch (sqlite3_column_type(raw, i)) {
+            case SQLITE_INTEGER:
+                row.append(qint64(sqlite3_column_int64(raw, i)));
+                break;
+            case SQLITE_FLOAT:
+                row.append(sqlite3_column_double(raw, i));
+                break;
+            case SQLITE_TEXT:
+                row.append(QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(raw, i)),
+                                             sqlite3_column_bytes(raw, i)));
+                break;
+            case SQLITE_BLOB:
+                row.append(QByteArray(static_cast<const char*>(sqlite3_column_blob(raw, i)),
+                                      sqlite3_column_bytes(raw, i)));
+                break;
+            default:
+                row.append(QVariant());
+                break;
+            }
+        }
+        rows.append(row);
+    }
+    if (status != SQLITE_DONE)
+        throw DbError(oracleMessage(QString::fromUtf8(sqlite3_errmsg(handle_))));
+    return rows;
 }
 
 void SqliteBackend::enableRole(const TranslatedStatement& statement)
 {
     const QString role = statement.roleName.toUpper();
-    QSqlQuery stored =
-        internalQuery(QStringLiteral("SELECT SALT, HASH, ITERATIONS FROM KALDO_DB_ROLE WHERE ROLE_NAME = ?"), {role});
+    const QList<QVariantList> stored =
+        internalRows("SELECT SALT, HASH, ITERATIONS FROM KALDO_DB_ROLE WHERE ROLE_NAME = ?", {role});
     bool granted = false;
-    if (stored.next() && !statement.rolePassword.isEmpty()) {
+    if (!stored.isEmpty() && !statement.rolePassword.isEmpty()) {
         PasswordHash hash;
-        hash.salt = stored.value(0).toByteArray();
-        hash.hash = stored.value(1).toByteArray();
-        hash.iterations = storedIterations(stored.value(2), QStringLiteral("KALDO_DB_ROLE"), role);
+        hash.salt = stored.first().at(0).toByteArray();
+        hash.hash = stored.first().at(1).toByteArray();
+        hash.iterations = storedIterations(stored.first().at(2), QStringLiteral("KALDO_DB_ROLE"), role);
         granted = hash.matches(statement.rolePassword);
     }
     if (!granted)

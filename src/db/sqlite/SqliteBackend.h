@@ -3,13 +3,11 @@
 #include "db/SqlBackend.h"
 #include "db/sqlite/SessionState.h"
 
-#include <QSqlDatabase>
-#include <QSqlError>
-#include <QSqlQuery>
+#include <QVariantList>
 #include <chrono>
 #include <functional>
 #include <memory>
-#include <unordered_map>
+#include <vector>
 
 struct sqlite3;
 struct sqlite3_stmt;
@@ -28,12 +26,14 @@ struct StatementLimits {
     std::function<bool()> stopRequested;
 };
 
-// The embedded suite database: one SQLite file opened read-only, reached
-// with the Oracle statement texts through OracleDialect. It checks the user
-// at open, keeps the session (user, company, role) in memory and lets no
-// caller read the account tables, nor any table but DUAL before the role is
-// on. Callers' statements only read: no pragma, attachment or temporary
-// table, no virtual table or function that shows the engine's insides.
+// The embedded suite database: one SQLite file opened read-only through the
+// SQLite library's own interface (it drives no connection another library
+// opened), reached with the Oracle statement texts through OracleDialect. It
+// checks the user at open, keeps the session (user, company, role) in memory
+// and lets no caller read the account tables, nor any table but DUAL before
+// the role is on. Callers' statements only read: no pragma, attachment or
+// temporary table, no virtual table or function that shows the engine's
+// insides.
 class SqliteBackend : public SqlBackend {
 public:
     SqliteBackend(QString path, QString user, QString password);
@@ -46,8 +46,10 @@ public:
     void open() override;
     void close() override;
     bool isOpen() const override { return handle_ != nullptr; }
-    ResultSet select(const QString& oracleSql, const ParamValues& params) override;
-    void execute(const QString& oracleSql, const ParamValues& params) override;
+    using SqlBackend::execute;
+    using SqlBackend::select;
+    ResultSet select(Statement& statement, const ParamValues& params) override;
+    void execute(Statement& statement, const ParamValues& params) override;
 
     const SessionState& session() const { return session_; }
 
@@ -61,17 +63,16 @@ private:
     static int authorize(void* self, int action, const char* arg1, const char* arg2, const char* database,
                          const char* trigger);
 
-    // A statement text made ready once: its SQLite statement, each parameter
-    // with the positions it binds, and the result's column names.
+    // What this opening made of a statement: its SQLite statement, each
+    // parameter with the positions it binds, and the result's column names.
     struct Prepared;
 
-    ResultSet run(const QString& oracleSql, const ParamValues& params);
-    Prepared* alreadyPrepared(const QString& oracleSql) const;
-    Prepared& prepare(const QString& oracleSql, const TranslatedStatement& statement);
+    ResultSet run(Statement& statement, const ParamValues& params);
+    Prepared& prepare(Statement& statement, const TranslatedStatement& translated);
     void bind(Prepared& prepared, const ParamValues& params);
     ResultSet fetch(Prepared& prepared);
-    void forgetStatements();
-    QSqlQuery internalQuery(const QString& sql, const QVariantList& values);
+    // Our own statements on the file, past the authorizer: every row's values.
+    QList<QVariantList> internalRows(const char* sql, const QVariantList& values = {});
     void connectFile();
     void logIn();
     void enableRole(const TranslatedStatement& statement);
@@ -83,15 +84,10 @@ private:
     QString user_;
     QString password_; // held only until the login check
     bool logOn_ = true;
-    QString connectionName_;
-    QSqlDatabase database_;
     sqlite3* handle_ = nullptr;
+    quint64 opening_ = 0; // which opening the statements' prepared forms belong to
+    std::vector<Prepared*> prepared_; // of this opening, finalized when it closes
     SessionState session_;
-    // Prepared statements by Oracle text; the callers that run one text again
-    // and again (a count per lot and column) hand in the same string, found
-    // by its address without reading its ten thousand characters.
-    std::unordered_map<QString, std::unique_ptr<Prepared>> statements_;
-    std::unordered_map<const QChar*, std::pair<QString, Prepared*>> byAddress_;
     bool internal_ = false; // our own statements pass the authorizer
     bool denied_ = false;   // the authorizer refused the last statement
     StatementLimits limits_;

@@ -15,7 +15,7 @@ namespace r101 {
 namespace {
 
 // Positions 1 to 9 are always shown; 10 to 18 only when the header has them.
-constexpr int ultimaFixa = 9;
+constexpr int lastAlwaysShown = 9;
 
 } // namespace
 
@@ -57,12 +57,12 @@ void R101Columns::showColumn(int n, bool visible)
 void R101Columns::resetVisibility()
 {
     for (int n = 1; n <= R101Layout::colunas; ++n)
-        showColumn(n, n <= ultimaFixa);
+        showColumn(n, n <= lastAlwaysShown);
 }
 
 void R101Columns::MontaCabecalho(double idLinhaProducao, const QDate& dataAbate)
 {
-    for (int n = ultimaFixa + 1; n <= R101Layout::colunas; ++n) {
+    for (int n = lastAlwaysShown + 1; n <= R101Layout::colunas; ++n) {
         setShapeWidth(R101Layout::columnName("rtTxt", n), larguraColuna);
         setShapeWidth(R101Layout::columnName("rtlbl", n), larguraColuna);
         setShapeWidth(R101Layout::columnName("ppTot", n), larguraColuna);
@@ -89,7 +89,7 @@ void R101Columns::MontaCabecalho(double idLinhaProducao, const QDate& dataAbate)
                          Q_SiglasCabecalho.fieldByName(QStringLiteral("NAO_APREENDIDAS")).asFloat()});
         if (p <= 7) {
             layout_.lblMtv[p]->setCaption(cabecalho);
-        } else if (p <= ultimaFixa) {
+        } else if (p <= lastAlwaysShown) {
             layout_.lblMtv[p]->setCaption(cabecalho);
             if (habilitacao)
                 W = layout_.rtlbl[p]->width(); // the first habilitação column starts the sum

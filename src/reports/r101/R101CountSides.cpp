@@ -6,23 +6,14 @@ namespace r101 {
 
 std::optional<sql::CountKind> countKind(const CountColumn& column)
 {
-    using sql::CountKind;
-    const bool dif = column.sigla == QLatin1String("DIF");
-    const bool condenacao = column.condenacao == 1;
-    const bool naoApreendidas = column.naoApreendidas == 1;
-    const bool neither = column.condenacao == 0 && column.naoApreendidas == 0;
-    if (column.tipoGrupo == QLatin1String("P"))
-        return neither ? std::optional(CountKind::Habilitacao) : std::nullopt;
-    if (column.tipoGrupo != QLatin1String("M"))
-        return std::nullopt;
-    if (neither)
-        return dif ? CountKind::Sequestro : CountKind::ControlPoint;
-    // The first side's GRAXARIA 1 branch does not look at SIGLA; its statement
-    // tests the rest as the count does.
-    if (condenacao && column.naoApreendidas == 0)
-        return CountKind::Condenacoes;
-    if (naoApreendidas && column.condenacao == 0)
-        return CountKind::NaoApreendidas;
+    // The values the count query binds for this row, apart from the lot.
+    const QVariantHash parameters{{QStringLiteral("SIGLA"), column.sigla},
+                                  {QStringLiteral("TIPO_GRUPO"), column.tipoGrupo},
+                                  {QStringLiteral("CONDENACAO"), column.condenacao},
+                                  {QStringLiteral("NAO_APREENDIDAS"), column.naoApreendidas}};
+    for (const sql::CountBranch& branch : sql::countBranches())
+        if (branch.admits(parameters))
+            return branch.kind;
     return std::nullopt;
 }
 

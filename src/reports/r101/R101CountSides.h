@@ -44,8 +44,9 @@ struct CarcassSide {
     double qtde = 0.5;
 };
 
-// Which branches of the count query answer a header row: the parameters each
-// branch tests. Nothing for a row no branch answers (its count is always 0).
+// The kind of the count query's branches that answer a header row: those
+// whose parameter tests its values pass. Nothing for a row no branch answers
+// (its count is always 0).
 std::optional<sql::CountKind> countKind(const CountColumn& column);
 
 // The sum the report prints for these sides.

@@ -8,6 +8,7 @@
 #include "report_engine/SystemVariable.h"
 #include "reports/r101/R101Spreadsheet.h"
 #include "reports/r101/R101Sql.h"
+#include "session/LocaleFormats.h"
 
 namespace r101 {
 
@@ -162,6 +163,9 @@ void R101Relatorio::setProgress(report::RequestProgress* progress)
 
 void R101Relatorio::ppRelatorioBeforePrint()
 {
+    // The module's formats as they are now, in the report's own locale.
+    ppRelatorio.setFormats(session::LocaleFormats::reportFormats(ppRelatorio.locale()));
+
     report::Image& ppImage1 = *layout.ppImage1;
     if (!ppImage1.visible() || ppImage1.tag() != 0)
         return;

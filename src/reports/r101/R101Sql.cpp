@@ -1,5 +1,10 @@
 #include "reports/r101/R101Sql.h"
 
+#include <QRegularExpression>
+#include <iterator>
+#include <optional>
+#include <stdexcept>
+
 // The statements keep one line of SQL per line, as the database tests list them.
 // clang-format off
 
@@ -471,26 +476,114 @@ QStringList totais()
     };
 }
 
-QList<QStringList> totaisBranches()
+namespace {
+
+[[noreturn]] void shapeChanged(const QString& what)
+{
+    throw std::logic_error(
+        QStringLiteral("O texto da contagem do R101 mudou de forma: %1.").arg(what).toStdString());
+}
+
+// "AND :CONDENACAO = 1", "AND :SIGLA <> 'DIF'": a parameter against a constant.
+std::optional<CountBranch::ParameterTest> parameterTest(const QString& line)
+{
+    static const QRegularExpression test(
+        QStringLiteral(R"(^AND\s+:(\w+)\s*(=|<>)\s*(?:'([^']*)'|(-?\d+))$)"),
+        QRegularExpression::CaseInsensitiveOption);
+    const QRegularExpressionMatch match = test.match(line);
+    if (!match.hasMatch())
+        return std::nullopt;
+    CountBranch::ParameterTest result;
+    result.parameter = match.captured(1).toUpper();
+    result.equal = match.captured(2) == QLatin1String("=");
+    result.value = match.hasCaptured(3) ? QVariant(match.captured(3)) : QVariant(match.captured(4).toDouble());
+    return result;
+}
+
+// A branch's name: its comment, or the group its select line gives.
+CountKind kindOf(const QStringList& head)
+{
+    static const QList<std::pair<QLatin1String, CountKind>> names{
+        {QLatin1String("/*CONDENACAO GRAXARIA*/"), CountKind::Condenacoes},
+        {QLatin1String("/*CONDENACAO NE*/"), CountKind::NaoApreendidas},
+        {QLatin1String("/*CONDENACAO SEQUESTRO*/"), CountKind::Sequestro},
+        {QLatin1String("'M' TIPO_GRUPO"), CountKind::ControlPoint},
+        {QLatin1String("'P' TIPO_GRUPO"), CountKind::Habilitacao},
+    };
+    // The comment comes first, the group line after it.
+    for (const QString& line : head)
+        for (const auto& [name, kind] : names)
+            if (line == name)
+                return kind;
+    shapeChanged(QStringLiteral("um ramo sem nome (%1)").arg(head.join(u' ')));
+}
+
+} // namespace
+
+bool CountBranch::admits(const QVariantHash& parameters) const
+{
+    for (const ParameterTest& test : tests) {
+        const QVariant value = parameters.value(test.parameter);
+        if (!value.isValid() || value.isNull() || (value.typeId() == QMetaType::QString && value.toString().isEmpty()))
+            return false;
+        const bool same = test.value.typeId() == QMetaType::Double
+                              ? value.toDouble() == test.value.toDouble()
+                              : value.toString() == test.value.toString();
+        if (same != test.equal)
+            return false;
+    }
+    return true;
+}
+
+QList<CountBranch> countBranches(const QStringList& statement)
 {
     // The branches lie between the wrapper's "FROM(" and ") TMP", joined by
     // UNION ALL; each one's own rows start at its first table. The first
     // branch's inner select ends with its group by, which is not a condition.
-    const QStringList lines = totais();
-    const qsizetype begin = lines.indexOf(QStringLiteral("FROM(")) + 1;
-    const qsizetype end = lines.indexOf(QStringLiteral(") TMP"));
-    QList<QStringList> branches{QStringList()};
-    bool inBody = false;
-    for (const QString& line : lines.mid(begin, end - begin)) {
+    const qsizetype begin = statement.indexOf(QStringLiteral("FROM(")) + 1;
+    const qsizetype end = statement.indexOf(QStringLiteral(") TMP"));
+    if (begin <= 0 || end < begin)
+        shapeChanged(QStringLiteral("o invólucro dos ramos"));
+    QList<QStringList> heads{QStringList()};
+    QList<QStringList> bodies{QStringList()};
+    for (const QString& line : statement.mid(begin, end - begin)) {
         if (line.compare(QLatin1String("UNION ALL"), Qt::CaseInsensitive) == 0) {
-            branches.append(QStringList());
-            inBody = false;
-        } else if (inBody || line.startsWith(QLatin1String("FROM KALDO_PEC."), Qt::CaseInsensitive)) {
-            inBody = true;
+            heads.append(QStringList());
+            bodies.append(QStringList());
+        } else if (!bodies.last().isEmpty() || line.startsWith(QLatin1String("FROM KALDO_PEC."), Qt::CaseInsensitive)) {
             if (line != QLatin1String(")group by TIPO_GRUPO"))
-                branches.last().append(line);
+                bodies.last().append(line);
+        } else {
+            heads.last().append(line);
         }
     }
+
+    static const QRegularExpression secondSideColumn(QStringLiteral(R"(\bR\.\w+_B\b)"));
+    QList<CountBranch> branches;
+    for (qsizetype i = 0; i < bodies.size(); ++i) {
+        CountBranch branch;
+        branch.kind = kindOf(heads.at(i));
+        branch.body = bodies.at(i);
+        branch.secondSide = branch.body.join(u'\n').contains(secondSideColumn);
+        for (const QString& line : branch.body)
+            if (const std::optional<CountBranch::ParameterTest> test = parameterTest(line))
+                branch.tests.append(*test);
+        if (branch.body.isEmpty() || branch.tests.isEmpty())
+            shapeChanged(QStringLiteral("o ramo %1 sem tabelas ou sem testes dos parâmetros").arg(i + 1));
+        branches.append(branch);
+    }
+
+    // The counting rules: the control point once, every other kind by side.
+    const std::pair<CountKind, bool> expected[] = {
+        {CountKind::ControlPoint, false},  {CountKind::Condenacoes, false},    {CountKind::Condenacoes, true},
+        {CountKind::NaoApreendidas, false}, {CountKind::NaoApreendidas, true}, {CountKind::Sequestro, false},
+        {CountKind::Sequestro, true},       {CountKind::Habilitacao, false},   {CountKind::Habilitacao, true},
+    };
+    if (branches.size() != qsizetype(std::size(expected)))
+        shapeChanged(QStringLiteral("%1 ramos em vez de %2").arg(branches.size()).arg(std::size(expected)));
+    for (qsizetype i = 0; i < branches.size(); ++i)
+        if (branches.at(i).kind != expected[i].first || branches.at(i).secondSide != expected[i].second)
+            shapeChanged(QStringLiteral("o ramo %1 fora da ordem dos tipos e lados").arg(i + 1));
     return branches;
 }
 
@@ -617,23 +710,25 @@ QStringList habilitacaoSides(const QStringList& first, const QStringList& second
 
 QStringList totaisSides(CountKind kind)
 {
-    const QList<QStringList> branch = totaisBranches();
+    const QList<CountBranch> branches = countBranches();
+    const auto side = [&branches, kind](bool second) {
+        for (const CountBranch& branch : branches)
+            if (branch.kind == kind && branch.secondSide == second)
+                return branch.body;
+        return QStringList();
+    };
     QStringList sides;
     switch (kind) {
     case CountKind::ControlPoint:
-        sides = controlPointSides(branch.at(0));
+        sides = controlPointSides(side(false));
         break;
     case CountKind::Condenacoes:
-        sides = condemnedSides(branch.at(1), branch.at(2));
-        break;
     case CountKind::NaoApreendidas:
-        sides = condemnedSides(branch.at(3), branch.at(4));
-        break;
     case CountKind::Sequestro:
-        sides = condemnedSides(branch.at(5), branch.at(6));
+        sides = condemnedSides(side(false), side(true));
         break;
     case CountKind::Habilitacao:
-        sides = habilitacaoSides(branch.at(7), branch.at(8));
+        sides = habilitacaoSides(side(false), side(true));
         break;
     }
     // The count's own wrapper keeps the requested group's rows above 0.

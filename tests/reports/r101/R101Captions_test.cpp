@@ -60,14 +60,14 @@ TEST_P(R101Captions, HeadingTextsStayInTheirBoxesAndNeverOverlap)
 {
     const CaptionDay c = GetParam();
     nomesLongos(db_);
-    QDate dia = R101Fixture::dia();
+    QDate date = R101Fixture::dia();
     if (c.habilitacoes >= 0) {
-        dia = QDate(2024, 5, 2);
-        fixture_.habilitacoesExtras(R101Fixture::linha, dia, dia, c.habilitacoes);
+        date = QDate(2024, 5, 2);
+        fixture_.habilitacoesExtras(R101Fixture::linha, date, date, c.habilitacoes);
     }
     auto relatorio = newReport();
-    const QString arquivo = QString("r101-legendas-%1.pdf").arg(c.nome);
-    const QVector<PdfPage> pages = generateReport(*relatorio, R101Fixture::linha, dia, R101Fixture::empresa, arquivo);
+    const QString fileName = QString("r101-legendas-%1.pdf").arg(c.nome);
+    const QVector<PdfPage> pages = generateReport(*relatorio, R101Fixture::linha, date, R101Fixture::empresa, fileName);
     ASSERT_FALSE(pages.isEmpty());
     const PdfPage& page = pages.first();
 
@@ -143,7 +143,7 @@ TEST_P(R101Captions, HeadingTextsStayInTheirBoxesAndNeverOverlap)
     const QString imagem = artifactPath(QString("r101-legendas-%1").arg(c.nome));
     QProcess pdftoppm;
     pdftoppm.start("pdftoppm",
-                   {"-png", "-r", "200", "-f", "1", "-l", "1", "-singlefile", artifactPath(arquivo), imagem});
+                   {"-png", "-r", "200", "-f", "1", "-l", "1", "-singlefile", artifactPath(fileName), imagem});
     ASSERT_TRUE(pdftoppm.waitForFinished(60000) && pdftoppm.exitCode() == 0);
     const QImage pagina(imagem + ".png");
     const double pxPorMm = 200 / 25.4;

@@ -204,6 +204,8 @@ TEST(R101CountKind, TheCountQueryParametersChooseTheBranches)
         // The first side's GRAXARIA 1 branch does not test SIGLA.
         {u"M"_s, u"P2"_s, 1, 0, CountKind::Condenacoes},
         {u"M"_s, u"DIF"_s, 0, 1, CountKind::NaoApreendidas},
+        // Both of its branches test SIGLA.
+        {u"M"_s, u"P2"_s, 0, 1, std::nullopt},
         {u"M"_s, u"DIF"_s, 1, 1, std::nullopt},
         {u"M"_s, u"DIF"_s, 0.5, 0, std::nullopt},
         {u"P"_s, u"UE"_s, 0, 0, CountKind::Habilitacao},
@@ -222,27 +224,103 @@ TEST(R101CountKind, TheCountQueryParametersChooseTheBranches)
 
 TEST(R101CountSidesStatements, EachKindKeepsItsBranchesOfTheCountStatementWordForWord)
 {
-    const QList<QStringList> branches = r101::sql::totaisBranches();
+    const QList<r101::sql::CountBranch> branches = r101::sql::countBranches();
     ASSERT_EQ(branches.size(), 9);
     const QString count = r101::sql::totais().join(u'\n');
-    for (const QStringList& branch : branches) {
-        ASSERT_FALSE(branch.isEmpty());
-        EXPECT_TRUE(branch.first().startsWith(u"FROM KALDO_PEC."_s, Qt::CaseInsensitive))
-            << branch.first().toStdString();
-        EXPECT_TRUE(count.contains(branch.join(u'\n')));
+    for (const r101::sql::CountBranch& branch : branches) {
+        ASSERT_FALSE(branch.body.isEmpty());
+        EXPECT_TRUE(branch.body.first().startsWith(u"FROM KALDO_PEC."_s, Qt::CaseInsensitive))
+            << branch.body.first().toStdString();
+        EXPECT_TRUE(count.contains(branch.body.join(u'\n')));
     }
+    for (const CountKind kind : {CountKind::ControlPoint, CountKind::Condenacoes, CountKind::NaoApreendidas,
+                                 CountKind::Sequestro, CountKind::Habilitacao}) {
+        const QString sides = r101::sql::totaisSides(kind).join(u'\n');
+        for (const r101::sql::CountBranch& branch : branches)
+            EXPECT_EQ(sides.contains(branch.body.join(u'\n')), branch.kind == kind)
+                << int(kind) << " " << int(branch.kind) << " " << branch.secondSide;
+    }
+}
+
+TEST(R101CountSidesStatements, TheBranchesAreNamedByTheirCommentOrGroupAndReadTheirSide)
+{
+    const QList<r101::sql::CountBranch> branches = r101::sql::countBranches();
+    ASSERT_EQ(branches.size(), 9);
     const struct {
         CountKind kind;
-        QList<int> branches;
-    } kinds[] = {{CountKind::ControlPoint, {0}},
-                 {CountKind::Condenacoes, {1, 2}},
-                 {CountKind::NaoApreendidas, {3, 4}},
-                 {CountKind::Sequestro, {5, 6}},
-                 {CountKind::Habilitacao, {7, 8}}};
-    for (const auto& k : kinds) {
-        const QString sides = r101::sql::totaisSides(k.kind).join(u'\n');
-        for (int b = 0; b < branches.size(); ++b)
-            EXPECT_EQ(sides.contains(branches[b].join(u'\n')), k.branches.contains(b)) << "branch " << b;
+        bool secondSide;
+        const char* sideColumn; // what tells the side in the branch's own text
+    } expected[] = {
+        {CountKind::ControlPoint, false, "h.id_registro_abate||h.banda"},
+        {CountKind::Condenacoes, false, "R.ID_TIPIFICACAO  ="},
+        {CountKind::Condenacoes, true, "R.ID_TIPIFICACAO_B"},
+        {CountKind::NaoApreendidas, false, "R.ID_TIPIFICACAO  ="},
+        {CountKind::NaoApreendidas, true, "R.ID_TIPIFICACAO_B"},
+        {CountKind::Sequestro, false, "R.ID_TIPIFICACAO  ="},
+        {CountKind::Sequestro, true, "R.ID_TIPIFICACAO_B"},
+        {CountKind::Habilitacao, false, "R.PROCEDENCIA_CAMARA\n"},
+        {CountKind::Habilitacao, true, "R.PROCEDENCIA_CAMARA_B"},
+    };
+    const QString count = r101::sql::totais().join(u'\n') + u'\n';
+    for (int i = 0; i < 9; ++i) {
+        SCOPED_TRACE(i);
+        EXPECT_EQ(branches[i].kind, expected[i].kind);
+        EXPECT_EQ(branches[i].secondSide, expected[i].secondSide);
+        // The control point's distinct id sits in its head, before its tables.
+        if (i > 0)
+            EXPECT_TRUE((branches[i].body.join(u'\n') + u'\n').contains(QLatin1String(expected[i].sideColumn)));
+        else
+            EXPECT_TRUE(count.contains(QLatin1String(expected[i].sideColumn)));
+    }
+    // The tests are the parameters' own lines: the first side of "Condenações"
+    // does not look at SIGLA, the second does.
+    const auto parameters = [](const r101::sql::CountBranch& branch) {
+        QStringList names;
+        for (const auto& test : branch.tests)
+            names << test.parameter + (test.equal ? u"="_s : u"<>"_s) + test.value.toString();
+        return names.join(u' ').toStdString();
+    };
+    EXPECT_EQ(parameters(branches[0]), "SIGLA<>DIF TIPO_GRUPO=M CONDENACAO=0 NAO_APREENDIDAS=0");
+    EXPECT_EQ(parameters(branches[1]), "TIPO_GRUPO=M CONDENACAO=1 NAO_APREENDIDAS=0");
+    EXPECT_EQ(parameters(branches[2]), "TIPO_GRUPO=M CONDENACAO=1 NAO_APREENDIDAS=0 SIGLA=DIF");
+    // The first side of the GRAXARIA 2 or 3 branch tests SIGLA twice, as written.
+    EXPECT_EQ(parameters(branches[5]), "TIPO_GRUPO=M CONDENACAO=0 NAO_APREENDIDAS=0 SIGLA=DIF SIGLA=DIF");
+    EXPECT_EQ(parameters(branches[8]), "TIPO_GRUPO=P CONDENACAO=0 NAO_APREENDIDAS=0");
+}
+
+TEST(R101CountSidesStatements, ACountStatementOfAnotherShapeFailsLoudly)
+{
+    const QStringList count = r101::sql::totais();
+    const auto without = [&count](const QString& line, int occurrence = 0) {
+        QStringList changed = count;
+        qsizetype at = -1;
+        for (int i = 0; i <= occurrence; ++i)
+            at = changed.indexOf(line, at + 1);
+        EXPECT_GE(at, 0) << line.toStdString();
+        changed.removeAt(at);
+        return changed;
+    };
+    const auto replaced = [&count](const QString& line, const QString& by) {
+        QStringList changed = count;
+        changed[changed.indexOf(line)] = by;
+        return changed;
+    };
+    const struct {
+        const char* what;
+        QStringList statement;
+    } cases[] = {
+        {"two branches joined", without(u"UNION ALL"_s, 1)},
+        {"a comment gone", without(u"/*CONDENACAO NE*/"_s)},
+        {"a comment renamed", replaced(u"/*CONDENACAO SEQUESTRO*/"_s, u"/*CONDENACAO SEQ*/"_s)},
+        {"the habilitação sides joined", without(u"union all"_s)},
+        {"no wrapper", without(u") TMP"_s)},
+        {"sides swapped", replaced(u"AND R.ID_TIPIFICACAO_B  = TF.ID_TIPIFICACAO_GADO"_s,
+                                   u"AND R.ID_TIPIFICACAO  = TF.ID_TIPIFICACAO_GADO"_s)},
+    };
+    EXPECT_NO_THROW(r101::sql::countBranches(count));
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        EXPECT_THROW(r101::sql::countBranches(c.statement), std::logic_error);
     }
 }
 

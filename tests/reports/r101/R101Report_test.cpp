@@ -244,11 +244,11 @@ class R101PageFlow : public R101TestBase, public ::testing::WithParamInterface<P
 TEST_P(R101PageFlow, LotsFillPagesOfThirtyRows)
 {
     const PageFlowCase c = GetParam();
-    const QDate dia(2024, 4, 1);
-    fixture_.lotesSimples(R101Fixture::linha, dia, c.lotes, 1000);
+    const QDate date(2024, 4, 1);
+    fixture_.lotesSimples(R101Fixture::linha, date, c.lotes, 1000);
     auto relatorio = newReport();
     const QVector<PdfPage> pages =
-        generateReport(*relatorio, R101Fixture::linha, dia, R101Fixture::empresa, QString("r101-%1.pdf").arg(c.nome));
+        generateReport(*relatorio, R101Fixture::linha, date, R101Fixture::empresa, QString("r101-%1.pdf").arg(c.nome));
     ASSERT_EQ(pages.size(), c.paginas);
     if (c.lotes == 0) {
         EXPECT_TRUE(pages.first().words.isEmpty()) << pages.first().texts().join(' ').toStdString();
@@ -270,8 +270,8 @@ INSTANTIATE_TEST_SUITE_P(Lots, R101PageFlow,
 
 struct EmissionCase {
     const char* nome;
-    int linha;
-    int empresa;
+    int line;
+    int company;
     bool emissao;
 };
 
@@ -282,7 +282,7 @@ TEST_P(R101Emission, EmissionDateFollowsTheCompanyThatOwnsTheLine)
     const EmissionCase c = GetParam();
     auto relatorio = newReport();
     const QVector<PdfPage> pages =
-        generateReport(*relatorio, c.linha, R101Fixture::dia(), c.empresa, QString("r101-emissao-%1.pdf").arg(c.nome));
+        generateReport(*relatorio, c.line, R101Fixture::dia(), c.company, QString("r101-emissao-%1.pdf").arg(c.nome));
     ASSERT_FALSE(pages.isEmpty());
     EXPECT_EQ(relatorio->ImprimiDataEmissao, c.emissao);
     EXPECT_EQ(pages.first().contains("Emissão:"), c.emissao);
@@ -348,10 +348,10 @@ class R101TotalColumn : public R101TestBase, public ::testing::WithParamInterfac
 TEST_P(R101TotalColumn, TotalWidensItsBoxesAndTheTitleFollows)
 {
     const TotalCase c = GetParam();
-    const QDate dia(2024, 5, 2);
-    fixture_.habilitacoesExtras(R101Fixture::linha, dia, dia, c.habilitacoes);
+    const QDate date(2024, 5, 2);
+    fixture_.habilitacoesExtras(R101Fixture::linha, date, date, c.habilitacoes);
     auto relatorio = newReport();
-    relatorio->run(R101Fixture::linha, dia, R101Fixture::empresa);
+    relatorio->run(R101Fixture::linha, date, R101Fixture::empresa);
     const r101::R101Layout& l = relatorio->layout;
     EXPECT_EQ(l.lblMtv[c.posicaoTotal]->caption(), "TOTAL");
     EXPECT_NEAR(l.rtlbl[c.posicaoTotal]->width(), 0.5429, 1e-9);
@@ -405,20 +405,20 @@ class R101HeaderRows : public R101TestBase, public ::testing::WithParamInterface
 TEST_P(R101HeaderRows, RowsBeyondEighteenAreStoredOrFail)
 {
     const HeaderRowsCase c = GetParam();
-    const QDate dia(2024, 6, 10);
+    const QDate date(2024, 6, 10);
     // Header rows: eight reason rows, the habilitações and TOTAL.
-    fixture_.habilitacoesExtras(R101Fixture::linha, dia, c.comLotes ? dia : dia.addDays(1), c.habilitacoes);
+    fixture_.habilitacoesExtras(R101Fixture::linha, date, c.comLotes ? date : date.addDays(1), c.habilitacoes);
     auto relatorio = newReport();
     if (c.falha) {
         try {
-            relatorio->run(R101Fixture::linha, dia, R101Fixture::empresa);
+            relatorio->run(R101Fixture::linha, date, R101Fixture::empresa);
             FAIL() << "the twentieth column has no field";
         } catch (const db::DbError& error) {
             EXPECT_TRUE(error.message().contains("COLUNA20")) << error.message().toStdString();
         }
         return;
     }
-    relatorio->run(R101Fixture::linha, dia, R101Fixture::empresa);
+    relatorio->run(R101Fixture::linha, date, R101Fixture::empresa);
     const r101::R101Layout& l = relatorio->layout;
     for (int n = 1; n <= 18; ++n)
         EXPECT_TRUE(l.lblMtv[n]->visible()) << n;

@@ -32,11 +32,11 @@ std::unique_ptr<r101::R101Relatorio> R101TestBase::newReport(r101::R101Relatorio
     return relatorio;
 }
 
-QVector<PdfPage> R101TestBase::generateReport(r101::R101Relatorio& relatorio, double linha, const QDate& dia,
-                                              double empresa, const QString& arquivo)
+QVector<PdfPage> R101TestBase::generateReport(r101::R101Relatorio& relatorio, double line, const QDate& date,
+                                              double company, const QString& fileName)
 {
-    relatorio.run(linha, dia, empresa);
-    const QString path = artifactPath(arquivo);
+    relatorio.run(line, date, company);
+    const QString path = artifactPath(fileName);
     relatorio.writePdf(path);
     return readPdf(path);
 }

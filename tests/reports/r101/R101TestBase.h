@@ -39,8 +39,8 @@ protected:
     // its logo is the session company's unless the test gives another source.
     std::unique_ptr<r101::R101Relatorio> newReport(r101::R101Relatorio::LogoSource logoSource = {});
     // One request and its PDF, read back.
-    QVector<PdfPage> generateReport(r101::R101Relatorio& relatorio, double linha, const QDate& dia, double empresa,
-                                    const QString& arquivo);
+    QVector<PdfPage> generateReport(r101::R101Relatorio& relatorio, double line, const QDate& date, double company,
+                                    const QString& fileName);
 
     test::FixtureDb db_;
     R101Fixture fixture_{db_};

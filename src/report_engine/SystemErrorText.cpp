@@ -1,9 +1,9 @@
-#include "db/SystemErrorText.h"
+#include "report_engine/SystemErrorText.h"
 
 #include <cerrno>
 #include <cstring>
 
-namespace db {
+namespace report {
 
 QString systemErrorText(int error)
 {
@@ -40,4 +40,4 @@ QString systemErrorText(int error)
     }
 }
 
-} // namespace db
+} // namespace report
