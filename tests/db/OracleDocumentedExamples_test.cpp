@@ -287,6 +287,14 @@ const Example examples[] = {
     // name keeps its letter case.
     {"SELECT \"id\" FROM A", nullptr, "ORA-00904"},
     {"SELECT \"ID\", ID \"Id\" FROM A WHERE ID = 1 ORDER BY \"Id\"", "1,1"},
+    // https://docs.oracle.com/database/122/SQLRF/SELECT.htm (c_alias: "the alias can be used in the
+    // order_by_clause but not other clauses in the query"): WHERE, GROUP BY and HAVING see columns only.
+    {"SELECT ID * 10 X FROM A WHERE X > 10", nullptr, "ORA-00904: \"X\""},
+    {"SELECT NAME N, COUNT(*) FROM A GROUP BY N", nullptr, "ORA-00904: \"N\""},
+    {"SELECT ID AS \"Dez\" FROM A WHERE (\"Dez\" = 1)", nullptr, "ORA-00904: \"Dez\""},
+    {"SELECT ID * 10 X FROM A ORDER BY X DESC", "30;20;10"},
+    {"SELECT A.ID ID, NAME FROM A WHERE ID = 2", "2,a2"},
+    {"SELECT ID X FROM A WHERE ID IN (SELECT A_ID X FROM B WHERE A_ID = 1)", "1"},
     // Words, operators and functions that are SQLite's and not Oracle's: Oracle's ORA-00933 (SQL
     // command not properly ended), ORA-00904 (invalid identifier) and ORA-00911 (invalid character).
     {"SELECT ID FROM A LIMIT 1", nullptr, "LIMIT"},
