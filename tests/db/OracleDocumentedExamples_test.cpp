@@ -183,6 +183,34 @@ const Example examples[] = {
     // https://docs.oracle.com/database/122/SQLRF/MOD.htm: the sign of m, and m when n is 0.
     {"SELECT MOD(11,4), MOD(11,-4), MOD(-11,4), MOD(-11,-4), MOD(11,0) FROM DUAL", "3,3,-3,-3,11"},
     {"SELECT MOD(7.5, 2) FROM DUAL", "1.5"},
+    // https://docs.oracle.com/database/122/SQLRF/Data-Types.htm (NUMBER: decimal, 38 digits) and
+    // https://docs.oracle.com/database/122/SQLRF/Arithmetic-Operators.htm: decimal literals add,
+    // subtract, multiply and divide as written, and a number turns into text without a leading zero.
+    {"SELECT CASE WHEN 0.1 + 0.2 = 0.3 THEN 'igual' ELSE 'diferente' END FROM DUAL", "igual"},
+    {"SELECT 0.1 + 0.2 || '', 1 - 0.9 || '', 3 * 1.1 || '', -0.1 - 0.2 || '' FROM DUAL", ".3,.1,3.3,-.3"},
+    {"SELECT TRUNC(0.29 * 100), TRUNC(4.35 * 100), 1.15 * 100 FROM DUAL", "29,435,115"},
+    {"SELECT 0.3 / 0.1, 1 / 4 || '', 2 / 3 * 3 FROM DUAL", "3,.25,2"},
+    {"SELECT LENGTH(0.1 + 0.2), LENGTH(0.7 * 3) FROM DUAL", "2,3"},
+    {"SELECT 0.5 * DATE '2024-01-01' FROM DUAL", nullptr, "ORA-00932"},
+    // https://docs.oracle.com/database/122/SQLRF/ROUND-number.htm and
+    // https://docs.oracle.com/database/122/SQLRF/TRUNC-number.htm: decimal places, halves away from zero.
+    {"SELECT ROUND(1.005, 2) || '', ROUND(2.675, 2) || '', ROUND(-1.005, 2) || '' FROM DUAL", "1.01,2.68,-1.01"},
+    {"SELECT ROUND(0.285, 2) || '', TRUNC(8.12 * 100) , ROUND(1234.5678, -2) FROM DUAL", ".29,812,1200"},
+    {"SELECT ROUND(15, 1), TRUNC(-15), ROUND(15, -1), TRUNC(1.999, '2') FROM DUAL", "15,-15,20,1.99"},
+    // https://docs.oracle.com/database/122/SQLRF/MOD.htm with decimal operands.
+    {"SELECT MOD(0.3, 0.1), MOD(-7.5, 2), MOD(1.1, 0) || '' FROM DUAL", "0,-1.5,1.1"},
+    // https://docs.oracle.com/database/122/SQLRF/SUM.htm and https://docs.oracle.com/database/122/SQLRF/AVG.htm
+    // on NUMBER: decimal sums, the analytic form too; no row gives NULL.
+    {"SELECT SUM(X) || '', AVG(X) || '' FROM (SELECT 0.1 X FROM DUAL UNION ALL SELECT 0.2 FROM DUAL UNION ALL "
+     "SELECT 0.3 FROM DUAL)",
+     ".6,.2"},
+    {"SELECT ID, SUM(ID * 0.1) OVER (ORDER BY ID) || '' FROM A ORDER BY ID", "1,.1;2,.3;3,.6"},
+    {"SELECT SUM(ID), AVG(ID), SUM(DISTINCT 2) FROM A", "6,2,2"},
+    {"SELECT SUM(ID), AVG(ID) FROM A WHERE ID > 9", "\\N,\\N"},
+    {"SELECT SUM(NAME) FROM A", nullptr, "ORA-01722"},
+    // https://docs.oracle.com/database/122/SQLRF/Format-Models.htm: TO_CHAR rounds the decimal value.
+    {"SELECT TO_CHAR(1.005, '9.99'), TO_CHAR(2.675, 'FM0.00'), TO_CHAR(0.1 + 0.2, 'FM9.99999999999999999') FROM DUAL",
+     " 1.01,2.68,.3"},
     // https://docs.oracle.com/database/122/SQLRF/LENGTH.htm: a number counts as the text Oracle writes.
     {"SELECT LENGTH('CANDIDE') \"Length in characters\" FROM DUAL", "7"},
     {"SELECT LENGTH(0.5), LENGTH(-1.25), LENGTH(NULL) FROM DUAL", "2,5,\\N"},
@@ -259,6 +287,14 @@ const Example examples[] = {
     // name keeps its letter case.
     {"SELECT \"id\" FROM A", nullptr, "ORA-00904"},
     {"SELECT \"ID\", ID \"Id\" FROM A WHERE ID = 1 ORDER BY \"Id\"", "1,1"},
+    // https://docs.oracle.com/database/122/SQLRF/SELECT.htm (c_alias: "the alias can be used in the
+    // order_by_clause but not other clauses in the query"): WHERE, GROUP BY and HAVING see columns only.
+    {"SELECT ID * 10 X FROM A WHERE X > 10", nullptr, "ORA-00904: \"X\""},
+    {"SELECT NAME N, COUNT(*) FROM A GROUP BY N", nullptr, "ORA-00904: \"N\""},
+    {"SELECT ID AS \"Dez\" FROM A WHERE (\"Dez\" = 1)", nullptr, "ORA-00904: \"Dez\""},
+    {"SELECT ID * 10 X FROM A ORDER BY X DESC", "30;20;10"},
+    {"SELECT A.ID ID, NAME FROM A WHERE ID = 2", "2,a2"},
+    {"SELECT ID X FROM A WHERE ID IN (SELECT A_ID X FROM B WHERE A_ID = 1)", "1"},
     // Words, operators and functions that are SQLite's and not Oracle's: Oracle's ORA-00933 (SQL
     // command not properly ended), ORA-00904 (invalid identifier) and ORA-00911 (invalid character).
     {"SELECT ID FROM A LIMIT 1", nullptr, "LIMIT"},

@@ -139,3 +139,23 @@ TEST(SqlTokenizer, KeepsCommentsAndWhitespaceAsTokens)
     EXPECT_EQ(tokens[3].text, QStringLiteral("\n"));
     EXPECT_EQ(tokens[4].kind, Kind::BlockComment);
 }
+
+// The keyword enum and table come from one list: every word of it reads back
+// as its own code in any letter case, and nothing near it is a keyword.
+TEST(SqlKeyword, EveryListedWordReadsAsItsCode)
+{
+    int listed = 0;
+#define DB_CHECK_KEYWORD(code, reserved)                                                                               \
+    EXPECT_EQ(db::keywordOf(QStringLiteral(#code).toUpper()), db::SqlKeyword::code) << #code;                           \
+    EXPECT_EQ(db::keywordOf(QStringLiteral(#code).toLower()), db::SqlKeyword::code) << #code;                           \
+    EXPECT_EQ(db::isReservedWord(db::SqlKeyword::code), reserved) << #code;                                             \
+    ++listed;
+    DB_SQL_KEYWORDS(DB_CHECK_KEYWORD)
+#undef DB_CHECK_KEYWORD
+    EXPECT_EQ(listed, static_cast<int>(db::SqlKeyword::With)) << "codes follow the list, None first";
+    EXPECT_EQ(db::keywordOf(u"Systimestamp"), db::SqlKeyword::Systimestamp);
+    EXPECT_FALSE(db::isReservedWord(db::SqlKeyword::Rownum));
+    EXPECT_TRUE(db::isReservedWord(db::SqlKeyword::Select));
+    for (QStringView word : {u"SELECTS", u"FRO", u"DUAL", u"NVL", u"", u"SYSTIMESTAMPS"})
+        EXPECT_EQ(db::keywordOf(word), db::SqlKeyword::None) << word.toString().toStdString();
+}

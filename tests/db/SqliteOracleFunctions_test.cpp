@@ -193,3 +193,97 @@ TEST_F(OracleFunctionsTest, EverydayFunctionsTreatNullAndTextAsOracle)
                  {"ORA_EXTRACT('YEAR', NULL)", {}},
                  {"ORA_GREATEST()", "<error> ORA-00938: not enough arguments for function"});
 }
+
+// The values of the first column of `sql`, one per row, as SQLite hands them.
+QVariantList column(sqlite3* handle, const char* sql)
+{
+    sqlite3_stmt* statement = nullptr;
+    QVariantList values;
+    if (sqlite3_prepare_v2(handle, sql, -1, &statement, nullptr) != SQLITE_OK) {
+        ADD_FAILURE() << sql << ": " << sqlite3_errmsg(handle);
+        return values;
+    }
+    while (sqlite3_step(statement) == SQLITE_ROW) {
+        if (sqlite3_column_type(statement, 0) == SQLITE_INTEGER)
+            values.append(qint64(sqlite3_column_int64(statement, 0)));
+        else
+            values.append(sqlite3_column_double(statement, 0));
+    }
+    sqlite3_finalize(statement);
+    return values;
+}
+
+// Oracle's NUMBER adds in decimal: the running sum of n tenths is n/10 as the
+// literal writes it (binary addition is already off at the third), a sliding
+// window of ten tenths is exactly 1 once it is full (rows leave the window
+// through the aggregate's inverse), and whole sums come back as integers.
+TEST_F(OracleFunctionsTest, SumsOfManyTenthsAreExact)
+{
+    constexpr int rows = 2000;
+    ASSERT_EQ(sqlite3_exec(handle,
+                           "CREATE TABLE T(N INTEGER PRIMARY KEY, X REAL);"
+                           "WITH RECURSIVE R(N) AS (SELECT 1 UNION ALL SELECT N + 1 FROM R WHERE N < 2000) "
+                           "INSERT INTO T SELECT N, 0.1 FROM R",
+                           nullptr, nullptr, nullptr),
+              SQLITE_OK);
+    const QVariantList running = column(handle, "SELECT ORA_SUM(X) OVER (ORDER BY N) FROM T");
+    ASSERT_EQ(running.size(), rows);
+    for (int n = 1; n <= rows; ++n) {
+        const QVariant expected = n % 10 == 0 ? QVariant(qint64(n / 10))
+                                              : QVariant(QStringLiteral("%1.%2").arg(n / 10).arg(n % 10).toDouble());
+        ASSERT_EQ(running[n - 1], expected) << "after " << n << " tenths";
+    }
+    const QVariantList window =
+        column(handle, "SELECT ORA_SUM(X) OVER (ORDER BY N ROWS BETWEEN 9 PRECEDING AND CURRENT ROW) FROM T");
+    ASSERT_EQ(window.size(), rows);
+    for (int n = 10; n <= rows; ++n)
+        ASSERT_EQ(window[n - 1], QVariant(qint64(1))) << "window ending at row " << n;
+    EXPECT_EQ(column(handle, "SELECT ORA_AVG(X) FROM T"), QVariantList{0.1});
+    EXPECT_EQ(column(handle, "SELECT ORA_SUM(X * 10) FROM T"), QVariantList{qint64(rows)});
+}
+
+// Conversions both ways and arithmetic that undoes itself: a decimal of up
+// to 15 significant digits written as Oracle writes it reads back as the same
+// number, and (x + y) - y and (x * 8) / 8 give x back exactly.
+TEST_F(OracleFunctionsTest, DecimalsSurviveConversionAndArithmeticBothWays)
+{
+    const char* decimals[] = {"0.1",     "0.7",          "1.005",           "-2.675",          "123456.789",
+                              "0.000832", "99999999.99", "-0.3",            "4.35",            "1234567890.12345",
+                              "3.3",     "0.29",         "12345678901234.5", "-987654.3210001", "0.000000000000001"};
+    for (const char* x : decimals) {
+        for (const char* y : decimals) {
+            const QString sum = QStringLiteral("ORA_ADD(%1, %2)").arg(QLatin1String(x), QLatin1String(y));
+            const QString back = QStringLiteral("ORA_SUB(%1, %2) = %3").arg(sum, QLatin1String(y), QLatin1String(x));
+            // Pairs whose sum has at most 15 digits: a REAL holds those exactly.
+            if (QString::fromLatin1(x).remove(u'-').size() + QString::fromLatin1(y).remove(u'-').size() <= 15) {
+                EXPECT_EQ(evaluate(back), QVariant(qint64(1))) << back.toStdString();
+            }
+        }
+        // Oracle writes no zero before the point: 0.1 is .1, -0.3 is -.3.
+        QString oracleText = QString::fromLatin1(x);
+        const qsizetype leadingZero = oracleText.startsWith(u'-') ? 1 : 0;
+        if (oracleText.mid(leadingZero, 2) == u"0.")
+            oracleText.remove(leadingZero, 1);
+        EXPECT_EQ(evaluate(QStringLiteral("ORA_TO_CHAR(%1)").arg(QLatin1String(x))), QVariant(oracleText));
+        EXPECT_EQ(evaluate(QStringLiteral("ORA_TO_NUMBER(ORA_TO_CHAR(%1)) = %1").arg(QLatin1String(x))),
+                  QVariant(qint64(1)))
+            << x;
+        EXPECT_EQ(evaluate(QStringLiteral("ORA_DIV(ORA_MUL(%1, 8), 8) = %1").arg(QLatin1String(x))), QVariant(qint64(1)))
+            << x;
+    }
+}
+
+// MOD, ROUND and TRUNC on decimal operands, the integer path and its edges.
+TEST_F(OracleFunctionsTest, DecimalRoundingAndRemainders)
+{
+    EXPECT_CASES({"ORA_ROUND(1.005, 2)", 1.01}, {"ORA_ROUND(-0.5)", -1}, {"ORA_TRUNC(-0.5)", 0},
+                 {"ORA_ROUND(123, -1)", 120}, {"ORA_ROUND(125, -1)", 130}, {"ORA_TRUNC(129, -1)", 120},
+                 {"ORA_ROUND(7, 2)", 7}, {"ORA_ROUND(1e300, 2)", 1e300}, {"ORA_ROUND(2.5, 1000000)", 2.5},
+                 {"ORA_MOD(0.3, 0.1)", 0}, {"ORA_MOD(-0.3, 0.2)", -0.1}, {"ORA_MOD(5.5, -2)", 1.5},
+                 {"ORA_MUL(9223372036854775807, 2)", 18446744073709551614.0}, {"ORA_MUL(3037000500, -3037000500)", -9223372037000250000.0},
+                 {"ORA_DIV(-9223372036854775807 - 1, -1)", 9223372036854775808.0}, {"ORA_DIV(6, 3)", 2},
+                 {"ORA_DIV(1, 0.0)", "<error> ORA-01476: divisor is equal to zero"},
+                 {"ORA_MUL('2024-01-01 00:00:00', 2)", "<error> ORA-00932: inconsistent datatypes: expected NUMBER got DATE"},
+                 {"ORA_MUL(1e300, 1e300)", "<error> ORA-01426: numeric overflow"},
+                 {"ORA_ADD('0.1', '0.2') = 0.3", 1}, {"ORA_MUL(NULL, 2)", {}});
+}

@@ -125,7 +125,7 @@ public:
         }
     }
 
-    // A term's nodes with each "/" made ORA_DIV, left to right.
+    // A term's nodes with each "*" made ORA_MUL and each "/" ORA_DIV, left to right.
     QVector<SqlNode> termValue(qsizetype begin, qsizetype end) const
     {
         QVector<SqlNode> value;
@@ -135,11 +135,9 @@ public:
             const QVector<SqlNode> factor = SqlNode::slice(level_, factorBegin, factorEnd);
             if (!pendingOp) {
                 value = factor;
-            } else if (pendingOp->isOperator(u"/")) {
-                value = call(QStringLiteral("ORA_DIV"), value, factor);
             } else {
-                value.append(SqlNode::fragment(QStringLiteral(" * ")));
-                value.append(factor);
+                value = call(pendingOp->isOperator(u"/") ? QStringLiteral("ORA_DIV") : QStringLiteral("ORA_MUL"), value,
+                             factor);
             }
         };
         for (qsizetype i = begin; i <= end; ++i) {
@@ -217,14 +215,14 @@ private:
     const SqlNode& op_; // the operator the expression was found from, for messages
 };
 
-// Whether the operator at `i` starts a rewrite: "||" always, "+", "-" and
-// "/" between two operands.
+// Whether the operator at `i` starts a rewrite: "||" always, "+", "-", "*"
+// and "/" after an operand ("*" after SELECT or "t." is no operator).
 bool opensExpression(const QVector<SqlNode>& level, qsizetype i)
 {
     const SqlNode& node = level[i];
     if (node.isOperator(u"||"))
         return true;
-    if (!isSign(node) && !node.isOperator(u"/"))
+    if (!isSign(node) && !isMultiplicative(node))
         return false;
     const qsizetype before = SqlNode::previousSignificant(level, i);
     return before >= 0 && isOperand(level[before]);
@@ -320,8 +318,20 @@ void numericComparisons(QVector<SqlNode>& level)
     }
 }
 
+// SUM and AVG add in decimal, as Oracle's NUMBER does (plain calls and window forms alike).
+void decimalAggregates(QVector<SqlNode>& level)
+{
+    for (qsizetype i = 0; i < level.size(); ++i) {
+        const qsizetype call = SqlNode::nextSignificant(level, i + 1);
+        if ((level[i].isWord(u"SUM") || level[i].isWord(u"AVG")) && call < level.size()
+            && level[call].type == SqlNode::Type::Paren && !level.value(i - 1).isOperator(u"."))
+            level[i].token.text = QStringLiteral("ORA_") + level[i].token.text.toUpper();
+    }
+}
+
 void rewriteLevel(QVector<SqlNode>& level)
 {
+    decimalAggregates(level);
     rewriteArithmetic(level);
     numericComparisons(level);
     padComparisons(level);

@@ -268,6 +268,68 @@ void checkGrouping(const QVector<SqlNode>& level, const SqlQueryBlock& block)
     }
 }
 
+// The select-list aliases of a block that name something other than a column
+// of that name: "expr X", "T.C X" (X not C). "T.X X" and "X" are the column X.
+QSet<QString> expressionAliases(const QVector<SqlNode>& level, const SqlQueryBlock& block)
+{
+    QSet<QString> aliases;
+    for (const Range& item : block.selectItems(level)) {
+        const Range expression = SqlQueryBlock::expressionOf(level, item);
+        if (expression.end == item.end)
+            continue;
+        const QString alias = level[SqlNode::previousSignificant(level, item.end, item.begin)].token.nameValue();
+        const qsizetype last = SqlNode::previousSignificant(level, expression.end, expression.begin);
+        const SqlNode& lastNode = level[last];
+        const qsizetype beforeLast = SqlNode::previousSignificant(level, last, expression.begin);
+        const bool column = lastNode.isName() && lastNode.token.nameValue() == alias
+                            && (beforeLast < expression.begin || level[beforeLast].isOperator(u"."));
+        if (!column)
+            aliases.insert(alias);
+    }
+    return aliases;
+}
+
+// Names read in [from, to) outside nested queries: not called, not qualifiers,
+// not qualified.
+void collectPlainNames(const QVector<SqlNode>& nodes, qsizetype from, qsizetype to, QVector<const SqlToken*>& names)
+{
+    for (qsizetype i = from; i < to; ++i) {
+        const SqlNode& node = nodes[i];
+        if (node.isGroup()) {
+            if (!isSubquery(node))
+                collectPlainNames(node.children, 0, node.children.size(), names);
+            continue;
+        }
+        if (!node.isName() || nodeAt(nodes, i - 1).isOperator(u".") || nodeAt(nodes, i + 1).isOperator(u".")
+            || nodeAt(nodes, SqlNode::nextSignificant(nodes, i + 1, to)).type == SqlNode::Type::Paren)
+            continue;
+        names.append(&node.token);
+    }
+}
+
+// Oracle does not see the select list's aliases in WHERE, GROUP BY or HAVING
+// (SQLite does, when no column has the name): ORA-00904. A column of the same
+// name in a FROM table would make Oracle read the column; the dialect does not
+// know the tables' columns, so such a statement is refused too.
+void checkAliasVisibility(const QVector<SqlNode>& level, const SqlQueryBlock& block)
+{
+    const QSet<QString> aliases = expressionAliases(level, block);
+    if (aliases.isEmpty())
+        return;
+    for (const qsizetype clause : {block.where, block.groupBy, block.having}) {
+        if (clause < 0)
+            continue;
+        QVector<const SqlToken*> names;
+        collectPlainNames(level, clause + 1, block.clauseEnd(clause), names);
+        for (const SqlToken* name : names) {
+            if (aliases.contains(name->nameValue()))
+                throw DbError(QStringLiteral("ORA-00904: \"%1\": invalid identifier (apelido da lista do SELECT: "
+                                             "não é visível em %2)")
+                                  .arg(name->nameValue(), level[clause].token.text.toUpper()));
+        }
+    }
+}
+
 // The type of a literal operand: NUMBER, CHAR, DATE, or empty for anything else (NULL included).
 QString literalType(const QVector<SqlNode>& level, const Range& range)
 {
@@ -386,8 +448,10 @@ void checkLevelTypes(const QVector<SqlNode>& level)
             checkNvl(level[i + 1].children);
     }
     const QVector<SqlQueryBlock> blocks = SqlQueryBlock::split(level);
-    for (const SqlQueryBlock& block : blocks)
+    for (const SqlQueryBlock& block : blocks) {
+        checkAliasVisibility(level, block);
         checkGrouping(level, block);
+    }
     if (blocks.size() > 1)
         checkSetOperation(level, blocks);
 }

@@ -1,8 +1,10 @@
 #include "db/sqlite/OracleNumberFormat.h"
 
 #include "db/DbError.h"
+#include "db/sqlite/OracleDecimal.h"
 
 #include <QRegularExpression>
+#include <algorithm>
 #include <cmath>
 
 namespace db::OracleNumberFormat {
@@ -66,10 +68,10 @@ QString format(double number, const QString& format)
 {
     const Model model = modelOf(format);
     const qsizetype width = format.size() - (model.fill ? 0 : 2) + 1; // one place for the sign
-    // Oracle rounds halves away from zero to the places the format shows.
-    const double scale = std::pow(10.0, model.fraction.size());
-    const double rounded = std::round(std::fabs(number) * scale) / scale;
-    const QString digits = QString::number(rounded, 'f', static_cast<int>(model.fraction.size()));
+    // Oracle rounds halves away from zero, in decimal, to the places the format shows.
+    const QString digits = std::isfinite(number)
+                               ? OracleDecimal::fromReal(std::fabs(number)).fixedText(int(model.fraction.size()))
+                               : QString();
     const qsizetype pointAt = digits.indexOf(u'.');
     QString integerDigits = pointAt < 0 ? digits : digits.left(pointAt);
     const QString fractionDigits = pointAt < 0 ? QString() : digits.mid(pointAt + 1);
@@ -109,7 +111,8 @@ QString format(double number, const QString& format)
         body += u'.' + fractionText;
     if (body.isEmpty() || body == u".")
         body = QStringLiteral("0");
-    const bool negative = number < 0 && rounded != 0;
+    const bool negative =
+        number < 0 && std::any_of(digits.begin(), digits.end(), [](QChar c) { return c >= u'1' && c <= u'9'; });
     if (negative)
         body.prepend(u'-');
     return model.fill ? body.rightJustified(width, u' ') : body;

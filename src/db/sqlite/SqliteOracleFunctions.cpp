@@ -2,12 +2,14 @@
 
 #include "db/DbError.h"
 #include "db/sqlite/OracleDateText.h"
+#include "db/sqlite/OracleDecimal.h"
 #include "db/sqlite/OracleNumberFormat.h"
 #include "db/sqlite/SessionState.h"
 
 #include <QDateTime>
 #include <QLocale>
 #include <QString>
+#include <algorithm>
 #include <cmath>
 #include <new>
 #include <optional>
@@ -169,6 +171,36 @@ Operand operandOf(sqlite3_value* value)
     return operand;
 }
 
+// A number operand in decimal: integers exactly, a REAL as the shortest
+// decimal that gives it back.
+OracleDecimal decimalOf(const Operand& operand)
+{
+    return operand.kind == Operand::Kind::Integer ? OracleDecimal::fromInteger(operand.integer)
+                                                  : OracleDecimal::fromReal(operand.real);
+}
+
+// A decimal result: an INTEGER when whole and within 64 bits, otherwise the nearest REAL.
+void resultDecimal(sqlite3_context* context, const OracleDecimal& number)
+{
+    if (const std::optional<qint64> whole = number.integer()) {
+        sqlite3_result_int64(context, *whole);
+        return;
+    }
+    const double real = number.real();
+    if (!std::isfinite(real))
+        throw DbError(QStringLiteral("ORA-01426: numeric overflow"));
+    sqlite3_result_double(context, real);
+}
+
+// A required number argument in decimal: ORA-01722 when it is not one.
+OracleDecimal requiredDecimal(sqlite3_value* value)
+{
+    const Operand operand = operandOf(value);
+    if (operand.kind != Operand::Kind::Integer && operand.kind != Operand::Kind::Real)
+        throw DbError(invalidNumber);
+    return decimalOf(operand);
+}
+
 void resultDate(sqlite3_context* context, const QDateTime& date)
 {
     resultText(context, OracleDateText::write(date));
@@ -198,16 +230,14 @@ void arithmetic(sqlite3_context* context, sqlite3_value** argv, bool subtract)
         if (subtract)
             throw DbError(QStringLiteral("ORA-00932: inconsistent datatypes: expected NUMBER got DATE"));
         resultDate(context, plusDays(b.date, a.real));
-    } else if (a.kind == Kind::Integer && b.kind == Kind::Integer) {
-        qint64 result = 0;
-        const bool overflow = subtract ? __builtin_sub_overflow(a.integer, b.integer, &result)
-                                       : __builtin_add_overflow(a.integer, b.integer, &result);
-        if (overflow)
-            sqlite3_result_double(context, subtract ? a.real - b.real : a.real + b.real);
-        else
-            sqlite3_result_int64(context, result);
     } else {
-        sqlite3_result_double(context, subtract ? a.real - b.real : a.real + b.real);
+        qint64 result = 0;
+        if (a.kind == Kind::Integer && b.kind == Kind::Integer
+            && !(subtract ? __builtin_sub_overflow(a.integer, b.integer, &result)
+                          : __builtin_add_overflow(a.integer, b.integer, &result)))
+            sqlite3_result_int64(context, result);
+        else
+            resultDecimal(context, subtract ? decimalOf(a).minus(decimalOf(b)) : decimalOf(a).plus(decimalOf(b)));
     }
 }
 
@@ -221,22 +251,53 @@ void oraSub(sqlite3_context* context, int, sqlite3_value** argv)
     arithmetic(context, argv, true);
 }
 
+// The operands of "*" and "/": numbers only, a date is the wrong type.
+std::optional<std::pair<Operand, Operand>> numberOperands(sqlite3_value** argv)
+{
+    const Operand a = operandOf(argv[0]);
+    const Operand b = operandOf(argv[1]);
+    if (a.kind == Operand::Kind::Null || b.kind == Operand::Kind::Null)
+        return std::nullopt;
+    if (a.kind == Operand::Kind::Date || b.kind == Operand::Kind::Date)
+        throw DbError(QStringLiteral("ORA-00932: inconsistent datatypes: expected NUMBER got DATE"));
+    return std::pair{a, b};
+}
+
+void oraMul(sqlite3_context* context, int, sqlite3_value** argv)
+{
+    const auto operands = numberOperands(argv);
+    if (!operands) {
+        sqlite3_result_null(context);
+        return;
+    }
+    const auto& [a, b] = *operands;
+    qint64 result = 0;
+    if (a.kind == Operand::Kind::Integer && b.kind == Operand::Kind::Integer
+        && !__builtin_mul_overflow(a.integer, b.integer, &result))
+        sqlite3_result_int64(context, result);
+    else
+        resultDecimal(context, decimalOf(a).times(decimalOf(b)));
+}
+
 // Oracle divides numbers exactly (SQLite divides integers as integers) and
 // refuses a zero divisor.
 void oraDiv(sqlite3_context* context, int, sqlite3_value** argv)
 {
-    if (isNull(argv[0]) || isNull(argv[1])) {
+    const auto operands = numberOperands(argv);
+    if (!operands) {
         sqlite3_result_null(context);
         return;
     }
-    const std::optional<double> dividend = numberOf(argv[0]);
-    const std::optional<double> divisor = numberOf(argv[1]);
-    if (!dividend || !divisor)
-        resultError(context, invalidNumber);
-    else if (*divisor == 0)
-        resultError(context, QStringLiteral("ORA-01476: divisor is equal to zero"));
+    const auto& [a, b] = *operands;
+    const OracleDecimal divisor = decimalOf(b);
+    if (divisor.isZero())
+        throw DbError(QStringLiteral("ORA-01476: divisor is equal to zero"));
+    // Whole quotients of integers stay on the integers (-1 would overflow the smallest).
+    if (a.kind == Operand::Kind::Integer && b.kind == Operand::Kind::Integer && b.integer != -1
+        && a.integer % b.integer == 0)
+        sqlite3_result_int64(context, a.integer / b.integer);
     else
-        resultNumber(context, *dividend / *divisor);
+        resultDecimal(context, decimalOf(a).dividedBy(divisor));
 }
 
 // DECODE compares in the type of the first search value and answers in the
@@ -445,6 +506,20 @@ bool anyNull(int argc, sqlite3_value** argv)
     return false;
 }
 
+// ROUND(number [, places]) (halves away from zero) and TRUNC(number [, places])
+// in decimal; an integer kept to places >= 0 is itself.
+void roundNumber(sqlite3_context* context, int argc, sqlite3_value** argv, bool away)
+{
+    const double places = argc > 1 ? std::trunc(requiredNumber(argv[1])) : 0;
+    if (sqlite3_value_type(argv[0]) == SQLITE_INTEGER && places >= 0) {
+        sqlite3_result_value(context, argv[0]);
+        return;
+    }
+    const OracleDecimal number = requiredDecimal(argv[0]);
+    const int at = static_cast<int>(std::clamp(places, -1000.0, 1000.0));
+    resultDecimal(context, away ? number.rounded(at) : number.truncated(at));
+}
+
 // TRUNC(date [, format]) and TRUNC(number [, places]).
 void oraTrunc(sqlite3_context* context, int argc, sqlite3_value** argv)
 {
@@ -456,12 +531,7 @@ void oraTrunc(sqlite3_context* context, int argc, sqlite3_value** argv)
         resultDate(context, OracleDateText::truncate(*date, argc > 1 ? text(argv[1]) : QStringLiteral("DD")));
         return;
     }
-    const std::optional<double> number = numberOf(argv[0]);
-    const std::optional<double> places = argc > 1 ? numberOf(argv[1]) : std::optional<double>(0);
-    if (!number || !places)
-        throw DbError(invalidNumber);
-    const double scale = std::pow(10.0, std::trunc(*places));
-    resultNumber(context, std::trunc(*number * scale) / scale);
+    roundNumber(context, argc, argv, false);
 }
 
 // ROUND(date [, format]) and ROUND(number [, places]): halves away from zero,
@@ -476,14 +546,7 @@ void oraRound(sqlite3_context* context, int argc, sqlite3_value** argv)
         resultDate(context, OracleDateText::round(*date, argc > 1 ? text(argv[1]) : QStringLiteral("DD")));
         return;
     }
-    const std::optional<double> number = numberOf(argv[0]);
-    const std::optional<double> places = argc > 1 ? numberOf(argv[1]) : std::optional<double>(0);
-    if (!number || !places) {
-        resultError(context, invalidNumber);
-        return;
-    }
-    const double scale = std::pow(10.0, std::trunc(*places));
-    resultNumber(context, std::round(*number * scale) / scale);
+    roundNumber(context, argc, argv, true);
 }
 
 // TO_CHAR(date, format), TO_CHAR(number [, format]), TO_CHAR(text).
@@ -567,9 +630,7 @@ void oraMod(sqlite3_context* context, int argc, sqlite3_value** argv)
         sqlite3_result_int64(context, n == 0 ? m : n == -1 ? 0 : m % n);
         return;
     }
-    const double m = requiredNumber(argv[0]);
-    const double n = requiredNumber(argv[1]);
-    resultNumber(context, n == 0 ? m : std::fmod(m, n));
+    resultDecimal(context, requiredDecimal(argv[0]).modulo(requiredDecimal(argv[1])));
 }
 
 // INSTR(text, search [, position [, occurrence]]): a negative position
@@ -773,16 +834,84 @@ void oraPermissaoEmpresa(sqlite3_context* context, int, sqlite3_value** argv)
     sqlite3_result_int(context, permitted ? 1 : 0);
 }
 
-using Function = void (*)(sqlite3_context*, int, sqlite3_value**);
+// SUM and AVG as Oracle adds: whole numbers on 64-bit integers while they
+// fit, in decimal from the first fraction or overflow on. Also the window
+// forms (SUM(...) OVER (...)): a row leaving the frame is taken off again.
+struct SumState {
+    qint64 count;
+    qint64 integerSum;
+    bool inDecimal;
+    OracleDecimal decimalSum; // SQLite hands the state over zeroed: a decimal zero
+};
 
-// Every function runs inside this guard: no C++ exception may cross SQLite's
-// C frames. A refusal becomes the statement's error, a failed allocation
-// SQLite's own out-of-memory result.
-template <Function function>
-void guarded(sqlite3_context* context, int argc, sqlite3_value** argv) noexcept
+SumState& sumState(sqlite3_context* context)
+{
+    auto* state = static_cast<SumState*>(sqlite3_aggregate_context(context, sizeof(SumState)));
+    if (!state)
+        throw std::bad_alloc();
+    return *state;
+}
+
+void accumulate(sqlite3_context* context, sqlite3_value* value, bool remove)
+{
+    if (isNull(value))
+        return;
+    SumState& state = sumState(context);
+    const Operand operand = operandOf(value);
+    if (operand.kind == Operand::Kind::Date)
+        throw DbError(QStringLiteral("ORA-00932: inconsistent datatypes: expected NUMBER got DATE"));
+    state.count += remove ? -1 : 1;
+    if (!state.inDecimal && operand.kind == Operand::Kind::Integer
+        && !(remove ? __builtin_sub_overflow(state.integerSum, operand.integer, &state.integerSum)
+                    : __builtin_add_overflow(state.integerSum, operand.integer, &state.integerSum)))
+        return;
+    if (!state.inDecimal) {
+        state.decimalSum = OracleDecimal::fromInteger(state.integerSum);
+        state.inDecimal = true;
+    }
+    state.decimalSum =
+        remove ? state.decimalSum.minus(decimalOf(operand)) : state.decimalSum.plus(decimalOf(operand));
+}
+
+void sumStep(sqlite3_context* context, int, sqlite3_value** argv)
+{
+    accumulate(context, argv[0], false);
+}
+
+void sumInverse(sqlite3_context* context, int, sqlite3_value** argv)
+{
+    accumulate(context, argv[0], true);
+}
+
+void resultSum(sqlite3_context* context, bool average)
+{
+    const SumState& state = sumState(context);
+    if (state.count == 0)
+        sqlite3_result_null(context);
+    else if (!state.inDecimal && !average)
+        sqlite3_result_int64(context, state.integerSum);
+    else {
+        const OracleDecimal sum = state.inDecimal ? state.decimalSum : OracleDecimal::fromInteger(state.integerSum);
+        resultDecimal(context, average ? sum.dividedBy(OracleDecimal::fromInteger(state.count)) : sum);
+    }
+}
+
+void sumValue(sqlite3_context* context)
+{
+    resultSum(context, false);
+}
+
+void averageValue(sqlite3_context* context)
+{
+    resultSum(context, true);
+}
+
+// The one place a failure inside a function becomes the statement's error:
+// called from a catch handler, it rethrows the exception to sort it.
+void reportFailure(sqlite3_context* context) noexcept
 {
     try {
-        function(context, argc, argv);
+        throw;
     } catch (const DbError& error) {
         try {
             resultError(context, error.message());
@@ -802,6 +931,32 @@ void guarded(sqlite3_context* context, int argc, sqlite3_value** argv) noexcept
         sqlite3_result_error_nomem(context);
     } catch (...) {
         sqlite3_result_error(context, "Erro interno numa função do banco embutido", -1);
+    }
+}
+
+using Function = void (*)(sqlite3_context*, int, sqlite3_value**);
+using Result = void (*)(sqlite3_context*);
+
+// Every function runs inside this guard: no C++ exception may cross SQLite's
+// C frames. A refusal becomes the statement's error, a failed allocation
+// SQLite's own out-of-memory result.
+template <Function function>
+void guarded(sqlite3_context* context, int argc, sqlite3_value** argv) noexcept
+{
+    try {
+        function(context, argc, argv);
+    } catch (...) {
+        reportFailure(context);
+    }
+}
+
+template <Result function>
+void guardedResult(sqlite3_context* context) noexcept
+{
+    try {
+        function(context);
+    } catch (...) {
+        reportFailure(context);
     }
 }
 
@@ -840,6 +995,7 @@ const Registration registrations[] = {
     {"ORA_LEAST", -1, true, guarded<oraLeast>},
     {"ORA_ADD", 2, true, guarded<oraAdd>},
     {"ORA_SUB", 2, true, guarded<oraSub>},
+    {"ORA_MUL", 2, true, guarded<oraMul>},
     {"ORA_DIV", 2, true, guarded<oraDiv>},
     {"ORA_MOD", 2, true, guarded<oraMod>},
     {"ORA_ROUND", 1, true, guarded<oraRound>},
@@ -868,6 +1024,16 @@ const Registration registrations[] = {
     {"ORA_PERMISSAO_EMPRESA", 1, false, guarded<oraPermissaoEmpresa>},
 };
 
+struct Aggregate {
+    const char* name;
+    Result result;
+};
+
+const Aggregate aggregates[] = {
+    {"ORA_SUM", guardedResult<sumValue>},
+    {"ORA_AVG", guardedResult<averageValue>},
+};
+
 } // namespace
 
 void registerOracleFunctions(sqlite3* handle, SessionState* session)
@@ -879,6 +1045,14 @@ void registerOracleFunctions(sqlite3* handle, SessionState* session)
         if (rc != SQLITE_OK)
             throw DbError(QStringLiteral("Falha ao registrar a função %1: %2")
                               .arg(QString::fromLatin1(r.name), QString::fromUtf8(sqlite3_errstr(rc))));
+    }
+    for (const Aggregate& a : aggregates) {
+        const int rc = sqlite3_create_window_function(handle, a.name, 1, SQLITE_UTF8 | SQLITE_DETERMINISTIC, nullptr,
+                                                      guarded<sumStep>, a.result, a.result, guarded<sumInverse>,
+                                                      nullptr);
+        if (rc != SQLITE_OK)
+            throw DbError(QStringLiteral("Falha ao registrar a função %1: %2")
+                              .arg(QString::fromLatin1(a.name), QString::fromUtf8(sqlite3_errstr(rc))));
     }
 }
 
