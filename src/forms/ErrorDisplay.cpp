@@ -1,9 +1,9 @@
 #include "forms/ErrorDisplay.h"
 
 #include "db/DbError.h"
+#include "forms/MessageBox.h"
 
 #include <QApplication>
-#include <QMessageBox>
 #include <QRegularExpression>
 
 namespace forms {
@@ -92,10 +92,15 @@ void ErrorDisplay::showCurrent(QWidget* parent)
 
 void ErrorDisplay::show(QWidget* parent, const QString& message)
 {
-    QMessageBox box(QMessageBox::Critical, titleFor(parent), message, QMessageBox::Ok, parent);
-    box.setInformativeText(meaningOf(message));
-    box.setTextInteractionFlags(Qt::TextSelectableByMouse);
-    box.exec();
+    MessageBox::show(parent, QMessageBox::Critical, titleFor(parent), message, meaningOf(message));
+}
+
+void ErrorDisplay::showFailure(QWidget* parent, const QString& whatFailed, const std::exception& error)
+{
+    const QString message = messageOf(error);
+    const QString meaning = meaningOf(message);
+    MessageBox::show(parent, QMessageBox::Critical, titleFor(parent), message,
+                     meaning.isEmpty() ? whatFailed : whatFailed + QLatin1Char('\n') + meaning);
 }
 
 } // namespace forms

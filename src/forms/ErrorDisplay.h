@@ -17,6 +17,10 @@ class ErrorDisplay {
 public:
     static void show(QWidget* parent, const std::exception& error);
     static void show(QWidget* parent, const QString& message);
+    // A program's failure before or without its window (a desktop launch has
+    // no terminal for its line): what failed, in Portuguese, under the
+    // error's own words.
+    static void showFailure(QWidget* parent, const QString& whatFailed, const std::exception& error);
     // For a catch-all handler: shows the error being handled, whatever its type.
     static void showCurrent(QWidget* parent);
     // The text the box shows for an error.

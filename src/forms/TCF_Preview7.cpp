@@ -1,6 +1,7 @@
 #include "forms/TCF_Preview7.h"
 
 #include "forms/ErrorDisplay.h"
+#include "forms/FileDialog.h"
 #include "forms/MailHandOff.h"
 #include "forms/NumEdit.h"
 #include "forms/NumberText.h"
@@ -20,7 +21,6 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QEvent>
-#include <QFileDialog>
 #include <QFileInfo>
 #include <QFrame>
 #include <QHBoxLayout>
@@ -274,16 +274,30 @@ void TCF_Preview7::buildExtras()
     connect(archiveItem, &QAction::triggered, archiveButton, &QToolButton::click);
 
     chooseSaveFile = [this](const QString& caption, const QString& suggested, const QString& filters) {
-        return QFileDialog::getSaveFileName(this, caption, suggested, filters);
+        return FileDialog::getSaveFileName(this, caption, suggested, filters);
     };
-    setSpreadsheetExport({});
+    setSpreadsheetExport({}, {});
 }
 
-void TCF_Preview7::setSpreadsheetExport(std::function<void(const QString& path)> exportTo)
+void TCF_Preview7::setSpreadsheetExport(std::function<void(const QString& path)> exportTo, const QString& fileName)
 {
     spreadsheetExport_ = std::move(exportTo);
+    spreadsheetFileName_ = fileName;
     spreadsheetButton->setVisible(bool(spreadsheetExport_));
     spreadsheetItem->setVisible(bool(spreadsheetExport_));
+    placeExtras();
+}
+
+void TCF_Preview7::placeExtras()
+{
+    // Side by side after the divider: a hidden button leaves no gap.
+    int left = extrasDivider->x() + extrasDivider->width() + 3;
+    for (QToolButton* button : {mailButton, spreadsheetButton, archiveButton}) {
+        if (button->isHidden())
+            continue;
+        button->move(left, button->y());
+        left += button->width();
+    }
 }
 
 const report::PreparedPages& TCF_Preview7::pagesFor(const char* purpose) const
@@ -316,8 +330,7 @@ void TCF_Preview7::exportSpreadsheet()
     if (!spreadsheetExport_)
         return;
     const QString suggested = report::SuggestedFile::inExistingFolder(
-        QDir(QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation))
-            .filePath(QStringLiteral("R101.xlsx")));
+        QDir(QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation)).filePath(spreadsheetFileName_));
     const QString path = chooseSaveFile(QStringLiteral("Exportar planilha"), suggested,
                                         QStringLiteral("Planilha XLSX (*.xlsx);;Texto CSV (*.csv)"));
     if (path.isEmpty())

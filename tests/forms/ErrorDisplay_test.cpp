@@ -1,4 +1,6 @@
+#include "db/DbError.h"
 #include "forms/ErrorDisplay.h"
+#include "forms/MessageBox.h"
 #include "support/Artifacts.h"
 
 #include <QApplication>
@@ -6,6 +8,8 @@
 #include <QLabel>
 #include <QMessageBox>
 #include <QTimer>
+#include <functional>
+#include <stdexcept>
 #include <gtest/gtest.h>
 
 namespace {
@@ -71,6 +75,52 @@ TEST(ErrorDisplay, WithoutATitledWindowTheApplicationsName)
     QWidget untitled;
     EXPECT_EQ(forms::ErrorDisplay::titleFor(&untitled), QApplication::applicationDisplayName());
     EXPECT_EQ(forms::ErrorDisplay::titleFor(nullptr), QApplication::applicationDisplayName());
+}
+
+// A program that fails before or without its window (r101-report --view on
+// a bad file, launched from a desktop): the box says in Portuguese what failed,
+// with the error's own words and, for a server's error, what they mean.
+TEST(ErrorDisplay, AProgramsFailureSaysWhatFailedOverTheErrorsWords)
+{
+    const QString savedName = QApplication::applicationDisplayName();
+    QApplication::setApplicationDisplayName(QStringLiteral("R101 - Resumo Desclassificações Rastreabilidade"));
+    const struct {
+        const char* name;
+        std::function<void()> fail;
+        const char* text;
+        const char* informative;
+    } cases[] = {
+        {"bad_archive", [] { throw std::runtime_error("/tmp/dia.raf não é um arquivo de relatório"); },
+         "/tmp/dia.raf não é um arquivo de relatório", "O arquivo de relatório não pôde ser mostrado."},
+        {"server", [] { throw db::DbError(QStringLiteral("ORA-01017: invalid username/password; logon denied")); },
+         "ORA-01017: invalid username/password; logon denied",
+         "O arquivo de relatório não pôde ser mostrado.\nO usuário ou a senha do banco de dados estão errados."},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        QString title, text, informative;
+        Qt::TextInteractionFlags flags;
+        forms::MessageBox::setNextAnswer(QMessageBox::Ok, [&](QMessageBox& box) {
+            title = box.windowTitle();
+            text = box.text();
+            informative = box.informativeText();
+            flags = box.textInteractionFlags();
+            test::saveScreenshot(box.grab().toImage(), box.size(), QStringLiteral("forms"),
+                                 QStringLiteral("program-error-box-%1.png").arg(QString::fromUtf8(c.name)));
+        });
+        try {
+            c.fail();
+        } catch (const std::exception& error) {
+            forms::ErrorDisplay::showFailure(nullptr, QStringLiteral("O arquivo de relatório não pôde ser mostrado."),
+                                             error);
+        }
+        EXPECT_FALSE(forms::MessageBox::answerPending());
+        EXPECT_EQ(title, QStringLiteral("R101 - Resumo Desclassificações Rastreabilidade"));
+        EXPECT_EQ(text, QString::fromUtf8(c.text));
+        EXPECT_EQ(informative, QString::fromUtf8(c.informative));
+        EXPECT_TRUE(flags & Qt::TextSelectableByMouse);
+    }
+    QApplication::setApplicationDisplayName(savedName);
 }
 
 } // namespace

@@ -537,10 +537,16 @@ TEST_F(PreviewTest, SpreadsheetExportOnlyWhenTheReportOffersIt)
         EXPECT_LT(items.indexOf(preview.Zoom1), items.indexOf(preview.mailItem));
         EXPECT_EQ(items.last(), preview.Sair1);
 
+        // Without it, the archive button follows the mail button: no gap.
+        EXPECT_EQ(preview.archiveButton->x(), preview.mailButton->geometry().right() + 1);
+
         QString exported;
         QString suggested;
-        preview.setSpreadsheetExport([&](const QString& path) { exported = path; });
+        preview.setSpreadsheetExport([&](const QString& path) { exported = path; },
+                                     QStringLiteral("r101-2024-03-05-linha-3.xlsx"));
         EXPECT_TRUE(preview.spreadsheetButton->isVisible());
+        EXPECT_EQ(preview.spreadsheetButton->x(), preview.mailButton->geometry().right() + 1);
+        EXPECT_EQ(preview.archiveButton->x(), preview.spreadsheetButton->geometry().right() + 1);
         EXPECT_EQ(preview.spreadsheetButton->toolTip(), QStringLiteral("Exportar planilha…"));
         preview.chooseSaveFile = [&](const QString&, const QString& offered, const QString&) {
             suggested = offered;
@@ -548,7 +554,7 @@ TEST_F(PreviewTest, SpreadsheetExportOnlyWhenTheReportOffersIt)
         };
         QTest::mouseClick(preview.spreadsheetButton, Qt::LeftButton);
         EXPECT_EQ(exported, QStringLiteral("/tmp/chosen.csv"));
-        EXPECT_TRUE(suggested.endsWith(QStringLiteral("/R101.xlsx")));
+        EXPECT_TRUE(suggested.endsWith(QStringLiteral("/r101-2024-03-05-linha-3.xlsx"))) << suggested.toStdString();
 
         exported.clear();
         preview.chooseSaveFile = [](const QString&, const QString&, const QString&) { return QString(); };
@@ -561,7 +567,7 @@ TEST_F(PreviewTest, AHandlerThrowingAnythingShowsAnErrorAndTheWindowStays)
 {
     MessageBoxCloser closer;
     runPreview(lots.report, [&](TCF_Preview7& preview) {
-        preview.setSpreadsheetExport([](const QString&) { throw 42; });
+        preview.setSpreadsheetExport([](const QString&) { throw 42; }, QStringLiteral("r101.xlsx"));
         preview.chooseSaveFile = [](const QString&, const QString&, const QString&) {
             return QStringLiteral("/tmp/chosen.xlsx");
         };
@@ -582,7 +588,7 @@ TEST_F(PreviewTest, ArchivesTheShownPagesUnderTheOfferedOrChosenName)
     runPreview(lots.report, [&](TCF_Preview7& preview) {
         preview.reportTitle = QStringLiteral("R101 - Resumo Desclassificações Rastreabilidade - 05/03/2024");
         EXPECT_EQ(preview.archiveButton->toolTip(), QStringLiteral("Arquivar relatório…"));
-        EXPECT_GE(preview.archiveButton->x(), preview.spreadsheetButton->geometry().right());
+        EXPECT_EQ(preview.archiveButton->x(), preview.mailButton->geometry().right() + 1) << "no spreadsheet here";
         const QList<QAction*> items = preview.PopupMenu1->actions();
         EXPECT_EQ(items.indexOf(preview.archiveItem), items.indexOf(preview.spreadsheetItem) + 1);
 

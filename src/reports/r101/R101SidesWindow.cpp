@@ -1,12 +1,12 @@
 #include "reports/r101/R101SidesWindow.h"
 
 #include "forms/ErrorDisplay.h"
+#include "forms/FileDialog.h"
 #include "report_engine/SuggestedFile.h"
 #include "reports/r101/R101Relatorio.h"
 #include "reports/r101/R101Spreadsheet.h"
 
 #include <QDir>
-#include <QFileDialog>
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QLabel>
@@ -100,7 +100,7 @@ R101SidesWindow::R101SidesWindow(R101Relatorio& relatorio, const QString& title,
     layout->addLayout(buttons);
 
     chooseSaveFile = [this](const QString& suggested, const QString& filters) {
-        return QFileDialog::getSaveFileName(this, QStringLiteral("Exportar planilha"), suggested, filters);
+        return forms::FileDialog::getSaveFileName(this, QStringLiteral("Exportar planilha"), suggested, filters);
     };
     fill();
 }

@@ -418,7 +418,8 @@ TEST_F(R101Window, WithoutADocumentsFolderEveryDialogOffersTheHomeFolder)
     const QDir homeFolder(home.path());
     EXPECT_EQ(printOffered, homeFolder.filePath(QStringLiteral("Report.pdf")));
     EXPECT_EQ(offered, QStringList({homeFolder.filePath(QStringLiteral("ReportArchive.raf")),
-                                    homeFolder.filePath(QStringLiteral("R101.xlsx"))}));
+                                    homeFolder.filePath(QStringLiteral("r101-%1-linha-%2.xlsx").arg(
+                                        R101Fixture::dia().toString(QStringLiteral("yyyy-MM-dd"))).arg(R101Fixture::linha))}));
     EXPECT_FALSE(QDir(documents).exists()) << "nothing is made in the user's home";
 }
 
