@@ -2,9 +2,12 @@
 
 #include "db/DbError.h"
 #include "forms/MessageBox.h"
+#include "report_engine/UserError.h"
 
 #include <QApplication>
+#include <QPointer>
 #include <QRegularExpression>
+#include <QTimer>
 
 namespace forms {
 
@@ -80,14 +83,25 @@ QString ErrorDisplay::messageOfCurrent()
     }
 }
 
-void ErrorDisplay::show(QWidget* parent, const std::exception& error)
+ErrorDisplay::Ending ErrorDisplay::guard(QWidget* parent, const std::function<void()>& action, When when)
 {
-    show(parent, messageOf(error));
-}
-
-void ErrorDisplay::showCurrent(QWidget* parent)
-{
-    show(parent, messageOfCurrent());
+    const QPointer<QWidget> alive(parent);
+    QString message;
+    try {
+        action();
+        return Ending::Done;
+    } catch (const report::StoppedByUser&) {
+        return Ending::Stopped;
+    } catch (...) {
+        message = messageOfCurrent();
+    }
+    if (parent && !alive)
+        return Ending::Failed;
+    if (when == When::Now)
+        show(parent, message);
+    else
+        QTimer::singleShot(0, parent, [parent, message] { show(parent, message); });
+    return Ending::Failed;
 }
 
 void ErrorDisplay::show(QWidget* parent, const QString& message)

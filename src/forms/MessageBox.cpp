@@ -38,6 +38,11 @@ void MessageBox::setNextAnswer(QMessageBox::StandardButton answer, std::function
     nextAnswer = NextAnswer{answer, std::move(inspect)};
 }
 
+void MessageBox::clearNextAnswer()
+{
+    nextAnswer.reset();
+}
+
 bool MessageBox::answerPending()
 {
     return nextAnswer.has_value();

@@ -18,6 +18,7 @@ public:
     // Cleared once used.
     static void setNextAnswer(QMessageBox::StandardButton answer,
                               std::function<void(QMessageBox&)> inspect = {});
+    static void clearNextAnswer();
     // Whether a next answer is still waiting (no box came).
     static bool answerPending();
 };

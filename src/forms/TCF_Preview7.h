@@ -74,8 +74,6 @@ public:
     // without it the spreadsheet controls are hidden.
     QString reportTitle;
     void setSpreadsheetExport(std::function<void(const QString& path)> exportTo, const QString& fileName);
-    // Asks for the file of an export; tests replace it. Empty: cancelled.
-    std::function<QString(const QString& caption, const QString& suggested, const QString& filters)> chooseSaveFile;
 
     // "Enviar por e-mail": the pages as PDF in a new private folder, handed
     // to the mail client with that file attached.

@@ -87,11 +87,7 @@ void TF_RResumoDesclassificacoesRastreabilidade::showEvent(QShowEvent* event)
     // showing: the line and date the user chose stay.
     if (event->spontaneous())
         return;
-    try {
-        FormShow(this);
-    } catch (...) {
-        forms::ErrorDisplay::showCurrent(this);
-    }
+    forms::ErrorDisplay::guard(this, [this] { FormShow(this); });
 }
 
 void TF_RResumoDesclassificacoesRastreabilidade::FormShow(QObject*)
