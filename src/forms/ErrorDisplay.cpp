@@ -1,10 +1,13 @@
 #include "forms/ErrorDisplay.h"
 
 #include "db/DbError.h"
+#include "forms/MessageBox.h"
+#include "report_engine/UserError.h"
 
 #include <QApplication>
-#include <QMessageBox>
+#include <QPointer>
 #include <QRegularExpression>
+#include <QTimer>
 
 namespace forms {
 
@@ -80,22 +83,38 @@ QString ErrorDisplay::messageOfCurrent()
     }
 }
 
-void ErrorDisplay::show(QWidget* parent, const std::exception& error)
+ErrorDisplay::Ending ErrorDisplay::guard(QWidget* parent, const std::function<void()>& action, When when)
 {
-    show(parent, messageOf(error));
-}
-
-void ErrorDisplay::showCurrent(QWidget* parent)
-{
-    show(parent, messageOfCurrent());
+    const QPointer<QWidget> alive(parent);
+    QString message;
+    try {
+        action();
+        return Ending::Done;
+    } catch (const report::StoppedByUser&) {
+        return Ending::Stopped;
+    } catch (...) {
+        message = messageOfCurrent();
+    }
+    if (parent && !alive)
+        return Ending::Failed;
+    if (when == When::Now)
+        show(parent, message);
+    else
+        QTimer::singleShot(0, parent, [parent, message] { show(parent, message); });
+    return Ending::Failed;
 }
 
 void ErrorDisplay::show(QWidget* parent, const QString& message)
 {
-    QMessageBox box(QMessageBox::Critical, titleFor(parent), message, QMessageBox::Ok, parent);
-    box.setInformativeText(meaningOf(message));
-    box.setTextInteractionFlags(Qt::TextSelectableByMouse);
-    box.exec();
+    MessageBox::show(parent, QMessageBox::Critical, titleFor(parent), message, meaningOf(message));
+}
+
+void ErrorDisplay::showFailure(QWidget* parent, const QString& whatFailed, const std::exception& error)
+{
+    const QString message = messageOf(error);
+    const QString meaning = meaningOf(message);
+    MessageBox::show(parent, QMessageBox::Critical, titleFor(parent), message,
+                     meaning.isEmpty() ? whatFailed : whatFailed + QLatin1Char('\n') + meaning);
 }
 
 } // namespace forms

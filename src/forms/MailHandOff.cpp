@@ -1,10 +1,11 @@
 #include "forms/MailHandOff.h"
 
+#include "report_engine/UserError.h"
+
 #include <QDir>
 #include <QProcess>
 #include <QStandardPaths>
 #include <QTemporaryDir>
-#include <stdexcept>
 
 namespace forms {
 
@@ -18,7 +19,7 @@ constexpr int actionFailed = 4;
 
 [[noreturn]] void fail(const QString& message)
 {
-    throw std::runtime_error(message.toStdString());
+    throw report::UserError(message);
 }
 
 } // namespace

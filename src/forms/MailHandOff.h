@@ -12,7 +12,7 @@ class MailHandOff {
 public:
     // The arguments xdg-email receives.
     static QStringList arguments(const QString& subject, const QString& attachment);
-    // Throws std::runtime_error in Portuguese naming what is missing (the
+    // Throws report::UserError naming what is missing (the
     // xdg-email program, a configured mail client) or what failed.
     static void send(const QString& subject, const QString& attachment);
     // A new private folder for the attachments of one message, kept after

@@ -1,10 +1,11 @@
 #include "forms/MaskedDateEdit.h"
 
+#include "forms/MessageBox.h"
+
 #include <QApplication>
 #include <QCalendarWidget>
 #include <QClipboard>
 #include <QKeyEvent>
-#include <QMessageBox>
 #include <QToolButton>
 
 namespace forms {
@@ -80,11 +81,10 @@ void MaskedDateEdit::pasteText(const QString& text)
     showMask();
     if (pasted != DateMask::Pasted::NotADate)
         return;
-    QMessageBox::warning(window(), QStringLiteral("Aviso"),
-                         QStringLiteral("O texto colado \"%1\" não é uma data.\n"
-                                        "Cole a data como dd/mm/aaaa, aaaa-mm-dd ou ddmmaaaa.")
-                             .arg(fontMetrics().elidedText(text.simplified(), Qt::ElideRight, 300)),
-                         QMessageBox::Ok);
+    MessageBox::show(window(), QMessageBox::Warning, QStringLiteral("Aviso"),
+                     QStringLiteral("O texto colado \"%1\" não é uma data.\n"
+                                    "Cole a data como dd/mm/aaaa, aaaa-mm-dd ou ddmmaaaa.")
+                         .arg(fontMetrics().elidedText(text.simplified(), Qt::ElideRight, 300)));
     window()->activateWindow(); // typing goes on in the field
 }
 
@@ -181,10 +181,9 @@ bool MaskedDateEdit::commitTyped()
         return true;
     showMask();
     const QString why = reason(outcome);
-    QMessageBox::warning(window(), QStringLiteral("Aviso"),
-                         QStringLiteral("A data \"%1\" %2.\nFoi mantida a data anterior, %3.")
-                             .arg(typed, why, DateMask::format(mask_.lastValid())),
-                         QMessageBox::Ok);
+    MessageBox::show(window(), QMessageBox::Warning, QStringLiteral("Aviso"),
+                     QStringLiteral("A data \"%1\" %2.\nFoi mantida a data anterior, %3.")
+                         .arg(typed, why, DateMask::format(mask_.lastValid())));
     // Back to the window, its focus where the user sent it (or here, when a command asked).
     window()->activateWindow();
     return false;

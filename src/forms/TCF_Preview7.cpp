@@ -1,6 +1,7 @@
 #include "forms/TCF_Preview7.h"
 
 #include "forms/ErrorDisplay.h"
+#include "forms/FileDialog.h"
 #include "forms/MailHandOff.h"
 #include "forms/NumEdit.h"
 #include "forms/NumberText.h"
@@ -12,6 +13,7 @@
 #include "report_engine/RequestProgress.h"
 #include "report_engine/SuggestedFile.h"
 #include "report_engine/ThumbnailView.h"
+#include "report_engine/UserError.h"
 #include "report_engine/Viewer.h"
 #include "session/LocaleFormats.h"
 
@@ -20,7 +22,6 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QEvent>
-#include <QFileDialog>
 #include <QFileInfo>
 #include <QFrame>
 #include <QHBoxLayout>
@@ -33,7 +34,6 @@
 #include <QVBoxLayout>
 #include <algorithm>
 #include <iterator>
-#include <stdexcept>
 
 namespace forms {
 
@@ -273,24 +273,35 @@ void TCF_Preview7::buildExtras()
     connect(spreadsheetItem, &QAction::triggered, spreadsheetButton, &QToolButton::click);
     connect(archiveItem, &QAction::triggered, archiveButton, &QToolButton::click);
 
-    chooseSaveFile = [this](const QString& caption, const QString& suggested, const QString& filters) {
-        return QFileDialog::getSaveFileName(this, caption, suggested, filters);
-    };
-    setSpreadsheetExport({});
+    setSpreadsheetExport({}, {});
 }
 
-void TCF_Preview7::setSpreadsheetExport(std::function<void(const QString& path)> exportTo)
+void TCF_Preview7::setSpreadsheetExport(std::function<void(const QString& path)> exportTo, const QString& fileName)
 {
     spreadsheetExport_ = std::move(exportTo);
+    spreadsheetFileName_ = fileName;
     spreadsheetButton->setVisible(bool(spreadsheetExport_));
     spreadsheetItem->setVisible(bool(spreadsheetExport_));
+    placeExtras();
+}
+
+void TCF_Preview7::placeExtras()
+{
+    // Side by side after the divider: a hidden button leaves no gap.
+    int left = extrasDivider->x() + extrasDivider->width() + 3;
+    for (QToolButton* button : {mailButton, spreadsheetButton, archiveButton}) {
+        if (button->isHidden())
+            continue;
+        button->move(left, button->y());
+        left += button->width();
+    }
 }
 
 const report::PreparedPages& TCF_Preview7::pagesFor(const char* purpose) const
 {
     const report::Report* report = ppViewer1->report();
     if (!report || report->pages().isEmpty())
-        throw std::runtime_error(std::string("Não há páginas geradas para ") + purpose + ".");
+        throw report::UserError(QStringLiteral("Não há páginas geradas para %1.").arg(QLatin1String(purpose)));
     return report->pages();
 }
 
@@ -316,10 +327,9 @@ void TCF_Preview7::exportSpreadsheet()
     if (!spreadsheetExport_)
         return;
     const QString suggested = report::SuggestedFile::inExistingFolder(
-        QDir(QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation))
-            .filePath(QStringLiteral("R101.xlsx")));
-    const QString path = chooseSaveFile(QStringLiteral("Exportar planilha"), suggested,
-                                        QStringLiteral("Planilha XLSX (*.xlsx);;Texto CSV (*.csv)"));
+        QDir(QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation)).filePath(spreadsheetFileName_));
+    const QString path = FileDialog::getSaveFileName(this, QStringLiteral("Exportar planilha"), suggested,
+                                                     QStringLiteral("Planilha XLSX (*.xlsx);;Texto CSV (*.csv)"));
     if (path.isEmpty())
         return;
     spreadsheetExport_(path);
@@ -331,9 +341,9 @@ void TCF_Preview7::archiveReport()
 {
     const report::PreparedPages& pages = pagesFor("arquivar");
     const report::Report& report = *ppViewer1->report();
-    QString path = chooseSaveFile(QStringLiteral("Arquivar relatório"),
-                                  report::SuggestedFile::inExistingFolder(report.archiveFileName()),
-                                  QStringLiteral("Arquivo de relatório (*.raf)"));
+    QString path = FileDialog::getSaveFileName(this, QStringLiteral("Arquivar relatório"),
+                                               report::SuggestedFile::inExistingFolder(report.archiveFileName()),
+                                               QStringLiteral("Arquivo de relatório (*.raf)"));
     if (path.isEmpty())
         return;
     // A name typed without an extension still opens in the archive viewer.
@@ -346,17 +356,11 @@ void TCF_Preview7::archiveReport()
 
 void TCF_Preview7::handle(const std::function<void()>& handler)
 {
-    try {
-        handler();
-    } catch (const report::RequestCancelled&) {
+    // From the window's loop, not from inside a focus change: the first entry
+    // into the page field may even come before the modal loop runs.
+    if (ErrorDisplay::guard(this, handler, ErrorDisplay::When::FromTheEventLoop) == ErrorDisplay::Ending::Stopped) {
         // The user stopped the pages being made: nothing of them is shown.
         QTimer::singleShot(0, this, [this] { reject(); });
-    } catch (...) {
-        // Whatever a handler throws ends only the user's action, never the host's
-        // process. Shown from the window's loop, not from inside a focus change:
-        // the first entry into the page field may even come before the modal loop runs.
-        QTimer::singleShot(0, this,
-                           [this, message = ErrorDisplay::messageOfCurrent()] { ErrorDisplay::show(this, message); });
     }
 }
 
@@ -459,7 +463,7 @@ void TCF_Preview7::NumEdit1Exit(QObject*)
     bool ok = false;
     const int page = text.toInt(&ok);
     if (!ok)
-        throw std::invalid_argument(QStringLiteral("'%1' não é um valor inteiro válido").arg(text).toStdString());
+        throw report::UserError(QStringLiteral("'%1' não é um valor inteiro válido").arg(text));
     ppViewer1->GotoPage(page);
 }
 

@@ -69,12 +69,11 @@ public:
 
     // Set by the report window: the report's title (the e-mail's subject and
     // the archive's title; the report's document name when empty) and the
-    // spreadsheet export, which writes the chosen .xlsx or .csv file; without
-    // it the spreadsheet controls are hidden.
+    // spreadsheet export, which writes the chosen .xlsx or .csv file, with the
+    // name it offers in the documents folder (the request's line and date);
+    // without it the spreadsheet controls are hidden.
     QString reportTitle;
-    void setSpreadsheetExport(std::function<void(const QString& path)> exportTo);
-    // Asks for the file of an export; tests replace it. Empty: cancelled.
-    std::function<QString(const QString& caption, const QString& suggested, const QString& filters)> chooseSaveFile;
+    void setSpreadsheetExport(std::function<void(const QString& path)> exportTo, const QString& fileName);
 
     // "Enviar por e-mail": the pages as PDF in a new private folder, handed
     // to the mail client with that file attached.
@@ -128,6 +127,7 @@ private:
     void buildToolBar();
     void buildPopupMenu();
     void buildExtras();
+    void placeExtras();
     // Runs an event handler; its failure is shown in the error box and the
     // window stays usable.
     void handle(const std::function<void()>& handler);
@@ -139,6 +139,7 @@ private:
     void setPageActionsEnabled(bool enabled);
 
     std::function<void(const QString& path)> spreadsheetExport_;
+    QString spreadsheetFileName_;
     bool generating_ = false;
     bool closeRequested_ = false;
 };

@@ -14,6 +14,7 @@
 #include <QPointer>
 #include <QPrintDialog>
 #include <QPrinter>
+#include <QScopeGuard>
 #include <QToolButton>
 
 namespace forms {
@@ -134,25 +135,16 @@ void TCF_Print_Form7::runGuarded(ClickHandler handler, QObject* Sender)
     QPointer<TCF_Print_Form7> alive(this);
     BotaoClicado = true;
     requestProgress.begin();
-    const auto ended = [&] {
-        if (!alive)
-            return false;
-        requestProgress.end();
-        BotaoClicado = false;
-        return true;
-    };
-    try {
+    // The click guard is lifted before any error is shown.
+    ErrorDisplay::guard(this, [&] {
+        const auto ended = qScopeGuard([&] {
+            if (!alive)
+                return;
+            requestProgress.end();
+            BotaoClicado = false;
+        });
         handler(Sender);
-    } catch (const report::RequestCancelled&) {
-        ended(); // the user stopped it: nothing to tell
-        return;
-    } catch (...) {
-        // Whatever a handler throws ends only the user's action, never the host's process.
-        if (ended())
-            ErrorDisplay::showCurrent(this);
-        return;
-    }
-    ended();
+    });
 }
 
 void TCF_Print_Form7::closeEvent(QCloseEvent* event)

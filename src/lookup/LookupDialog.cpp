@@ -1,11 +1,11 @@
 #include "lookup/LookupDialog.h"
 
-#include "db/DbError.h"
 #include "forms/ErrorDisplay.h"
 #include "forms/SuiteStyle.h"
 #include "lookup/DatasetTableModel.h"
 #include "lookup/SearchCondition.h"
 #include "lookup/SearchStopped.h"
+#include "report_engine/UserError.h"
 #include "session/TGlobal_Library.h"
 
 #include <QAction>
@@ -237,7 +237,7 @@ db::Connection& LookupDialog::connection() const
     if (connection_)
         return *connection_;
     if (!session::Global_Library)
-        throw db::DbError(QStringLiteral("Global_Library.DBXConnection is not available"));
+        throw report::UserError(QStringLiteral("A conexão Global_Library.DBXConnection não está disponível."));
     return session::Global_Library->DBXConnection;
 }
 
@@ -401,12 +401,7 @@ bool LookupDialog::atGridEnd(bool forwards) const
 
 void LookupDialog::guarded(const std::function<void()>& action)
 {
-    try {
-        action();
-    } catch (const SearchStopped&) {
-    } catch (...) {
-        forms::ErrorDisplay::showCurrent(this);
-    }
+    forms::ErrorDisplay::guard(this, action);
 }
 
 int LookupDialog::exec()

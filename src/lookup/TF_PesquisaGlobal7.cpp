@@ -1,6 +1,7 @@
 #include "lookup/TF_PesquisaGlobal7.h"
 
-#include "db/DbError.h"
+#include "report_engine/UserError.h"
+
 #include "lookup/DatasetTableModel.h"
 #include "lookup/SearchCondition.h"
 #include "lookup/StatementMarkers.h"
@@ -94,7 +95,7 @@ QVariant TF_PesquisaGlobal7::Open(const QString& SQL, int ResultField, int Defau
         return {};
     const int column = ResultField - 1;
     if (column < 0 || column >= cdsMain.fieldCount())
-        throw db::DbError(QStringLiteral("List index out of bounds (%1)").arg(column));
+        throw report::UserError(QStringLiteral("Índice da lista fora dos limites (%1)").arg(column));
     return cdsMain.field(column).value();
 }
 

@@ -1,10 +1,11 @@
 #include "lookup/TF_PesquisaGlobal7Report.h"
 
-#include "db/DbError.h"
 #include "db/Field.h"
+#include "forms/MessageBox.h"
 #include "forms/SuiteStyle.h"
 #include "lookup/DatasetTableModel.h"
 #include "lookup/StatementMarkers.h"
+#include "report_engine/UserError.h"
 
 #include <QAction>
 #include <QCheckBox>
@@ -12,7 +13,6 @@
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QLineEdit>
-#include <QMessageBox>
 #include <QPainter>
 #include <QRadioButton>
 #include <QTableView>
@@ -209,7 +209,7 @@ std::unique_ptr<QStringList> TF_PesquisaGlobal7Report::Open()
         auto result = std::make_unique<QStringList>();
         const int column = multi ? ResultField + 1 : ResultField;
         if (column < 0 || column >= cdsMain.fieldCount())
-            throw db::DbError(QStringLiteral("List index out of bounds (%1)").arg(column));
+            throw report::UserError(QStringLiteral("Índice da lista fora dos limites (%1)").arg(column));
         if (!multi) {
             result->append(cdsMain.field(column).asString());
         } else if (cdsMain.recordCount() == 1) {
@@ -253,7 +253,7 @@ void TF_PesquisaGlobal7Report::bindColumns()
         const int slot = multi ? i : i + 1;
         // Nine data slots; only the active flag may land on its own slot.
         if (slot >= columnSlots || (slot == grdAtivo && i != activeEntry))
-            throw db::DbError(QStringLiteral("The query has more columns than the grid can show"));
+            throw report::UserError(QStringLiteral("A consulta tem mais colunas do que a grade pode mostrar."));
         model()->bindSlot(slot, names.at(i));
     }
 
@@ -312,9 +312,8 @@ void TF_PesquisaGlobal7Report::B_LocalizaClick()
 {
     const bool activePanel = !pnlAtivo->isHidden();
     if (activePanel && !chkAtivos->isChecked() && !chkInativos->isChecked()) {
-        QMessageBox::information(this, QStringLiteral("Informação"),
-                                 QStringLiteral("Informe uma das situações, \"Ativo\" ou \"Inativo\" !"),
-                                 QMessageBox::Ok);
+        forms::MessageBox::show(this, QMessageBox::Information, QStringLiteral("Informação"),
+                                QStringLiteral("Informe uma das situações, \"Ativo\" ou \"Inativo\" !"));
         return;
     }
     MontarSQL();

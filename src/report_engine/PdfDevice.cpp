@@ -3,8 +3,8 @@
 #include "report_engine/PagePainter.h"
 #include "report_engine/PrinterDevice.h"
 #include "report_engine/Units.h"
+#include "report_engine/UserError.h"
 
-#include <stdexcept>
 
 namespace report {
 
@@ -34,7 +34,7 @@ void PdfStream::addPage(const PreparedPage& page)
 void PdfStream::finish()
 {
     if (pages_ == 0)
-        throw std::invalid_argument("No page to write.");
+        throw UserError(QStringLiteral("Não há páginas para gravar no PDF."));
     if (!painter_.end())
         file_.fail(QStringLiteral("o gerador de PDF não pôde terminar"));
     file_.commit();
@@ -46,7 +46,7 @@ void PdfDevice::write(const PreparedPages& pages, const QString& path, int fromP
     const int first = std::max(1, fromPage);
     const int last = toPage > 0 ? std::min(toPage, int(pages.size())) : int(pages.size());
     if (first > last)
-        throw std::invalid_argument("No page in the range to write.");
+        throw UserError(QStringLiteral("Nenhuma página do relatório está no intervalo escolhido."));
 
     PdfStream pdf(path, title, protectedFiles);
     for (int index = first - 1; index < last; ++index)

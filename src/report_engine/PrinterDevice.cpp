@@ -5,11 +5,11 @@
 #include "report_engine/PdfDevice.h"
 #include "report_engine/SuggestedFile.h"
 #include "report_engine/Units.h"
+#include "report_engine/UserError.h"
 
 #include <QPainter>
 #include <QPrintDialog>
 #include <QPrinter>
-#include <stdexcept>
 
 namespace report {
 
@@ -71,7 +71,7 @@ void PrinterDevice::print(const PreparedPages& pages, QPrinter& printer)
     printer.setPageLayout(pageLayoutFor(pages.at(first - 1).paperMm));
     QPainter painter;
     if (!painter.begin(&printer))
-        throw std::runtime_error("The printer could not be opened.");
+        throw UserError(QStringLiteral("A impressora não pôde ser aberta."));
     const double dotsPerMm = printer.resolution() / mmPerInch;
     bool firstSheet = true;
     for (int copy = 0; copy < copies; ++copy) {

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "report_engine/UserError.h"
+
 #include <QElapsedTimer>
 #include <QString>
 #include <functional>
@@ -9,7 +11,7 @@ namespace report {
 
 // Thrown by the first step of a request after the user asked to stop it; the
 // request unwinds as from a failure, so nothing half-done is kept.
-class RequestCancelled : public std::runtime_error {
+class RequestCancelled : public std::runtime_error, public StoppedByUser {
 public:
     RequestCancelled();
 };

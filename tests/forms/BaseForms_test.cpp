@@ -1,8 +1,8 @@
-#include "MessageBoxCloser.h"
 #include "db/Dataset.h"
 #include "db/DbError.h"
 #include "forms/MaskedDateEdit.h"
 #include "forms/TCF_Print_Form7.h"
+#include "support/AnsweredBoxes.h"
 #include "support/Artifacts.h"
 
 #include <QApplication>
@@ -328,7 +328,7 @@ TEST(PrintForm, FailingHandlerShowsTheErrorAndReleasesTheGuard)
         showActive(form);
         form.fail = failure.raise;
         {
-            MessageBoxCloser closer;
+            test::AnsweredBoxes closer;
             form.B_Visualiza->click();
             EXPECT_EQ(closer.shown, 1);
             EXPECT_EQ(closer.text, QString::fromUtf8(failure.message));

@@ -1,11 +1,19 @@
+#include "db/DbError.h"
 #include "forms/ErrorDisplay.h"
+#include "forms/MessageBox.h"
+#include "lookup/SearchStopped.h"
+#include "report_engine/RequestProgress.h"
+#include "report_engine/UserError.h"
+#include "support/AnsweredBoxes.h"
 #include "support/Artifacts.h"
 
 #include <QApplication>
 #include <QDialog>
 #include <QLabel>
 #include <QMessageBox>
-#include <QTimer>
+#include <QTest>
+#include <functional>
+#include <stdexcept>
 #include <gtest/gtest.h>
 
 namespace {
@@ -28,18 +36,16 @@ TEST_P(ErrorBox, TitledWithTheReportKeepsTheServersWordsAndSaysWhatTheyMean)
     auto* inside = new QLabel(&preview);
     QString title, text, meaning;
     Qt::TextInteractionFlags flags;
-    QTimer::singleShot(0, [&] {
-        auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
-        ASSERT_TRUE(box);
-        title = box->windowTitle();
-        text = box->text();
-        meaning = box->informativeText();
-        flags = box->textInteractionFlags();
-        test::saveScreenshot(box->grab().toImage(), box->size(), QStringLiteral("forms"),
+    forms::MessageBox::setNextAnswer(QMessageBox::Ok, [&](QMessageBox& box) {
+        title = box.windowTitle();
+        text = box.text();
+        meaning = box.informativeText();
+        flags = box.textInteractionFlags();
+        test::saveScreenshot(box.grab().toImage(), box.size(), QStringLiteral("forms"),
                              QStringLiteral("error-box-%1.png").arg(QString::fromUtf8(c.name)));
-        box->close();
     });
     forms::ErrorDisplay::show(inside, QString::fromUtf8(c.message));
+    EXPECT_FALSE(forms::MessageBox::answerPending()) << "the box came";
     EXPECT_EQ(title, reportWindow.windowTitle()) << "the outermost window's, not the preview's";
     EXPECT_EQ(text, QString::fromUtf8(c.message)) << "the server's words stay for the support";
     if (*c.meaningStart)
@@ -71,6 +77,109 @@ TEST(ErrorDisplay, WithoutATitledWindowTheApplicationsName)
     QWidget untitled;
     EXPECT_EQ(forms::ErrorDisplay::titleFor(&untitled), QApplication::applicationDisplayName());
     EXPECT_EQ(forms::ErrorDisplay::titleFor(nullptr), QApplication::applicationDisplayName());
+}
+
+// A program that fails before or without its window (r101-report --view on
+// a bad file, launched from a desktop): the box says in Portuguese what failed,
+// with the error's own words and, for a server's error, what they mean.
+TEST(ErrorDisplay, AProgramsFailureSaysWhatFailedOverTheErrorsWords)
+{
+    const QString savedName = QApplication::applicationDisplayName();
+    QApplication::setApplicationDisplayName(QStringLiteral("R101 - Resumo Desclassificações Rastreabilidade"));
+    const struct {
+        const char* name;
+        std::function<void()> fail;
+        const char* text;
+        const char* informative;
+    } cases[] = {
+        {"bad_archive", [] { throw std::runtime_error("/tmp/dia.raf não é um arquivo de relatório"); },
+         "/tmp/dia.raf não é um arquivo de relatório", "O arquivo de relatório não pôde ser mostrado."},
+        {"server", [] { throw db::DbError(QStringLiteral("ORA-01017: invalid username/password; logon denied")); },
+         "ORA-01017: invalid username/password; logon denied",
+         "O arquivo de relatório não pôde ser mostrado.\nO usuário ou a senha do banco de dados estão errados."},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        QString title, text, informative;
+        Qt::TextInteractionFlags flags;
+        forms::MessageBox::setNextAnswer(QMessageBox::Ok, [&](QMessageBox& box) {
+            title = box.windowTitle();
+            text = box.text();
+            informative = box.informativeText();
+            flags = box.textInteractionFlags();
+            test::saveScreenshot(box.grab().toImage(), box.size(), QStringLiteral("forms"),
+                                 QStringLiteral("program-error-box-%1.png").arg(QString::fromUtf8(c.name)));
+        });
+        try {
+            c.fail();
+        } catch (const std::exception& error) {
+            forms::ErrorDisplay::showFailure(nullptr, QStringLiteral("O arquivo de relatório não pôde ser mostrado."),
+                                             error);
+        }
+        EXPECT_FALSE(forms::MessageBox::answerPending());
+        EXPECT_EQ(title, QStringLiteral("R101 - Resumo Desclassificações Rastreabilidade"));
+        EXPECT_EQ(text, QString::fromUtf8(c.text));
+        EXPECT_EQ(informative, QString::fromUtf8(c.informative));
+        EXPECT_TRUE(flags & Qt::TextSelectableByMouse);
+    }
+    QApplication::setApplicationDisplayName(savedName);
+}
+
+// The one guard of the windows: what each kind of failure shows, and how
+// the action ended.
+TEST(ErrorDisplay, TheGuardShowsEveryFailureOnceAndPassesOverAStopSilently)
+{
+    using forms::ErrorDisplay;
+    QWidget reportWindow;
+    reportWindow.setWindowTitle(QStringLiteral("R101 - Resumo Desclassificações Rastreabilidade"));
+    const struct {
+        const char* name;
+        std::function<void()> action;
+        ErrorDisplay::Ending ending;
+        const char* shown; // nullptr: no box
+    } cases[] = {
+        {"done", [] {}, ErrorDisplay::Ending::Done, nullptr},
+        {"request_cancelled", [] { throw report::RequestCancelled(); }, ErrorDisplay::Ending::Stopped, nullptr},
+        {"search_stopped", [] { throw lookup::SearchStopped(); }, ErrorDisplay::Ending::Stopped, nullptr},
+        {"ours", [] { throw report::UserError(QStringLiteral("A impressora não pôde ser aberta.")); },
+         ErrorDisplay::Ending::Failed, "A impressora não pôde ser aberta."},
+        {"database", [] { throw db::DbError(QStringLiteral("ORA-01017: invalid username/password; logon denied")); },
+         ErrorDisplay::Ending::Failed, "ORA-01017: invalid username/password; logon denied"},
+        {"anything", [] { throw 42; }, ErrorDisplay::Ending::Failed,
+         "Ocorreu um erro inesperado e a operação foi interrompida."},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        test::AnsweredBoxes boxes;
+        EXPECT_EQ(ErrorDisplay::guard(&reportWindow, c.action), c.ending);
+        EXPECT_EQ(boxes.shown, c.shown ? 1 : 0);
+        if (c.shown) {
+            EXPECT_EQ(boxes.text, QString::fromUtf8(c.shown));
+            EXPECT_EQ(boxes.title, reportWindow.windowTitle());
+            EXPECT_EQ(boxes.icon, QMessageBox::Critical);
+        }
+    }
+}
+
+// Inside a focus change no box may open: the failure is shown from the
+// window's loop, and not at all once its window is gone.
+TEST(ErrorDisplay, FromTheEventLoopTheBoxComesAfterTheActionAndOnlyForALiveWindow)
+{
+    using forms::ErrorDisplay;
+    const auto fail = [] { throw report::UserError(QStringLiteral("Não há páginas geradas para arquivar.")); };
+    test::AnsweredBoxes boxes;
+    {
+        QWidget window;
+        EXPECT_EQ(ErrorDisplay::guard(&window, fail, ErrorDisplay::When::FromTheEventLoop),
+                  ErrorDisplay::Ending::Failed);
+        EXPECT_EQ(boxes.shown, 0) << "not inside the action's caller";
+        EXPECT_TRUE(QTest::qWaitFor([&] { return boxes.shown == 1; }, 5000));
+        EXPECT_EQ(boxes.text, QStringLiteral("Não há páginas geradas para arquivar."));
+
+        auto* closing = new QWidget(&window);
+        EXPECT_EQ(ErrorDisplay::guard(closing, [&] { delete closing; fail(); }), ErrorDisplay::Ending::Failed);
+        EXPECT_EQ(boxes.shown, 1) << "its window went away: nobody to tell";
+    }
 }
 
 } // namespace

@@ -1,6 +1,6 @@
-#include "MessageBoxCloser.h"
 #include "forms/DialogTranslations.h"
 #include "forms/MaskedDateEdit.h"
+#include "support/AnsweredBoxes.h"
 #include "support/Artifacts.h"
 
 #include <QApplication>
@@ -110,7 +110,7 @@ protected:
 TEST_P(MaskedDateEditWindow, ShowsWhatItWillUse)
 {
     const FieldCase c = GetParam();
-    MessageBoxCloser boxes;
+    test::AnsweredBoxes boxes;
     for (const Step& step : c.steps)
         run(step);
     EXPECT_EQ(field_->text(), QString::fromUtf8(c.shown));

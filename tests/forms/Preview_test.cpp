@@ -1,7 +1,7 @@
 #include "LotReport.h"
-#include "MessageBoxCloser.h"
 
 #include "db/DbError.h"
+#include "forms/FileDialog.h"
 #include "forms/NumEdit.h"
 #include "forms/ProgressWindow.h"
 #include "forms/TCF_Preview7.h"
@@ -9,6 +9,7 @@
 #include "report_engine/PageArchive.h"
 #include "report_engine/ThumbnailView.h"
 #include "report_engine/Viewer.h"
+#include "support/AnsweredBoxes.h"
 #include "support/Artifacts.h"
 
 #include <QComboBox>
@@ -226,7 +227,7 @@ TEST_F(PreviewTest, PageTextOutsideTheIntegerRangeShowsAConversionError)
         key(Qt::Key_End, Qt::ControlModifier);
         const int last = viewer.AbsolutePageNo();
         for (const char* text : {"2147483648", "99999999999999999999"}) {
-            MessageBoxCloser closer;
+            test::AnsweredBoxes closer;
             preview.NumEdit1->setText(QString::fromUtf8(text));
             QTest::keyClick(preview.NumEdit1, Qt::Key_Return);
             EXPECT_TRUE(QTest::qWaitFor([&] { return closer.shown > 0; }, 5000)) << text;
@@ -239,7 +240,7 @@ TEST_F(PreviewTest, PageTextOutsideTheIntegerRangeShowsAConversionError)
             EXPECT_EQ(QApplication::focusWidget(), preview.NumEdit1);
         }
         {
-            MessageBoxCloser closer;
+            test::AnsweredBoxes closer;
             preview.NumEdit1->setText(QStringLiteral("3,5")); // a pasted fraction
             QTest::keyClick(preview.NumEdit1, Qt::Key_Tab);
             EXPECT_TRUE(QTest::qWaitFor([&] { return closer.shown > 0; }, 5000));
@@ -348,7 +349,7 @@ TEST_F(PreviewTest, GenerationErrorIsShownAndTheWindowStaysOpen)
         if (++details == 60)
             throw db::DbError(QStringLiteral("ORA-03113: fim de arquivo no canal de comunicação"));
     });
-    MessageBoxCloser closer;
+    test::AnsweredBoxes closer;
     runPreview(lots.report, [&](TCF_Preview7& preview) {
         EXPECT_TRUE(QTest::qWaitFor([&] { return closer.shown > 0; }, 5000));
         EXPECT_EQ(closer.text, QStringLiteral("ORA-03113: fim de arquivo no canal de comunicação"));
@@ -513,7 +514,7 @@ TEST_F(PreviewTest, MailWithoutAClientSaysWhatIsMissing)
             client.emplace(*c.exitCode);
         else
             qputenv("PATH", "/nonexistent");
-        MessageBoxCloser closer;
+        test::AnsweredBoxes closer;
         runPreview(lots.report, [&](TCF_Preview7& preview) {
             QTest::mouseClick(preview.mailButton, Qt::LeftButton);
             EXPECT_TRUE(QTest::qWaitFor([&] { return closer.shown > 0; }, 5000));
@@ -537,21 +538,25 @@ TEST_F(PreviewTest, SpreadsheetExportOnlyWhenTheReportOffersIt)
         EXPECT_LT(items.indexOf(preview.Zoom1), items.indexOf(preview.mailItem));
         EXPECT_EQ(items.last(), preview.Sair1);
 
+        // Without it, the archive button follows the mail button: no gap.
+        EXPECT_EQ(preview.archiveButton->x(), preview.mailButton->geometry().right() + 1);
+
         QString exported;
         QString suggested;
-        preview.setSpreadsheetExport([&](const QString& path) { exported = path; });
+        preview.setSpreadsheetExport([&](const QString& path) { exported = path; },
+                                     QStringLiteral("r101-2024-03-05-linha-3.xlsx"));
         EXPECT_TRUE(preview.spreadsheetButton->isVisible());
+        EXPECT_EQ(preview.spreadsheetButton->x(), preview.mailButton->geometry().right() + 1);
+        EXPECT_EQ(preview.archiveButton->x(), preview.spreadsheetButton->geometry().right() + 1);
         EXPECT_EQ(preview.spreadsheetButton->toolTip(), QStringLiteral("Exportar planilha…"));
-        preview.chooseSaveFile = [&](const QString&, const QString& offered, const QString&) {
-            suggested = offered;
-            return QStringLiteral("/tmp/chosen.csv");
-        };
+        forms::FileDialog::setNextFileName(QStringLiteral("/tmp/chosen.csv"));
         QTest::mouseClick(preview.spreadsheetButton, Qt::LeftButton);
+        suggested = forms::FileDialog::lastQuestion().suggested;
         EXPECT_EQ(exported, QStringLiteral("/tmp/chosen.csv"));
-        EXPECT_TRUE(suggested.endsWith(QStringLiteral("/R101.xlsx")));
+        EXPECT_TRUE(suggested.endsWith(QStringLiteral("/r101-2024-03-05-linha-3.xlsx"))) << suggested.toStdString();
 
         exported.clear();
-        preview.chooseSaveFile = [](const QString&, const QString&, const QString&) { return QString(); };
+        forms::FileDialog::setNextFileName(QString());
         preview.spreadsheetItem->trigger();
         EXPECT_TRUE(exported.isEmpty()) << "cancelled";
     });
@@ -559,12 +564,10 @@ TEST_F(PreviewTest, SpreadsheetExportOnlyWhenTheReportOffersIt)
 
 TEST_F(PreviewTest, AHandlerThrowingAnythingShowsAnErrorAndTheWindowStays)
 {
-    MessageBoxCloser closer;
+    test::AnsweredBoxes closer;
     runPreview(lots.report, [&](TCF_Preview7& preview) {
-        preview.setSpreadsheetExport([](const QString&) { throw 42; });
-        preview.chooseSaveFile = [](const QString&, const QString&, const QString&) {
-            return QStringLiteral("/tmp/chosen.xlsx");
-        };
+        preview.setSpreadsheetExport([](const QString&) { throw 42; }, QStringLiteral("r101.xlsx"));
+        forms::FileDialog::setNextFileName(QStringLiteral("/tmp/chosen.xlsx"));
         QTest::mouseClick(preview.spreadsheetButton, Qt::LeftButton);
         EXPECT_TRUE(QTest::qWaitFor([&] { return closer.shown > 0; }, 5000));
         EXPECT_EQ(closer.text, QStringLiteral("Ocorreu um erro inesperado e a operação foi interrompida."));
@@ -582,7 +585,7 @@ TEST_F(PreviewTest, ArchivesTheShownPagesUnderTheOfferedOrChosenName)
     runPreview(lots.report, [&](TCF_Preview7& preview) {
         preview.reportTitle = QStringLiteral("R101 - Resumo Desclassificações Rastreabilidade - 05/03/2024");
         EXPECT_EQ(preview.archiveButton->toolTip(), QStringLiteral("Arquivar relatório…"));
-        EXPECT_GE(preview.archiveButton->x(), preview.spreadsheetButton->geometry().right());
+        EXPECT_EQ(preview.archiveButton->x(), preview.mailButton->geometry().right() + 1) << "no spreadsheet here";
         const QList<QAction*> items = preview.PopupMenu1->actions();
         EXPECT_EQ(items.indexOf(preview.archiveItem), items.indexOf(preview.spreadsheetItem) + 1);
 
@@ -596,18 +599,15 @@ TEST_F(PreviewTest, ArchivesTheShownPagesUnderTheOfferedOrChosenName)
         };
         for (const auto& c : cases) {
             SCOPED_TRACE(c.chosen);
-            QString offered;
-            preview.chooseSaveFile = [&](const QString& caption, const QString& suggested, const QString& filters) {
-                EXPECT_EQ(caption, QStringLiteral("Arquivar relatório"));
-                EXPECT_TRUE(filters.contains(QStringLiteral("*.raf")));
-                offered = suggested;
-                const QString chosen = QString::fromUtf8(c.chosen);
-                if (chosen.isEmpty())
-                    return QString();
-                return chosen == QStringLiteral("offered") ? suggested : folder.filePath(chosen);
-            };
+            const QString chosen = QString::fromUtf8(c.chosen);
+            forms::FileDialog::setNextFileName(chosen.isEmpty()                    ? QString()
+                                               : chosen == QStringLiteral("offered") ? lots.report.archiveFileName()
+                                                                                     : folder.filePath(chosen));
             preview.archiveItem->trigger();
-            EXPECT_EQ(offered, lots.report.archiveFileName());
+            const forms::FileDialog::Question asked = forms::FileDialog::lastQuestion();
+            EXPECT_EQ(asked.caption, QStringLiteral("Arquivar relatório"));
+            EXPECT_TRUE(asked.filters.contains(QStringLiteral("*.raf")));
+            EXPECT_EQ(asked.suggested, lots.report.archiveFileName());
             if (!c.written) {
                 EXPECT_EQ(QDir(folder.path()).entryList(QDir::Files), QStringList());
                 continue;

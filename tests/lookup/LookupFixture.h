@@ -2,6 +2,7 @@
 
 #include "db/Connection.h"
 #include "db/Query.h"
+#include "forms/MessageBox.h"
 #include "support/Artifacts.h"
 #include "support/FixtureDb.h"
 
@@ -71,10 +72,10 @@ protected:
         });
     }
 
-    // Closes the message box a step is about to raise and keeps its text.
+    // Answers the message box a step is about to raise and keeps its text.
     static void closeNextMessageBox(QString* text)
     {
-        QTimer::singleShot(0, [text] { *text = closeMessageBox(); });
+        forms::MessageBox::setNextAnswer(QMessageBox::Ok, [text](QMessageBox& box) { *text = box.text(); });
     }
 
     static QString closeMessageBox()

@@ -3,6 +3,7 @@
 #include "support/PdfReader.h"
 
 #include "report_engine/PdfDevice.h"
+#include "report_engine/UserError.h"
 
 #include <QColor>
 #include <QFile>
@@ -195,7 +196,7 @@ TEST_F(PdfOutput, PageRangeWritesOnlyThosePages)
     EXPECT_EQ(int(test::readPdf(second).size()), 1);
     const QVector<PdfWord> read = test::readPdfWords(second);
     EXPECT_EQ(test::findWords(read, QStringLiteral("TOTAL")).size(), 1);
-    EXPECT_THROW(PdfDevice::write(sample->report.pages(), second, 3, 0), std::invalid_argument);
+    EXPECT_THROW(PdfDevice::write(sample->report.pages(), second, 3, 0), report::UserError);
 }
 
 TEST(PdfOutputDevices, EmissionStampFollowsTheFlagOnEveryPage)

@@ -6,11 +6,41 @@
 #include "db/SecretWipe.h"
 
 #include <QApplication>
+#include <QMessageBox>
 #include <QWidget>
 #include <exception>
 #include <stdexcept>
+#include <utility>
 
 namespace {
+
+// The report the suite's host opens: its error boxes carry its name.
+const char* const reportName = "R101 - Resumo Desclassificações Rastreabilidade";
+
+// A failure of one step, with what it means for the person at the screen.
+class HostFailure : public std::runtime_error {
+public:
+    HostFailure(const std::string& message, QString whatFailed)
+        : std::runtime_error(message)
+        , whatFailed(std::move(whatFailed))
+    {
+    }
+    QString whatFailed;
+};
+
+// Launched from a desktop there is no terminal for the program's line: the
+// host shows its failure as the suite's host does, in a box (words selectable).
+void showOnScreen(const std::exception& error)
+{
+    if (QGuiApplication::platformName() == QLatin1String("offscreen"))
+        return;
+    const auto* failure = dynamic_cast<const HostFailure*>(&error);
+    QMessageBox box(QMessageBox::Critical, QString::fromUtf8(reportName), QString::fromUtf8(error.what()),
+                    QMessageBox::Ok);
+    box.setInformativeText(failure ? failure->whatFailed : QStringLiteral("O relatório não pôde ser aberto."));
+    box.setTextInteractionFlags(Qt::TextSelectableByMouse);
+    box.exec();
+}
 
 bool anyWindowVisible()
 {
@@ -21,15 +51,20 @@ bool anyWindowVisible()
     return false;
 }
 
-// The calls between DBSyncXE and LibExit.
-void driveModule(ModuleLibrary& module, const HostOptions& options, const QByteArray& connectionData)
+// The calls between DBSyncXE and LibExit; `step` says, in Portuguese, what
+// the call under way does for the user.
+void driveModule(ModuleLibrary& module, const HostOptions& options, const QByteArray& connectionData, QString& step)
 {
+    step = QStringLiteral("O relatório não conseguiu se conectar ao banco de dados com os dados de conexão.");
     module.DBSyncXE(nullptr, nullptr, connectionData.constData());
     // The session starts with the text's DEFAULT COMPANY.
-    if (options.connection.company)
+    if (options.connection.company) {
+        step = QStringLiteral("O relatório não aceitou a empresa informada.");
         module.SetEmpresa(*options.connection.company);
+    }
     if (options.check)
         return;
+    step = QStringLiteral("O relatório não pôde ser aberto.");
     module.Ex_F_RResumoDesclassificacoesRastreabilidade(nullptr, options.modeless ? 0u : 1u);
     if (options.modeless && anyWindowVisible())
         QApplication::exec();
@@ -41,14 +76,15 @@ int run(const HostOptions& options)
     // The module keeps what it needs; this copy holds the password.
     const db::WipedAtExit wiped(connectionData);
     ModuleLibrary module(QApplication::applicationDirPath() + QStringLiteral("/libr101.so"));
+    QString step;
     try {
-        driveModule(module, options, connectionData);
+        driveModule(module, options, connectionData, step);
     } catch (const std::exception& error) {
         // The module's exception must not outlive the module's code: keep
         // its message only, before `module` unloads it.
         const std::string message = error.what();
         module.LibExit();
-        throw std::runtime_error(message);
+        throw HostFailure(message, step);
     }
     module.LibExit();
     module.unload();
@@ -75,6 +111,12 @@ int main(int argc, char** argv)
             printText(HostOptions::helpText().trimmed());
             return 0;
         }
-        return run(options);
+        try {
+            return run(options);
+        } catch (const std::exception& error) {
+            if (!options.check)
+                showOnScreen(error);
+            throw;
+        }
     });
 }

@@ -7,12 +7,14 @@
 #include "SessionCheck.h"
 #include "TerminalProgress.h"
 #include "forms/DialogTranslations.h"
+#include "forms/ErrorDisplay.h"
 #include "forms/TCF_Preview7.h"
 #include "report_engine/PageArchive.h"
 #include "report_engine/PdfDevice.h"
 #include "report_engine/Report.h"
 #include "report_engine/Viewer.h"
 #include "reports/r101/R101FileExport.h"
+#include "reports/r101/TF_RResumoDesclassificacoesRastreabilidade.h"
 #include "session/RolePasswordConfig.h"
 
 #include <QApplication>
@@ -99,6 +101,17 @@ int main(int argc, char** argv)
             printText(ReportOptions::helpText().trimmed());
             return 0;
         }
-        return run(options);
+        try {
+            return run(options);
+        } catch (const std::exception& error) {
+            // Launched from a desktop there is no terminal for the line.
+            if (options.opensWindow() && QGuiApplication::platformName() != QLatin1String("offscreen")) {
+                QApplication::setApplicationDisplayName(
+                    r101::TF_RResumoDesclassificacoesRastreabilidade::caption());
+                forms::ErrorDisplay::showFailure(
+                    nullptr, QStringLiteral("O arquivo de relatório não pôde ser mostrado."), error);
+            }
+            throw;
+        }
     });
 }

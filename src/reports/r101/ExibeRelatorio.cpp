@@ -1,10 +1,11 @@
 #include "reports/r101/ExibeRelatorio.h"
 
+#include "forms/MessageBox.h"
+
 #include "reports/r101/TF_RResumoDesclassificacoesRastreabilidade.h"
 #include "session/ModuleObjects.h"
 #include "session/TGlobal_Library.h"
 
-#include <QMessageBox>
 #include <memory>
 
 namespace r101 {
@@ -58,9 +59,8 @@ void ExibeRelatorio(TF_RResumoDesclassificacoesRastreabilidade* window, bool mod
 
     std::unique_ptr<TF_RResumoDesclassificacoesRastreabilidade> owned(window);
     if (!clocksAgree(server, local)) {
-        QMessageBox::warning(nullptr, QStringLiteral("Aviso"),
-                             QStringLiteral("Data/hora do servidor é muito diferente do computador local."),
-                             QMessageBox::Ok);
+        forms::MessageBox::show(nullptr, QMessageBox::Warning, QStringLiteral("Aviso"),
+                                QStringLiteral("Data/hora do servidor é muito diferente do computador local."));
         return;
     }
     window->exec();

@@ -122,13 +122,10 @@ void R101CountLinks::open(const QString& key, QWidget* viewer)
     const std::optional<CountCell> found = cell(key);
     if (!found)
         return;
-    try {
+    forms::ErrorDisplay::guard(viewer->window(), [&] {
         R101SidesWindow window(relatorio_, title(*found), sides(*found), viewer->window());
         window.exec();
-    } catch (...) {
-        // As every click: a failure ends the user's action, never the process.
-        forms::ErrorDisplay::showCurrent(viewer->window());
-    }
+    });
 }
 
 } // namespace r101

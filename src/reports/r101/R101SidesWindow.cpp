@@ -1,12 +1,12 @@
 #include "reports/r101/R101SidesWindow.h"
 
 #include "forms/ErrorDisplay.h"
+#include "forms/FileDialog.h"
 #include "report_engine/SuggestedFile.h"
 #include "reports/r101/R101Relatorio.h"
 #include "reports/r101/R101Spreadsheet.h"
 
 #include <QDir>
-#include <QFileDialog>
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QLabel>
@@ -82,13 +82,8 @@ R101SidesWindow::R101SidesWindow(R101Relatorio& relatorio, const QString& title,
     closeButton->setObjectName(QStringLiteral("closeButton"));
     closeButton->setAutoDefault(false);
     connect(closeButton, &QPushButton::clicked, this, &QDialog::reject);
-    connect(exportButton, &QPushButton::clicked, this, [this] {
-        try {
-            exportSides();
-        } catch (...) {
-            forms::ErrorDisplay::showCurrent(this);
-        }
-    });
+    connect(exportButton, &QPushButton::clicked, this,
+            [this] { forms::ErrorDisplay::guard(this, [this] { exportSides(); }); });
 
     auto* buttons = new QHBoxLayout;
     buttons->addWidget(summary, 1);
@@ -99,9 +94,6 @@ R101SidesWindow::R101SidesWindow(R101Relatorio& relatorio, const QString& title,
     layout->addWidget(exported);
     layout->addLayout(buttons);
 
-    chooseSaveFile = [this](const QString& suggested, const QString& filters) {
-        return QFileDialog::getSaveFileName(this, QStringLiteral("Exportar planilha"), suggested, filters);
-    };
     fill();
 }
 
@@ -156,7 +148,8 @@ void R101SidesWindow::exportSides()
     const QString suggested = report::SuggestedFile::inExistingFolder(
         QDir(QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation))
             .filePath(relatorio_.requestFileName(QStringLiteral("-carcacas.xlsx"))));
-    const QString path = chooseSaveFile(suggested, QStringLiteral("Planilha XLSX (*.xlsx);;Texto CSV (*.csv)"));
+    const QString path = forms::FileDialog::getSaveFileName(this, QStringLiteral("Exportar planilha"), suggested,
+                                                            QStringLiteral("Planilha XLSX (*.xlsx);;Texto CSV (*.csv)"));
     if (path.isEmpty())
         return;
     relatorio_.writeSides(path, shownSides());

@@ -3,7 +3,6 @@
 #include "reports/r101/R101CountSides.h"
 
 #include <QDialog>
-#include <functional>
 
 class QLabel;
 class QPushButton;
@@ -35,8 +34,6 @@ public:
     QVector<CarcassSide> shownSides() const;
     double sum() const { return sumOf(sides_); }
 
-    // Asks for the export's file; tests replace it. Empty: cancelled.
-    std::function<QString(const QString& suggested, const QString& filters)> chooseSaveFile;
     // "Exportar planilha…": the file dialog, then the list as XLSX or CSV in
     // the order shown, and a line saying where it went.
     void exportSides();

@@ -18,6 +18,11 @@
 
 namespace r101 {
 
+QString TF_RResumoDesclassificacoesRastreabilidade::caption()
+{
+    return QStringLiteral("R101 - Resumo Desclassificações Rastreabilidade");
+}
+
 TF_RResumoDesclassificacoesRastreabilidade::TF_RResumoDesclassificacoesRastreabilidade(db::Connection& connection,
                                                                                        QWidget* parent)
     : forms::TCF_Print_Form7(parent)
@@ -29,7 +34,7 @@ TF_RResumoDesclassificacoesRastreabilidade::TF_RResumoDesclassificacoesRastreabi
                 [] { return session::Global_Library ? session::Global_Library->LogotipoEmpresa() : std::nullopt; })
 {
     setObjectName(QStringLiteral("F_RResumoDesclassificacoesRastreabilidade"));
-    setWindowTitle(QStringLiteral("R101 - Resumo Desclassificações Rastreabilidade"));
+    setWindowTitle(caption());
     setFixedSize(513, 233);
 
     Q_LinhaProducao.setSql(sql::linhaProducao());
@@ -82,11 +87,7 @@ void TF_RResumoDesclassificacoesRastreabilidade::showEvent(QShowEvent* event)
     // showing: the line and date the user chose stay.
     if (event->spontaneous())
         return;
-    try {
-        FormShow(this);
-    } catch (...) {
-        forms::ErrorDisplay::showCurrent(this);
-    }
+    forms::ErrorDisplay::guard(this, [this] { FormShow(this); });
 }
 
 void TF_RResumoDesclassificacoesRastreabilidade::FormShow(QObject*)
@@ -133,12 +134,14 @@ void TF_RResumoDesclassificacoesRastreabilidade::B_VisualizaClick(QObject* Sende
         preview->ppViewer1->setLinks(&links);
         forms::CF_Preview7 = preview.get();
         preview->reportTitle = Relatorio.Titulo();
-        preview->setSpreadsheetExport([this](const QString& path) {
-            if (path.endsWith(QLatin1String(".csv"), Qt::CaseInsensitive))
-                Relatorio.writeCsv(path);
-            else
-                Relatorio.writeSpreadsheet(path);
-        });
+        preview->setSpreadsheetExport(
+            [this](const QString& path) {
+                if (path.endsWith(QLatin1String(".csv"), Qt::CaseInsensitive))
+                    Relatorio.writeCsv(path);
+                else
+                    Relatorio.writeSpreadsheet(path);
+            },
+            Relatorio.requestFileName(QStringLiteral(".xlsx")));
         preview->Execute(Relatorio.ppRelatorio);
     } else if (Sender == B_Imprime) {
         Relatorio.ppRelatorio.setDeviceType(report::DeviceType::Printer);

@@ -24,6 +24,9 @@ namespace r101 {
 class TF_RResumoDesclassificacoesRastreabilidade : public forms::TCF_Print_Form7 {
     Q_OBJECT
 public:
+    // "R101 - Resumo Desclassificações Rastreabilidade": the window's caption,
+    // which also titles the report's messages outside it.
+    static QString caption();
     // Every query runs on `connection` (the module's Global_Library->DBXConnection);
     // the report's logo is that session's company logo.
     explicit TF_RResumoDesclassificacoesRastreabilidade(db::Connection& connection, QWidget* parent = nullptr);

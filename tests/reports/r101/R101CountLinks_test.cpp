@@ -1,6 +1,5 @@
 // The preview's count cells lead to the carcass sides they add up: hover,
 // click, the sides window, its export; the archive's pages lead nowhere.
-#include "ModalWatcher.h"
 #include "R101TestBase.h"
 #include "forms/MaskedDateEdit.h"
 #include "forms/TCF_Preview7.h"
@@ -11,7 +10,10 @@
 #include "reports/r101/R101SidesWindow.h"
 #include "reports/r101/TF_RResumoDesclassificacoesRastreabilidade.h"
 #include "support/XlsxProbe.h"
+#include "forms/FileDialog.h"
+#include "support/ModalWindows.h"
 
+#include <QApplication>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -57,7 +59,7 @@ protected:
     void inPreview(const std::function<void(forms::TCF_Preview7&)>& steps)
     {
         bool ran = false;
-        quandoModal(
+        test::whenModalShown(
             [&](QWidget* modal) {
                 auto* preview = static_cast<forms::TCF_Preview7*>(modal);
                 preview->resize(1280, 800);
@@ -117,7 +119,7 @@ protected:
         EXPECT_EQ(hintAt(viewer, at), u"Clique para ver as carcaças"_s);
         Opened opened;
         bool closed = false;
-        quandoModal(
+        test::whenModalShown(
             [&](QWidget* modal) {
                 auto* window = static_cast<r101::R101SidesWindow*>(modal);
                 opened.title = window->windowTitle();
@@ -187,11 +189,9 @@ TEST_F(R101PreviewCells, ATotalsCellListsEveryLotsSidesAndExportsThem)
             EXPECT_GT(window.model->item(0, 2)->data(Qt::UserRole).toLongLong(),
                       window.model->item(window.model->rowCount() - 1, 2)->data(Qt::UserRole).toLongLong());
             for (const QString& path : {csv, xlsx}) {
-                window.chooseSaveFile = [&](const QString& offered, const QString&) {
-                    suggested = QFileInfo(offered).fileName();
-                    return path;
-                };
+                forms::FileDialog::setNextFileName(path);
                 window.exportButton->click();
+                suggested = QFileInfo(forms::FileDialog::lastQuestion().suggested).fileName();
                 confirmations << window.exported->text();
             }
             for (const r101::CarcassSide& side : window.shownSides())
@@ -249,17 +249,16 @@ TEST_F(R101PreviewCells, AZeroCellSaysThereIsNothingToShowAndOpensNothing)
         EXPECT_EQ(hintAt(viewer, at), u"Nenhuma carcaça nesta contagem"_s);
         // Nothing opens: a window would be closed here and counted.
         int windows = 0;
-        QTimer closer;
-        QObject::connect(&closer, &QTimer::timeout, [&windows] {
-            if (auto* window = qobject_cast<r101::R101SidesWindow*>(QApplication::activeModalWidget())) {
+        const QPointer<QObject> watch = test::whenModalShown(
+            [&windows](QWidget* window) {
                 ++windows;
-                window->reject();
-            }
-        });
-        closer.start(10);
+                static_cast<r101::R101SidesWindow*>(window)->reject();
+            },
+            [](QWidget* modal) { return qobject_cast<r101::R101SidesWindow*>(modal) != nullptr; });
         QTest::mouseClick(viewer.viewport(), Qt::LeftButton, {}, at);
-        QTest::qWait(50);
+        QApplication::processEvents();
         EXPECT_EQ(windows, 0);
+        delete watch.data();
     });
 }
 
@@ -281,7 +280,7 @@ TEST_F(R101PreviewCells, ArchivedPagesLeadNowhereAndTheHintSaysWhy)
     forms::TCF_Preview7 preview;
     const QString why = u"Relatório arquivado: sem o banco de dados, as contagens não listam as carcaças."_s;
     preview.ppViewer1->setPageHint(why);
-    quandoModal(
+    test::whenModalShown(
         [&](QWidget*) {
             report::Viewer& viewer = *preview.ppViewer1;
             viewer.FirstPage();

@@ -1,10 +1,11 @@
-#include "ModalWatcher.h"
 #include "R101TestBase.h"
 #include "db/DbError.h"
 #include "reports/r101/ExibeRelatorio.h"
 #include "reports/r101/TF_RResumoDesclassificacoesRastreabilidade.h"
 #include "session/ModuleObjects.h"
+#include "support/ModalWindows.h"
 
+#include <QApplication>
 #include <QMessageBox>
 #include <QPointer>
 #include <QTimeZone>
@@ -94,7 +95,7 @@ TEST_F(R101Launcher, ModalWindowOpensWithClocksExactlyThreeHoursApartAndIsFreed)
         auto* janela = new TF_RResumoDesclassificacoesRastreabilidade(testConnection());
         QPointer<QWidget> vigia(janela);
         bool abriu = false;
-        quandoModal([&](QWidget* modal) {
+        test::whenModalShown([&](QWidget* modal) {
             abriu = modal == janela;
             modal->close();
         });
@@ -115,7 +116,7 @@ TEST_F(R101Launcher, ModalWindowIsRefusedWithAWarningOneSecondPastThreeHours)
         QMessageBox::Icon icone = QMessageBox::NoIcon;
         QMessageBox::StandardButtons botoes;
         bool janelaApareceu = false;
-        quandoModal([&](QWidget* modal) {
+        test::whenModalShown([&](QWidget* modal) {
             janelaApareceu = modal == janela;
             if (auto* box = qobject_cast<QMessageBox*>(modal)) {
                 aviso = box->text();

@@ -1,4 +1,3 @@
-#include "ModalWatcher.h"
 #include "R101TestBase.h"
 
 #include "db/DbError.h"
@@ -10,6 +9,7 @@
 #include "session/SessionSql.h"
 #include "support/RecordingDriver.h"
 #include "support/StatementParameters.h"
+#include "support/ModalWindows.h"
 
 #include <QBuffer>
 #include <QMessageBox>
@@ -447,7 +447,7 @@ TEST_F(R101OracleWindow, ALostLineEndsTheRequestAndTheNextOneLogsOnAgain)
     // The line drops at the third count of the request.
     server.failStatement(text(r101::sql::totais()), 3113, 3);
     QString mensagem;
-    quandoModal([&](QWidget* modal) {
+    test::whenModalShown([&](QWidget* modal) {
         if (auto* box = qobject_cast<QMessageBox*>(modal))
             mensagem = box->text();
         modal->close();

@@ -1,13 +1,15 @@
-#include "ModalWatcher.h"
 #include "R101TestBase.h"
+#include "forms/FileDialog.h"
 #include "forms/MaskedDateEdit.h"
-#include "forms/MessageBoxCloser.h"
 #include "forms/ProgressWindow.h"
 #include "forms/TCF_Preview7.h"
 #include "forms/TDBLookupComboBox.h"
 #include "report_engine/Viewer.h"
 #include "reports/r101/TF_RResumoDesclassificacoesRastreabilidade.h"
+#include "support/AnsweredBoxes.h"
+#include "support/ModalWindows.h"
 
+#include <QApplication>
 #include <QCalendarWidget>
 #include <QClipboard>
 #include <QDir>
@@ -167,7 +169,7 @@ TEST_P(R101DateClick, TypingAfterAClickReplacesTheDigitsFromTheCaret)
 {
     const ClickCase c = GetParam();
     clicaNaPosicao(c.posicao);
-    MessageBoxCloser caixas;
+    test::AnsweredBoxes caixas;
     QTest::keyClicks(campo(), c.digitos);
     EXPECT_EQ(campo()->text(), c.data.toString("dd/MM/yyyy"));
     QTest::keyClick(campo(), Qt::Key_Tab);
@@ -257,7 +259,7 @@ TEST_P(R101DateRefused, LeavingBringsTheLastValidDateBackAndSaysSo)
             QTest::keyClick(campo(), *key);
     }
     ASSERT_EQ(campo()->text(), c.digitado);
-    MessageBoxCloser caixas;
+    test::AnsweredBoxes caixas;
     QTest::keyClick(campo(), Qt::Key_Tab);
     EXPECT_EQ(caixas.shown, 1);
     EXPECT_EQ(caixas.icon, QMessageBox::Warning);
@@ -280,7 +282,7 @@ TEST_F(R101DateField, ARefusedDateStopsTheRequestAndKeepsTheFocus)
     clicaNaPosicao(0);
     QTest::keyClicks(campo(), "3102");
     {
-        MessageBoxCloser caixas;
+        test::AnsweredBoxes caixas;
         QTest::mouseClick(reportWindow.B_Imprime, Qt::LeftButton);
         EXPECT_EQ(caixas.shown, 1);
     }
@@ -348,7 +350,7 @@ TEST_F(R101Window, AfterThePreviewTheLineListIsFramedAgain)
     reportWindow.activateWindow();
     ASSERT_TRUE(QTest::qWaitForWindowActive(&reportWindow));
     choose(R101Fixture::linha, R101Fixture::dia());
-    quandoModal([](QWidget* modal) { modal->close(); },
+    test::whenModalShown([](QWidget* modal) { modal->close(); },
                 [](QWidget* modal) { return qobject_cast<forms::TCF_Preview7*>(modal) != nullptr; });
     QTest::mouseClick(reportWindow.B_Visualiza, Qt::LeftButton);
     reportWindow.activateWindow();
@@ -392,7 +394,7 @@ TEST_F(R101Window, WithoutADocumentsFolderEveryDialogOffersTheHomeFolder)
     QTest::mouseClick(reportWindow.B_Imprime, Qt::LeftButton);
 
     QStringList offered;
-    quandoModal(
+    test::whenModalShown(
         [&](QWidget* modal) {
             auto* preview = static_cast<forms::TCF_Preview7*>(modal);
             // The pages are made from the preview's own loop, which may be
@@ -402,12 +404,11 @@ TEST_F(R101Window, WithoutADocumentsFolderEveryDialogOffersTheHomeFolder)
                 if (preview->ppViewer1->pageCount() == 0 || !preview->archiveButton->isEnabled())
                     return;
                 poll->stop();
-                preview->chooseSaveFile = [&offered](const QString&, const QString& suggested, const QString&) {
-                    offered << suggested;
-                    return QString();
-                };
-                preview->archiveButton->click();
-                preview->spreadsheetButton->click();
+                for (QToolButton* button : {preview->archiveButton, preview->spreadsheetButton}) {
+                    forms::FileDialog::setNextFileName(QString());
+                    button->click();
+                    offered << forms::FileDialog::lastQuestion().suggested;
+                }
                 preview->close();
             });
             poll->start(20);
@@ -418,7 +419,8 @@ TEST_F(R101Window, WithoutADocumentsFolderEveryDialogOffersTheHomeFolder)
     const QDir homeFolder(home.path());
     EXPECT_EQ(printOffered, homeFolder.filePath(QStringLiteral("Report.pdf")));
     EXPECT_EQ(offered, QStringList({homeFolder.filePath(QStringLiteral("ReportArchive.raf")),
-                                    homeFolder.filePath(QStringLiteral("R101.xlsx"))}));
+                                    homeFolder.filePath(QStringLiteral("r101-%1-linha-%2.xlsx").arg(
+                                        R101Fixture::dia().toString(QStringLiteral("yyyy-MM-dd"))).arg(R101Fixture::linha))}));
     EXPECT_FALSE(QDir(documents).exists()) << "nothing is made in the user's home";
 }
 
@@ -451,7 +453,7 @@ TEST_F(R101Window, VisualizaPreviewsInAWindowReleasedAfterwards)
     showWindow();
     choose(R101Fixture::linha, R101Fixture::dia());
     bool previsualizou = false;
-    quandoModal(
+    test::whenModalShown(
         [&](QWidget* modal) {
             auto* preview = static_cast<forms::TCF_Preview7*>(modal);
             previsualizou = preview->ppViewer1->report() == &reportWindow.Relatorio.ppRelatorio;
@@ -482,14 +484,17 @@ TEST_F(R101Window, DatabaseErrorIsShownAndTheNextClickRuns)
     showWindow();
     choose(R101Fixture::linha, R101Fixture::dia());
     db_.exec("DROP TABLE PARAMETROS");
-    QString mensagem;
-    quandoModal([&](QWidget* modal) {
-        if (auto* box = qobject_cast<QMessageBox*>(modal))
-            mensagem = box->text();
-        modal->close();
-    });
-    QTest::mouseClick(reportWindow.B_Imprime, Qt::LeftButton);
-    EXPECT_TRUE(mensagem.contains("PARAMETROS", Qt::CaseInsensitive)) << mensagem.toStdString();
+    {
+        test::AnsweredBoxes caixas;
+        QTest::mouseClick(reportWindow.B_Imprime, Qt::LeftButton);
+        EXPECT_EQ(caixas.shown, 1);
+        // The server's words for the support, what they mean in Portuguese, the report's name.
+        EXPECT_TRUE(caixas.text.contains("PARAMETROS", Qt::CaseInsensitive)) << caixas.text.toStdString();
+        EXPECT_TRUE(caixas.text.startsWith("ORA-00942")) << caixas.text.toStdString();
+        EXPECT_TRUE(caixas.informativeText.startsWith("O banco de dados não tem uma tabela"))
+            << caixas.informativeText.toStdString();
+        EXPECT_EQ(caixas.title, TF_RResumoDesclassificacoesRastreabilidade::caption());
+    }
     EXPECT_EQ(impressoes, 0) << "nothing is printed after an error";
     EXPECT_FALSE(reportWindow.BotaoClicado) << "the guard lets the next click through";
     EXPECT_TRUE(reportWindow.Relatorio.cds_Relatorio.active()) << "the lots reopened before the error stay open";
