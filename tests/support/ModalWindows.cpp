@@ -18,7 +18,13 @@ public:
     {
         QApplication::instance()->installEventFilter(this);
     }
-    ~ModalShowWatcher() override { QApplication::instance()->removeEventFilter(this); }
+    // A watcher whose window never came goes with the application object,
+    // when there is no instance left to filter.
+    ~ModalShowWatcher() override
+    {
+        if (QCoreApplication* application = QCoreApplication::instance())
+            application->removeEventFilter(this);
+    }
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override
