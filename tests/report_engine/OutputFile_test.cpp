@@ -2,6 +2,7 @@
 #include "support/Artifacts.h"
 #include "support/PdfReader.h"
 
+#include "db/FileName.h"
 #include "report_engine/OutputFile.h"
 #include "report_engine/PdfDevice.h"
 #include "report_engine/Spreadsheet.h"
