@@ -12,6 +12,7 @@
 #include <QThread>
 #include <csignal>
 #include <cstring>
+#include <filesystem>
 #include <functional>
 #include <gtest/gtest.h>
 #include <sys/resource.h>
@@ -534,8 +535,14 @@ TEST_F(HostProgramTest, NamesThatAreNotUtf8AreKeptByteForByte)
         SCOPED_TRACE(output.option);
         EXPECT_EQ(::access((outFolder + '/' + output.bytes).constData(), F_OK), 0);
     }
-    EXPECT_EQ(QDir(out.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot).size(),
-              qsizetype(std::size(outputs)));
+    // Qt's own listing cannot see these names: the folder's bytes are counted.
+    const auto entries = [&] {
+        std::size_t count = 0;
+        for ([[maybe_unused]] const auto& entry : std::filesystem::directory_iterator(outFolder.toStdString()))
+            ++count;
+        return count;
+    };
+    EXPECT_EQ(entries(), std::size(outputs));
 
     const Outcome viewed =
         run(QStringLiteral("/bin/sh"), {QStringLiteral("-c"),
@@ -545,6 +552,10 @@ TEST_F(HostProgramTest, NamesThatAreNotUtf8AreKeptByteForByte)
     extraEnvironment.clear();
     EXPECT_EQ(viewed.exitCode, 0) << viewed.errLines.join(u'\n').toStdString();
     EXPECT_EQ(::access((outFolder + "/visualiza\xe7\xe3o.pdf").constData(), F_OK), 0);
+    EXPECT_EQ(entries(), std::size(outputs) + 1);
+    // Nor remove them.
+    std::filesystem::remove_all(outFolder.toStdString());
+    std::filesystem::remove_all(folder.toStdString());
 }
 #endif
 

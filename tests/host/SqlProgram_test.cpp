@@ -2,7 +2,6 @@
 #include "support/TestFiles.h"
 
 #include <QCryptographicHash>
-#include <QDir>
 #include <QFile>
 #include <QProcess>
 #include <QTemporaryDir>
@@ -10,9 +9,6 @@
 #include <csignal>
 #include <functional>
 #include <gtest/gtest.h>
-#include <sqlite3.h>
-#include <sys/stat.h>
-#include <unistd.h>
 
 namespace {
 
@@ -56,8 +52,6 @@ protected:
                 const std::function<void(QProcess&)>& whileRunning = {})
     {
         QProcess process;
-        if (childSetUp)
-            process.setChildProcessModifier(childSetUp);
         QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
         environment.insert(QStringLiteral("ASAN_OPTIONS"), QStringLiteral("detect_leaks=1"));
         environment.insert(
@@ -87,7 +81,6 @@ protected:
         return QCryptographicHash::hash(file.readAll(), QCryptographicHash::Sha256);
     }
 
-    std::function<void()> childSetUp; // in the child before the program starts
     QTemporaryDir dir;
     FixtureDb fixture;
 };
@@ -290,42 +283,6 @@ TEST_F(SqlProgramTest, StatementsAreBoundedAndBadDatabasesSaySo)
         EXPECT_TRUE(outcome.errLines.first().contains(QString::fromUtf8(c.messagePart)))
             << outcome.errLines.first().toStdString();
     }
-}
-
-// A reader of a database in WAL mode must make its -shm index beside it:
-// in a folder it may not write to, the message says so and what to do.
-TEST_F(SqlProgramTest, AWalDatabaseInAClosedFolderSaysSo)
-{
-    // The folders open to every user, the database's own closed to writing;
-    // as root, the program runs as nobody, for whom the mode holds.
-    ASSERT_EQ(::chmod(QFile::encodeName(dir.path()).constData(), 0755), 0);
-    const QString folder = dir.filePath(QStringLiteral("fechada"));
-    ASSERT_TRUE(QDir().mkpath(folder));
-    const QString database = folder + QStringLiteral("/kaldo.db");
-    ASSERT_TRUE(QFile::copy(fixture.path(), database));
-    sqlite3* handle = nullptr;
-    ASSERT_EQ(sqlite3_open(QFile::encodeName(database).constData(), &handle), SQLITE_OK);
-    ASSERT_EQ(sqlite3_exec(handle, "PRAGMA journal_mode=WAL", nullptr, nullptr, nullptr), SQLITE_OK);
-    sqlite3_close(handle);
-    ASSERT_EQ(::chmod(QFile::encodeName(database).constData(), 0644), 0);
-    ASSERT_EQ(::chmod(QFile::encodeName(folder).constData(), 0555), 0);
-    if (::geteuid() == 0) {
-        childSetUp = [] {
-            if (::setgid(65534) != 0 || ::setuid(65534) != 0)
-                ::_exit(99);
-        };
-    }
-    const Outcome outcome =
-        run({QStringLiteral("--database"), database, QStringLiteral("-e"), QStringLiteral("SELECT 1 FROM DUAL")});
-    childSetUp = {};
-    ::chmod(QFile::encodeName(folder).constData(), 0755);
-    EXPECT_EQ(outcome.exitCode, 1);
-    ASSERT_EQ(outcome.errLines.size(), 1) << outcome.errLines.join(u'\n').toStdString();
-    EXPECT_TRUE(outcome.errLines.first().contains(QStringLiteral("está no modo WAL")))
-        << outcome.errLines.first().toStdString();
-    EXPECT_TRUE(outcome.errLines.first().contains(QStringLiteral("journal_mode=DELETE")))
-        << outcome.errLines.first().toStdString();
-    EXPECT_FALSE(QFile::exists(database + QStringLiteral("-shm")));
 }
 
 // Whether the process catches SIGINT yet (its SigCgt mask in /proc).

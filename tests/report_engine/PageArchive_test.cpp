@@ -17,7 +17,9 @@
 #include <QPrinter>
 #include <QTemporaryDir>
 #include <QtEndian>
+#include <cstdio>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 using namespace report;
@@ -234,11 +236,24 @@ TEST(PageArchive, PicturesAreBoundedForTheWholeFile)
         SCOPED_TRACE(c.name);
         QString error;
         PageArchive::Contents contents;
+        // Whatever the picture, the reader itself prints nothing: the image
+        // library's own lines ("libpng error: ...") would reach the user.
+        std::fflush(stderr);
+        const int savedStderr = ::dup(2);
+        std::FILE* printed = std::tmpfile();
+        ::dup2(::fileno(printed), 2);
         try {
             contents = PageArchive::decode(archiveOfPictures(c.pictures));
         } catch (const PageArchive::Error& failure) {
             error = QString::fromUtf8(failure.what());
         }
+        std::fflush(stderr);
+        ::dup2(savedStderr, 2);
+        ::close(savedStderr);
+        struct stat written {};
+        ::fstat(::fileno(printed), &written);
+        EXPECT_EQ(written.st_size, 0);
+        std::fclose(printed);
         if (*c.says == 0) {
             EXPECT_TRUE(error.isEmpty()) << error.toStdString();
             ASSERT_EQ(contents.pages.size(), 1);
