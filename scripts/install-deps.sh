@@ -5,7 +5,7 @@ set -euo pipefail
 packages=(
   build-essential cmake pkg-config
   qt6-base-dev qt6-base-dev-tools libqt6sql6-sqlite libgl-dev
-  libsqlite3-dev libintelrdfpmath-dev libxlsxwriter-dev qt6-translations-l10n googletest libgtest-dev libgmock-dev libbenchmark-dev
+  libsqlite3-dev libintelrdfpmath-dev libxlsxwriter-dev libpng-dev qt6-translations-l10n googletest libgtest-dev libgmock-dev libbenchmark-dev
   fonts-liberation fonts-dejavu-core poppler-utils unzip xvfb xauth x11-utils shared-mime-info binutils locales tzdata
 )
 if [ "${1:-}" = "--fuzz" ]; then

@@ -1,9 +1,10 @@
 #include "db/SmallFile.h"
 
 #include "db/DbError.h"
+#include "report_engine/FileName.h"
 #include "report_engine/SystemErrorText.h"
 
-#include <QFile>
+#include <algorithm>
 #include <cerrno>
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -42,7 +43,7 @@ int openForReading(const QString& path)
 int openForReading(const QString& path)
 {
     // O_NONBLOCK: opening a FIFO without a writer must not wait for one.
-    return ::open(QFile::encodeName(path).constData(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+    return ::open(FileName::toNative(path).constData(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
 }
 #endif
 
@@ -70,10 +71,16 @@ QByteArray SmallFile::read(const QString& path, const QString& what, qint64 limi
     if (status.st_size > limit)
         throw fail(tooBig);
 
-    // Read one byte past the limit: the file may have grown since fstat.
-    QByteArray bytes(limit + 1, Qt::Uninitialized);
+    // Room for the size seen and one byte more, grown only should the file
+    // grow meanwhile, and never past one byte over the limit.
+    QByteArray bytes(status.st_size + 1, Qt::Uninitialized);
     qint64 size = 0;
-    while (size < bytes.size()) {
+    for (;;) {
+        if (size == bytes.size()) {
+            if (size > limit)
+                break;
+            bytes.resize(std::min<qint64>(limit + 1, size + std::max<qint64>(size, 64 * 1024)));
+        }
         const ssize_t got = ::read(file.get(), bytes.data() + size, size_t(bytes.size() - size));
         if (got < 0 && errno == EINTR)
             continue;

@@ -7,7 +7,8 @@ namespace db {
 
 // Reads a small file whole, such as the connection text or the
 // configuration: only a regular file, only up to a size limit, never waiting
-// on a FIFO or a device. Anything else is one error at once, a db::DbError
+// on a FIFO or a device; the name is opened byte for byte (report::FileName).
+// Anything else is one error at once, a db::DbError
 // "Não foi possível ler <what> <path>: <cause>".
 class SmallFile {
 public:

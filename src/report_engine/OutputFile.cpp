@@ -1,5 +1,6 @@
 #include "report_engine/OutputFile.h"
 
+#include "report_engine/FileName.h"
 #include "report_engine/SystemErrorText.h"
 
 #include <QRandomGenerator>
@@ -26,7 +27,7 @@ constexpr long commonNameMax = 255;
 bool sameFile(const struct stat& a, const QString& path)
 {
     struct stat other {};
-    return ::stat(OutputFile::nativeName(path).constData(), &other) == 0 && a.st_dev == other.st_dev
+    return ::stat(report::FileName::toNative(path).constData(), &other) == 0 && a.st_dev == other.st_dev
            && a.st_ino == other.st_ino;
 }
 
@@ -165,7 +166,7 @@ OutputFile::OutputFile(const QString& path, const OutputKind& kind, const QList<
 {
     if (path.isEmpty())
         throw OutputFileError(QStringLiteral("Nenhum arquivo de saída indicado."));
-    const QByteArray native = nativeName(path);
+    const QByteArray native = report::FileName::toNative(path);
 
     struct stat existing {};
     const bool exists = ::stat(native.constData(), &existing) == 0;
@@ -196,7 +197,7 @@ OutputFile::OutputFile(const QString& path, const OutputKind& kind, const QList<
         char* resolved = ::realpath(native.constData(), nullptr);
         if (!resolved)
             throwError(report::systemErrorText(errno));
-        targetPath_ = nameFromArgument(resolved);
+        targetPath_ = report::FileName::fromNative(resolved);
         std::free(resolved);
     } else {
         targetPath_ = path;
@@ -216,7 +217,7 @@ OutputFile::OutputFile(const QString& path, const OutputKind& kind, const QList<
 void OutputFile::openThrough(const QString& path, bool isFifo)
 {
     // Without a reader a FIFO would hold the program forever: refused at once.
-    fd_ = ::open(nativeName(path).constData(), O_WRONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
+    fd_ = ::open(report::FileName::toNative(path).constData(), O_WRONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
     if (fd_ < 0 && isFifo && errno == ENXIO)
         throwError(QStringLiteral("é um FIFO sem nenhum programa lendo dele"));
     if (fd_ < 0)
@@ -229,7 +230,7 @@ void OutputFile::openThrough(const QString& path, bool isFifo)
 
 void OutputFile::createTemporary()
 {
-    const QByteArray target = nativeName(targetPath_);
+    const QByteArray target = report::FileName::toNative(targetPath_);
     const auto [folder, fileName] = splitPath(target);
     if (fileName.isEmpty())
         throwError(report::systemErrorText(EISDIR));
@@ -244,7 +245,7 @@ void OutputFile::createTemporary()
     for (int attempt = 0; fd_ < 0; ++attempt) {
         temporary =
             prefix + QByteArray::number(QRandomGenerator::system()->generate64(), 16).rightJustified(16, '0') + ".tmp";
-        tempPath_ = nameFromArgument(temporary);
+        tempPath_ = report::FileName::fromNative(temporary);
         fd_ = ::open(temporary.constData(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
         if (fd_ < 0 && (errno != EEXIST || attempt == 10)) {
             const int error = errno;
@@ -281,6 +282,15 @@ void OutputFile::fail(const QString& cause)
     throwError(errno_ != 0 ? report::systemErrorText(errno_) : cause);
 }
 
+void OutputFile::reserve(qint64 bytes)
+{
+    if (tempPath_.isEmpty() || bytes <= 0)
+        return;
+    const int error = ::posix_fallocate(fd_, 0, off_t(bytes));
+    if (error != 0 && error != EOPNOTSUPP && error != EINVAL)
+        throwError(report::systemErrorText(error));
+}
+
 void OutputFile::commit()
 {
     if (committed_)
@@ -291,7 +301,8 @@ void OutputFile::commit()
         throwError(report::systemErrorText(errno));
     if (!tempPath_.isEmpty()) {
         // Renamed while still open and locked: no clean-up takes it meanwhile.
-        if (::rename(nativeName(tempPath_).constData(), nativeName(targetPath_).constData()) != 0)
+        if (::rename(report::FileName::toNative(tempPath_).constData(), report::FileName::toNative(targetPath_).constData())
+            != 0)
             throwError(report::systemErrorText(errno));
         disarmTemporary(slot_);
         tempPath_.clear();
@@ -302,8 +313,8 @@ void OutputFile::commit()
         throwError(report::systemErrorText(errno));
     if (!targetPath_.isEmpty()) {
         // The new name itself reaches the disk with the folder.
-        const int folder =
-            ::open(splitPath(nativeName(targetPath_)).first.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+        const int folder = ::open(splitPath(report::FileName::toNative(targetPath_)).first.constData(),
+                                  O_RDONLY | O_DIRECTORY | O_CLOEXEC);
         if (folder >= 0) {
             ::fsync(folder);
             ::close(folder);
@@ -345,7 +356,7 @@ void OutputFile::throwError(const QString& cause)
 void OutputFile::discard()
 {
     if (!tempPath_.isEmpty()) {
-        ::unlink(nativeName(tempPath_).constData());
+        ::unlink(report::FileName::toNative(tempPath_).constData());
         tempPath_.clear();
     }
     disarmTemporary(slot_);

@@ -64,21 +64,20 @@ public:
 
     QString path() const { return path_; }
     // The temporary file being written, for a writer that must open it by
-    // name (nativeName); empty when writing straight through.
+    // name (report::FileName); empty when writing straight through.
     QString temporaryPath() const { return tempPath_; }
     void commit();
+    // Sets `bytes` of disk aside for the temporary file now, for a writer
+    // that opens it by name and would otherwise stop midway on a full disk
+    // with complaints of its own: throws with the cause (a full disk, a
+    // quota, a size limit) when the room is not there. Writing straight
+    // through, or on a file system that cannot set room aside, nothing.
+    void reserve(qint64 bytes);
     // Gives up, for a writer that reports its failure as a flag: throws with
     // the cause, or with the failed write's own cause when there was one.
     [[noreturn]] void fail(const QString& cause);
 
     bool isSequential() const override { return true; }
-
-    // A file name from the command line, kept byte for byte: bytes that are
-    // not UTF-8 travel as lone surrogates (U+DC80..U+DCFF), which no valid
-    // UTF-8 decodes to, and the output turns them back into the same bytes.
-    static QString nameFromArgument(const QByteArray& argument);
-    // The bytes of such a name (plain UTF-8 for any other text).
-    static QByteArray nativeName(const QString& name);
 
     // For a program's stop-signal handler: removes every temporary file an
     // output is writing. Async-signal-safe.

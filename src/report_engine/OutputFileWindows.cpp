@@ -153,6 +153,18 @@ void OutputFile::fail(const QString& cause)
     throwError(errno_ != 0 ? report::systemErrorText(errno_) : cause);
 }
 
+void OutputFile::reserve(qint64 bytes)
+{
+    if (tempPath_.isEmpty() || bytes <= 0)
+        return;
+    // Extending a file writes its zeros: the room is taken or refused now.
+    const errno_t error = ::_chsize_s(fd_, bytes);
+    if (error != 0)
+        throwError(db::systemErrorText(error));
+    // The writer recreates it by name, which Windows refuses for a hidden file.
+    SetFileAttributesW(wide(QDir::toNativeSeparators(tempPath_)), FILE_ATTRIBUTE_NORMAL);
+}
+
 void OutputFile::commit()
 {
     if (committed_)

@@ -1,16 +1,21 @@
 #include "report_engine/PageArchive.h"
 
+#include "db/DbError.h"
+#include "db/SmallFile.h"
+
 #include <QBuffer>
 #include <QCryptographicHash>
 #include <QDataStream>
-#include <QFile>
-#include <QFileInfo>
 #include <QHash>
 #include <QIODevice>
-#include <QImageReader>
 #include <cmath>
 #include <limits>
 #include <new>
+#ifdef _WIN32
+#include <QImageReader>
+#else
+#include <png.h>
+#endif
 
 namespace report {
 
@@ -28,48 +33,31 @@ constexpr quint32 maxPictureBytes = 64u << 20;
 constexpr double maxPaperMm = 10000.0;
 constexpr int maxPicturePixels = 20000;
 
-// What one archive may cost as a whole, checked before anything is decoded.
-// A real R101 page holds a few hundred items and one 240x96 logo, the same
-// picture on every page: an 8,000-lot day is far inside every figure here.
-struct Budget {
-    // Decoded pictures in memory (identical pictures are decoded once):
-    // 64 Mpx, 256 MiB at four bytes a pixel.
-    qint64 decodedPixels = qint64(64) << 20;
-    // Pixels scaled onto pages, a repeated picture counted each time:
-    // painting time grows with them (512 Mpx, some 20,000 logos).
-    qint64 paintedPixels = qint64(512) << 20;
-    // Items over all pages, each painted on every showing.
-    qint64 items = 5000000;
-};
-
 enum class ItemKind : quint8 { Box = 1, Image = 2, Line = 3, Text = 4 };
 
 enum FontFlag : quint8 { Bold = 1, Italic = 2, Underline = 4 };
 
-QString tr(const char* text)
-{
-    return QString::fromUtf8(text);
-}
-
 [[noreturn]] void corrupt()
 {
-    throw PageArchive::Error(tr("O arquivo de relatório está danificado."));
+    throw PageArchive::Error(QStringLiteral("O arquivo de relatório está danificado."));
 }
 
 [[noreturn]] void overBudget()
 {
-    throw PageArchive::Error(tr("O arquivo de relatório pede mais memória ou trabalho do que um relatório real "
-                                "(figuras ou itens demais)."));
+    throw PageArchive::Error(
+        QStringLiteral("O arquivo de relatório pede mais memória ou trabalho do que um relatório real "
+                       "(figuras ou itens demais)."));
 }
 
 [[noreturn]] void outOfMemory()
 {
-    throw PageArchive::Error(tr("Memória insuficiente para abrir o arquivo de relatório."));
+    throw PageArchive::Error(QStringLiteral("Memória insuficiente para abrir o arquivo de relatório."));
 }
 
 [[noreturn]] void truncated()
 {
-    throw PageArchive::Error(tr("O arquivo de relatório está incompleto (gravação interrompida ou cópia parcial)."));
+    throw PageArchive::Error(
+        QStringLiteral("O arquivo de relatório está incompleto (gravação interrompida ou cópia parcial)."));
 }
 
 // Writing side.
@@ -119,7 +107,7 @@ void writeItem(Writer& out, const ImageItem& image)
     QBuffer buffer(&png);
     buffer.open(QIODevice::WriteOnly);
     if (!image.image.isNull() && !image.image.save(&buffer, "PNG"))
-        throw PageArchive::Error(tr("Não foi possível gravar uma figura do relatório no arquivo."));
+        throw PageArchive::Error(QStringLiteral("Não foi possível gravar uma figura do relatório no arquivo."));
     out.bytes(png);
 }
 
@@ -211,10 +199,90 @@ private:
     QDataStream stream_;
 };
 
+// A PNG picture's size, then its pixels in an image made by us, so that a
+// lack of memory is told from damage. libpng's simplified interface keeps
+// its complaints in the image record: a damaged picture prints nothing of
+// the library's own (Qt's reader lets libpng write to stderr). Windows'
+// Qt carries its libpng inside, so there Qt's reader stays: a desktop
+// program there has no console to print on.
+class PngPicture {
+public:
+    explicit PngPicture(const QByteArray& png)
+    {
+#ifdef _WIN32
+        buffer_.setData(png);
+        buffer_.open(QIODevice::ReadOnly);
+        reader_.setDevice(&buffer_);
+        reader_.setFormat("PNG");
+        size_ = reader_.size();
+#else
+        // libpng reads from `png` until the pixels are read: the caller keeps it.
+        image_.version = PNG_IMAGE_VERSION;
+        if (png_image_begin_read_from_memory(&image_, png.constData(), size_t(png.size())))
+            size_ = QSize(int(image_.width), int(image_.height));
+#endif
+    }
+    ~PngPicture()
+    {
+#ifndef _WIN32
+        png_image_free(&image_);
+#endif
+    }
+    PngPicture(const PngPicture&) = delete;
+    PngPicture& operator=(const PngPicture&) = delete;
+
+    // Invalid for a file that is not a PNG picture.
+    QSize size() const
+    {
+        return size_;
+    }
+
+    // Null when the image could not be made; throws for damage.
+    QImage decode()
+    {
+#ifdef _WIN32
+        QImage image(size_,
+                     reader_.imageFormat() == QImage::Format_Invalid ? QImage::Format_ARGB32 : reader_.imageFormat());
+        if (image.isNull())
+            return image;
+        reader_.setAllocationLimit(0); // the archive's budget bounds it
+        if (!reader_.read(&image) || image.size() != size_)
+            corrupt();
+#else
+        // Grey, colour or with transparency, at 8 bits a channel.
+        QImage::Format format = QImage::Format_Grayscale8;
+        if (image_.format & PNG_FORMAT_FLAG_ALPHA) {
+            format = QImage::Format_ARGB32;
+            image_.format = Q_BYTE_ORDER == Q_LITTLE_ENDIAN ? PNG_FORMAT_BGRA : PNG_FORMAT_ARGB;
+        } else if (image_.format & PNG_FORMAT_FLAG_COLOR) {
+            format = QImage::Format_RGB888;
+            image_.format = PNG_FORMAT_RGB;
+        } else {
+            image_.format = PNG_FORMAT_GRAY;
+        }
+        QImage image(size_, format);
+        if (image.isNull())
+            return image;
+        if (!png_image_finish_read(&image_, nullptr, image.bits(), png_int_32(image.bytesPerLine()), nullptr))
+            corrupt();
+#endif
+        return image;
+    }
+
+private:
+    QSize size_;
+#ifdef _WIN32
+    QBuffer buffer_;
+    QImageReader reader_;
+#else
+    png_image image_{};
+#endif
+};
+
 // Pictures decoded once however often they recur, within the budget.
 class PictureReader {
 public:
-    explicit PictureReader(Budget& budget) : budget_(budget) {}
+    explicit PictureReader(ArchiveBudget& budget) : budget_(budget) {}
 
     QImage read(const QByteArray& png)
     {
@@ -225,23 +293,15 @@ public:
             spend(budget_.paintedPixels, pixels(known->size()));
             return *known;
         }
-        QBuffer buffer;
-        buffer.setData(png);
-        buffer.open(QIODevice::ReadOnly);
-        QImageReader reader(&buffer, "PNG");
-        const QSize size = reader.size();
+        PngPicture picture(png);
+        const QSize size = picture.size();
         if (!size.isValid() || size.width() > maxPicturePixels || size.height() > maxPicturePixels)
             corrupt();
         spend(budget_.decodedPixels, pixels(size));
         spend(budget_.paintedPixels, pixels(size));
-        // The image is made here, so a lack of memory is told from damage.
-        QImage image(size,
-                     reader.imageFormat() == QImage::Format_Invalid ? QImage::Format_ARGB32 : reader.imageFormat());
+        const QImage image = picture.decode();
         if (image.isNull())
             outOfMemory();
-        reader.setAllocationLimit(0); // our budget bounds it
-        if (!reader.read(&image) || image.isNull() || image.size() != size)
-            corrupt();
         decoded_.insert(png, image);
         return image;
     }
@@ -255,7 +315,7 @@ private:
         left -= amount;
     }
 
-    Budget& budget_;
+    ArchiveBudget& budget_;
     QHash<QByteArray, QImage> decoded_;
 };
 
@@ -345,19 +405,19 @@ QByteArray PageArchive::encode(const PreparedPages& pages, const QString& title)
     return file;
 }
 
-PageArchive::Contents PageArchive::decode(const QByteArray& bytes)
+PageArchive::Contents PageArchive::decode(const QByteArray& bytes, ArchiveBudget budget)
 {
     try {
-        return decodeWithin(bytes);
+        return decodeWithin(bytes, budget);
     } catch (const std::bad_alloc&) {
         outOfMemory();
     }
 }
 
-PageArchive::Contents PageArchive::decodeWithin(const QByteArray& bytes)
+PageArchive::Contents PageArchive::decodeWithin(const QByteArray& bytes, ArchiveBudget& budget)
 {
     if (bytes.size() < magic.size() || !bytes.startsWith(magic))
-        throw Error(tr("O arquivo não é um arquivo de relatório."));
+        throw Error(QStringLiteral("O arquivo não é um arquivo de relatório."));
     if (bytes.size() < headerSize)
         truncated();
     Reader header(bytes.mid(magic.size(), headerSize - magic.size()));
@@ -365,10 +425,11 @@ PageArchive::Contents PageArchive::decodeWithin(const QByteArray& bytes)
     const auto flags = header.raw<quint16>();
     const auto bodySize = header.raw<quint64>();
     if (version > formatVersion)
-        throw Error(tr("O arquivo de relatório foi gravado por uma versão mais nova do programa (formato %1; "
-                       "esta versão lê até o formato %2).")
-                        .arg(version)
-                        .arg(formatVersion));
+        throw Error(
+            QStringLiteral("O arquivo de relatório foi gravado por uma versão mais nova do programa (formato %1; "
+                           "esta versão lê até o formato %2).")
+                .arg(version)
+                .arg(formatVersion));
     if (version == 0 || flags != 0)
         corrupt();
     const quint64 stored = quint64(bytes.size() - headerSize);
@@ -380,7 +441,6 @@ PageArchive::Contents PageArchive::decodeWithin(const QByteArray& bytes)
     if (QCryptographicHash::hash(body, QCryptographicHash::Sha256) != bytes.right(hashSize))
         corrupt();
 
-    Budget budget;
     PictureReader pictures(budget);
     Reader in(body);
     Contents contents;
@@ -405,20 +465,6 @@ PageArchive::Contents PageArchive::decodeWithin(const QByteArray& bytes)
     return contents;
 }
 
-PageArchive::Contents PageArchive::read(QIODevice& device)
-{
-    // One byte past the limit tells a too-large file from one at the limit.
-    QByteArray bytes;
-    try {
-        bytes = device.read(maxFileSize + 1);
-    } catch (const std::bad_alloc&) {
-        outOfMemory();
-    }
-    if (bytes.size() > maxFileSize)
-        throw Error(tr("O arquivo é grande demais."));
-    return decode(bytes);
-}
-
 OutputKind PageArchive::outputKind()
 {
     return {QStringLiteral("arquivo de relatório"), magic};
@@ -435,23 +481,18 @@ void PageArchive::writeFile(const QString& path, const PreparedPages& pages, con
 
 PageArchive::Contents PageArchive::readFile(const QString& path)
 {
-    const QFileInfo info(path);
-    const auto failure = [&](const QString& cause) {
-        return Error(QStringLiteral("Não foi possível abrir %1. %2").arg(path, cause));
-    };
-    if (!info.exists())
-        throw failure(tr("O arquivo não existe."));
-    if (!info.isFile())
-        throw failure(tr("Não é um arquivo comum."));
-    if (info.size() > maxFileSize)
-        throw failure(tr("O arquivo é grande demais."));
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
-        throw failure(file.errorString());
+    QByteArray bytes;
     try {
-        return read(file);
+        bytes = db::SmallFile::read(path, QStringLiteral("o arquivo de relatório"), maxFileSize);
+    } catch (const db::DbError& error) {
+        throw Error(error.message());
+    } catch (const std::bad_alloc&) {
+        outOfMemory();
+    }
+    try {
+        return decode(bytes);
     } catch (const Error& error) {
-        throw failure(QString::fromStdString(error.what()));
+        throw Error(QStringLiteral("Não foi possível abrir %1. %2").arg(path, QString::fromUtf8(error.what())));
     }
 }
 

@@ -1,5 +1,6 @@
 #include "report_engine/Spreadsheet.h"
 
+#include "report_engine/FileName.h"
 #include "report_engine/SystemErrorText.h"
 
 #include <QDir>
@@ -156,6 +157,26 @@ void addSheet(Workbook& book, const SpreadsheetSheet& sheet)
         check(worksheet_set_column(ws, lxw_col_t(c), lxw_col_t(c), std::min(widths[c], 60), nullptr));
 }
 
+// What the library can need on disk at once, with room to spare: every
+// part of the workbook uncompressed (the parts are made as files, then
+// packed) and the packed copy as large again. A cell's markup stays under
+// 128 bytes and its text under six bytes a byte once escaped; the fixed
+// parts (styles, theme, properties) under 64 KiB.
+qint64 diskNeeded(const QVector<SpreadsheetSheet>& sheets)
+{
+    qint64 parts = 64 * 1024;
+    for (const SpreadsheetSheet& sheet : sheets) {
+        parts += 4096 + 6 * sheet.name.toUtf8().size();
+        for (const QString& caption : sheet.header)
+            parts += 128 + 6 * caption.toUtf8().size();
+        for (const QVector<SpreadsheetCell>& row : sheet.rows) {
+            for (const SpreadsheetCell& cell : row)
+                parts += 128 + 6 * (cell.text.toUtf8().size() + cell.format.toUtf8().size());
+        }
+    }
+    return 2 * parts;
+}
+
 } // namespace
 
 QString Spreadsheet::numberFormat(const QString& reportFormat)
@@ -198,13 +219,30 @@ QByteArray Spreadsheet::csv(const SpreadsheetSheet& sheet)
     return byteOrderMark + lines.join(QLatin1String("\r\n")).toUtf8() + QByteArray("\r\n");
 }
 
-void Spreadsheet::buildXlsx(const QByteArray& path, const QByteArray& temporaryFolder,
-                            const QVector<SpreadsheetSheet>& sheets, QString& failure)
+void Spreadsheet::buildXlsx(OutputFile& file, const QVector<SpreadsheetSheet>& sheets)
 {
-    Workbook book(path, temporaryFolder);
-    for (const SpreadsheetSheet& sheet : sheets)
-        addSheet(book, sheet);
-    failure = book.close();
+    // The library's own temporaries go beside the file it writes.
+#ifdef _WIN32
+    // The library opens names in the ANSI code page.
+    const QByteArray path = QDir::toNativeSeparators(file.temporaryPath()).toLocal8Bit();
+    const QByteArray folder = path.left(path.lastIndexOf('\\') + 1) + '.';
+#else
+    const QByteArray path = report::FileName::toNative(file.temporaryPath());
+    const QByteArray folder = path.left(path.lastIndexOf('/') + 1) + '.';
+#endif
+    // On a failed write the library prints lines of its own on stderr before
+    // it returns: the room it can need is set aside first, so a full disk is
+    // our one line and the library finds the room there.
+    file.reserve(diskNeeded(sheets));
+    QString failure;
+    {
+        Workbook book(path, folder);
+        for (const SpreadsheetSheet& sheet : sheets)
+            addSheet(book, sheet);
+        failure = book.close();
+    }
+    if (!failure.isEmpty())
+        file.fail(failure);
 }
 
 QByteArray Spreadsheet::xlsx(const QVector<SpreadsheetSheet>& sheets)
@@ -216,14 +254,10 @@ QByteArray Spreadsheet::xlsx(const QVector<SpreadsheetSheet>& sheets)
                                                 "planilha: %2")
                                      .arg(QDir::tempPath(), folder.errorString())
                                      .toStdString());
-    const QString path = folder.filePath(QStringLiteral("planilha.xlsx"));
-    QString failure;
-    buildXlsx(QFile::encodeName(path), QFile::encodeName(folder.path()), sheets, failure);
-    if (!failure.isEmpty())
-        throw std::runtime_error(QStringLiteral("Não foi possível montar a planilha na pasta temporária (%1): %2")
-                                     .arg(QDir::tempPath(), failure)
-                                     .toStdString());
-    QFile file(path);
+    // Never committed: the bytes are read back and the file goes with the folder.
+    OutputFile made(folder.filePath(QStringLiteral("planilha.xlsx")), OutputKind::workbook());
+    buildXlsx(made, sheets);
+    QFile file(made.temporaryPath());
     if (!file.open(QIODevice::ReadOnly))
         throw std::runtime_error("Não foi possível ler a planilha montada.");
     return file.readAll();
@@ -247,9 +281,15 @@ void Spreadsheet::writeXlsx(const QString& path, const QVector<SpreadsheetSheet>
                             const QList<ProtectedFile>& protectedFiles)
 {
     OutputFile file(path, OutputKind::workbook(), protectedFiles);
-    const QByteArray temporary = OutputFile::nativeName(file.temporaryPath());
-    if (temporary.isEmpty()) {
-        // A device or pipe: the workbook is made aside and written through.
+#ifdef _WIN32
+    // There the library opens names in the ANSI code page, which cannot
+    // spell every target: the workbook is made in the temporary folder.
+    const bool aside = true;
+#else
+    // A device or pipe has no temporary file: the same.
+    const bool aside = file.temporaryPath().isEmpty();
+#endif
+    if (aside) {
         QByteArray bytes;
         try {
             bytes = xlsx(sheets);
@@ -258,12 +298,7 @@ void Spreadsheet::writeXlsx(const QString& path, const QVector<SpreadsheetSheet>
         }
         file.write(bytes);
     } else {
-        // Made straight in the output's temporary file, the library's own
-        // temporaries beside it: the target's folder, checked already.
-        QString failure;
-        buildXlsx(temporary, temporary.left(temporary.lastIndexOf('/') + 1) + '.', sheets, failure);
-        if (!failure.isEmpty())
-            file.fail(failure);
+        buildXlsx(file, sheets);
     }
     file.commit();
 }

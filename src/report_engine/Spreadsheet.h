@@ -59,10 +59,9 @@ public:
     static int decimals(const QString& reportFormat);
 
 private:
-    // The workbook written to `path`, the library's temporaries in
-    // `temporaryFolder`; `failure` gets the cause when it could not be written.
-    static void buildXlsx(const QByteArray& path, const QByteArray& temporaryFolder,
-                          const QVector<SpreadsheetSheet>& sheets, QString& failure);
+    // The workbook written into the output's temporary file, the library's
+    // own temporaries beside it; throws the output's error when it fails.
+    static void buildXlsx(OutputFile& file, const QVector<SpreadsheetSheet>& sheets);
 };
 
 } // namespace report

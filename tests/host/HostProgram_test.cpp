@@ -12,6 +12,7 @@
 #include <QThread>
 #include <csignal>
 #include <cstring>
+#include <filesystem>
 #include <functional>
 #include <gtest/gtest.h>
 #include <sys/resource.h>
@@ -457,13 +458,21 @@ TEST_F(HostProgramTest, StoppedOrLimitedWritesLeaveNothingBehind)
         const rlimit limit{16384, RLIM_INFINITY};
         setrlimit(RLIMIT_FSIZE, &limit);
     };
-    const Outcome limited = run(reportProgram, common + QStringList{QStringLiteral("--pdf"), pdf});
+    // The workbook's library would print lines of its own on a failed write:
+    // the room it needs is taken before it runs.
+    for (const char* kind : {"pdf", "xlsx"}) {
+        SCOPED_TRACE(kind);
+        const Outcome limited =
+            run(reportProgram, common
+                                   + QStringList{QStringLiteral("--") + QString::fromLatin1(kind),
+                                                 out.filePath(QStringLiteral("r101.") + QString::fromLatin1(kind))});
+        EXPECT_EQ(limited.exitCode, 1);
+        ASSERT_EQ(limited.errLines.size(), 1) << limited.errLines.join(u'\n').toStdString();
+        EXPECT_TRUE(limited.errLines.first().endsWith(QStringLiteral("arquivo maior que o limite permitido")))
+            << limited.errLines.first().toStdString();
+        EXPECT_EQ(leftInOut(), QStringList());
+    }
     childSetUp = {};
-    EXPECT_EQ(limited.exitCode, 1);
-    ASSERT_EQ(limited.errLines.size(), 1) << limited.errLines.join(u'\n').toStdString();
-    EXPECT_TRUE(limited.errLines.first().endsWith(QStringLiteral("arquivo maior que o limite permitido")))
-        << limited.errLines.first().toStdString();
-    EXPECT_EQ(leftInOut(), QStringList());
 
     for (const int stop : {SIGTERM, SIGINT, SIGHUP}) {
         SCOPED_TRACE(strsignal(stop));
@@ -484,6 +493,69 @@ TEST_F(HostProgramTest, StoppedOrLimitedWritesLeaveNothingBehind)
         EXPECT_EQ(outcome.exitCode, -1) << "ended by the signal";
         EXPECT_EQ(leftInOut(), QStringList());
     }
+}
+#endif
+
+#ifdef R101_DEMO_DB_PATH
+// POSIX file names are bytes: one that is not UTF-8 (here Latin-1's á, byte
+// 0xE1), typed in a shell, names exactly that file for every output, for
+// --view and for --connection, never one made of U+FFFD.
+TEST_F(HostProgramTest, NamesThatAreNotUtf8AreKeptByteForByte)
+{
+    test::DemoDay busiest;
+    ASSERT_NO_FATAL_FAILURE(test::generateDemoDatabase(dir.path(), {}, busiest));
+    const QByteArray folder = QFile::encodeName(dir.path());
+    ASSERT_EQ(::rename(folder + "/connection.txt", folder + "/conex\xe3o.txt"), 0);
+    QTemporaryDir out;
+    const QByteArray outFolder = QFile::encodeName(out.path());
+    const struct {
+        const char* option;
+        const char* name; // as printf spells it
+        QByteArray bytes;
+    } outputs[] = {
+        {"--pdf", "lat\\341n1.pdf", "lat\xe1n1.pdf"},
+        {"--archive", "lat\\341n1.raf", "lat\xe1n1.raf"},
+        {"--xlsx", "lat\\341n1.xlsx", "lat\xe1n1.xlsx"},
+        {"--csv", "lat\\341n1.csv", "lat\xe1n1.csv"},
+        {"--explain", "lat\\341n1-explain.csv", "lat\xe1n1-explain.csv"},
+    };
+    // Through the shell, as a user types the names.
+    QString script =
+        QStringLiteral("exec \"$0\" --connection \"$IN/$(printf 'conex\\343o.txt')\" --config \"$IN/r101.conf\""
+                       " --line %1 --date %2")
+            .arg(busiest.line, busiest.date);
+    for (const auto& output : outputs)
+        script += QStringLiteral(" %1 \"$OUT/$(printf '%2')\"")
+                      .arg(QString::fromLatin1(output.option), QString::fromLatin1(output.name));
+    extraEnvironment.insert(QStringLiteral("IN"), dir.path());
+    extraEnvironment.insert(QStringLiteral("OUT"), out.path());
+    const Outcome written = run(QStringLiteral("/bin/sh"), {QStringLiteral("-c"), script, reportProgram});
+    EXPECT_EQ(written.exitCode, 0) << written.errLines.join(u'\n').toStdString();
+    for (const auto& output : outputs) {
+        SCOPED_TRACE(output.option);
+        EXPECT_EQ(::access((outFolder + '/' + output.bytes).constData(), F_OK), 0);
+    }
+    // Qt's own listing cannot see these names: the folder's bytes are counted.
+    const auto entries = [&] {
+        std::size_t count = 0;
+        for ([[maybe_unused]] const auto& entry : std::filesystem::directory_iterator(outFolder.toStdString()))
+            ++count;
+        return count;
+    };
+    EXPECT_EQ(entries(), std::size(outputs));
+
+    const Outcome viewed =
+        run(QStringLiteral("/bin/sh"), {QStringLiteral("-c"),
+                                        QStringLiteral("exec \"$0\" --view \"$OUT/$(printf 'lat\\341n1.raf')\" --pdf "
+                                                       "\"$OUT/$(printf 'visualiza\\347\\343o.pdf')\""),
+                                        reportProgram});
+    extraEnvironment.clear();
+    EXPECT_EQ(viewed.exitCode, 0) << viewed.errLines.join(u'\n').toStdString();
+    EXPECT_EQ(::access((outFolder + "/visualiza\xe7\xe3o.pdf").constData(), F_OK), 0);
+    EXPECT_EQ(entries(), std::size(outputs) + 1);
+    // Nor remove them.
+    std::filesystem::remove_all(outFolder.toStdString());
+    std::filesystem::remove_all(folder.toStdString());
 }
 #endif
 

@@ -2,6 +2,7 @@
 #include "support/Artifacts.h"
 #include "support/PdfReader.h"
 
+#include "report_engine/FileName.h"
 #include "report_engine/OutputFile.h"
 #include "report_engine/PdfDevice.h"
 #include "report_engine/Spreadsheet.h"
@@ -302,15 +303,15 @@ TEST(OutputFileNames, WrittenByteForByteWhateverTheirLengthOrEncoding)
         SCOPED_TRACE(c.name);
         QTemporaryDir folder;
         const QByteArray native = QFile::encodeName(folder.path()) + '/' + c.fileName;
-        const QString path = OutputFile::nameFromArgument(native);
-        ASSERT_EQ(OutputFile::nativeName(path), native);
+        const QString path = report::FileName::fromNative(native);
+        ASSERT_EQ(report::FileName::toNative(path), native);
         writePdf(path, "%PDF-1.7 first");
         writePdf(path, "%PDF-1.7 second"); // and replaced, through an existing name
         EXPECT_EQ(rawEntries(folder.path()), QList<QByteArray>{c.fileName});
         EXPECT_EQ(rawContents(native), QByteArray("%PDF-1.7 second"));
     }
     // UTF-8 names read as their characters.
-    EXPECT_EQ(OutputFile::nameFromArgument("Relat\xc3\xb3rio \xf0\x9f\x90\x82.pdf"), QStringLiteral("Relatório 🐂.pdf"));
+    EXPECT_EQ(report::FileName::fromNative("Relat\xc3\xb3rio \xf0\x9f\x90\x82.pdf"), QStringLiteral("Relatório 🐂.pdf"));
 }
 
 // A zip with one stored entry, as a word processor's document is at heart.
@@ -396,13 +397,13 @@ TEST(OutputFileTemporaries, AnAbandonedOneIsRemovedAndALiveOneKept)
         SCOPED_TRACE(c.name);
         QTemporaryDir folder;
         const QByteArray base = QFile::encodeName(folder.path()) + '/';
-        const QString target = OutputFile::nameFromArgument(base + c.fileName);
+        const QString target = report::FileName::fromNative(base + c.fileName);
         writePdf(target, oldPdf);
         const QByteArray abandoned = '.' + c.stem + ".0123456789abcdef.tmp";
         const QByteArray live = '.' + c.stem + ".fedcba9876543210.tmp";
         const QByteArray notOurs = '.' + c.stem + ".notatemporary.tmp";
         for (const QByteArray& name : {abandoned, live, notOurs})
-            put(OutputFile::nameFromArgument(base + name), "%PDF-1.7 half");
+            put(report::FileName::fromNative(base + name), "%PDF-1.7 half");
         const int held = ::open((base + live).constData(), O_RDONLY | O_CLOEXEC);
         ASSERT_EQ(::flock(held, LOCK_EX | LOCK_NB), 0);
 

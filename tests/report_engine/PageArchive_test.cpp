@@ -2,9 +2,10 @@
 #include "support/Artifacts.h"
 #include "support/PdfReader.h"
 
+#include "report_engine/FileName.h"
 #include "report_engine/PageArchive.h"
-#include "report_engine/SuggestedFile.h"
 #include "report_engine/PagePainter.h"
+#include "report_engine/SuggestedFile.h"
 #include "report_engine/Viewer.h"
 
 #include <QBuffer>
@@ -14,8 +15,12 @@
 #include <QFileInfo>
 #include <QPainter>
 #include <QPrinter>
+#include <QTemporaryDir>
 #include <QtEndian>
+#include <cstdio>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 using namespace report;
 
@@ -70,12 +75,12 @@ TEST(PageArchive, ReadBackPaintsTheSamePagesAsTheLiveReport)
 {
     const PreparedPages live = samplePages();
     ASSERT_EQ(live.size(), 3);
-    const QByteArray archive = PageArchive::encode(live, QStringLiteral("R101 - Resumo"));
-
-    QBuffer file;
-    file.setData(archive);
-    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
-    const PageArchive::Contents back = PageArchive::read(file);
+    // Through a file whose name is not UTF-8 (Latin-1's á), byte for byte.
+    QTemporaryDir folder;
+    const QString path = report::FileName::fromNative(QFile::encodeName(folder.path()) + "/lat\xe1n1.raf");
+    PageArchive::writeFile(path, live, QStringLiteral("R101 - Resumo"));
+    ASSERT_EQ(::access((QFile::encodeName(folder.path()) + "/lat\xe1n1.raf").constData(), R_OK), 0);
+    const PageArchive::Contents back = PageArchive::readFile(path);
 
     EXPECT_EQ(back.title, QStringLiteral("R101 - Resumo"));
     ASSERT_EQ(back.pages.size(), live.size());
@@ -231,11 +236,24 @@ TEST(PageArchive, PicturesAreBoundedForTheWholeFile)
         SCOPED_TRACE(c.name);
         QString error;
         PageArchive::Contents contents;
+        // Whatever the picture, the reader itself prints nothing: the image
+        // library's own lines ("libpng error: ...") would reach the user.
+        std::fflush(stderr);
+        const int savedStderr = ::dup(2);
+        std::FILE* printed = std::tmpfile();
+        ::dup2(::fileno(printed), 2);
         try {
             contents = PageArchive::decode(archiveOfPictures(c.pictures));
         } catch (const PageArchive::Error& failure) {
             error = QString::fromUtf8(failure.what());
         }
+        std::fflush(stderr);
+        ::dup2(savedStderr, 2);
+        ::close(savedStderr);
+        struct stat written {};
+        ::fstat(::fileno(printed), &written);
+        EXPECT_EQ(written.st_size, 0);
+        std::fclose(printed);
         if (*c.says == 0) {
             EXPECT_TRUE(error.isEmpty()) << error.toStdString();
             ASSERT_EQ(contents.pages.size(), 1);
@@ -248,6 +266,62 @@ TEST(PageArchive, PicturesAreBoundedForTheWholeFile)
         } else {
             EXPECT_TRUE(error.contains(QString::fromUtf8(c.says))) << error.toStdString();
         }
+    }
+}
+
+namespace {
+
+// An archive of A4 pages of thin lines, sealed.
+QByteArray archiveOfLines(int pages, int linesPerPage)
+{
+    QByteArray body;
+    QDataStream out(&body, QIODevice::WriteOnly);
+    out.setByteOrder(QDataStream::BigEndian);
+    out.setFloatingPointPrecision(QDataStream::DoublePrecision);
+    out << quint32(0) << quint32(pages);
+    for (int p = 0; p < pages; ++p) {
+        out << 210.0 << 297.0 << qint32(p + 1) << quint32(linesPerPage);
+        for (int i = 0; i < linesPerPage; ++i)
+            out << quint8(3) << 10.0 << 10.0 + i * 0.1 << 200.0 << 10.0 + i * 0.1 << 0.5;
+    }
+    QByteArray header;
+    QDataStream head(&header, QIODevice::WriteOnly);
+    head.setByteOrder(QDataStream::BigEndian);
+    head << quint16(1) << quint16(0) << quint64(body.size());
+    return QByteArray("R101RAF\x1a", 8) + header + body + QCryptographicHash::hash(body, QCryptographicHash::Sha256);
+}
+
+} // namespace
+
+// Items are counted over the whole file, not page by page: the pages'
+// sum is what is painted on every showing.
+TEST(PageArchive, ItemsAreBoundedForTheWholeFile)
+{
+    ArchiveBudget budget;
+    budget.items = 1200;
+    const struct {
+        const char* name;
+        int pages;
+        int linesPerPage;
+        bool reads;
+    } cases[] = {
+        {"three pages making the budget", 3, 400, true},
+        {"four pages past it, each page far inside", 4, 400, false},
+        {"one page past it", 1, 1201, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QByteArray archive = archiveOfLines(c.pages, c.linesPerPage);
+        try {
+            const PageArchive::Contents contents = PageArchive::decode(archive, budget);
+            EXPECT_TRUE(c.reads);
+            EXPECT_EQ(contents.pages.size(), c.pages);
+        } catch (const PageArchive::Error& error) {
+            EXPECT_FALSE(c.reads) << error.what();
+            EXPECT_TRUE(QString::fromUtf8(error.what()).contains(QStringLiteral("itens demais"))) << error.what();
+        }
+        // Within the default budget every one of them reads.
+        EXPECT_EQ(PageArchive::decode(archive).pages.size(), c.pages);
     }
 }
 

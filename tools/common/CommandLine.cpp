@@ -1,9 +1,9 @@
 #include "CommandLine.h"
 
+#include "report_engine/FileName.h"
 #include "db/SmallFile.h"
 #include "report_engine/SystemErrorText.h"
 
-#include <QFile>
 #include <QFileInfo>
 #include <cerrno>
 #include <cstdio>
@@ -58,15 +58,22 @@ QByteArray loadConnection(const ConnectionOptions& options)
     // QByteArray keeps a terminating zero
     const QByteArray text = db::SmallFile::read(options.connectionFile, QStringLiteral("o texto de conexão"));
     if (!options.configFile.isEmpty())
-        qputenv("R101_CONFIG", QFile::encodeName(QFileInfo(options.configFile).absoluteFilePath()));
+        qputenv("R101_CONFIG", report::FileName::toNative(QFileInfo(options.configFile).absoluteFilePath()));
     return text;
 }
 
 QStringList argumentsOf(int argc, char** argv)
 {
     QStringList arguments;
-    for (int index = 0; index < argc; ++index)
+    for (int index = 0; index < argc; ++index) {
+#ifdef _WIN32
+        // Windows' names are text, in the ANSI code page.
         arguments.append(QString::fromLocal8Bit(argv[index]));
+#else
+        // POSIX names are bytes: kept as given, even those that are not UTF-8.
+        arguments.append(report::FileName::fromNative(argv[index]));
+#endif
+    }
     return arguments;
 }
 

@@ -43,7 +43,8 @@ double numberOption(const QCommandLineParser& parser, const QCommandLineOption& 
 // when a configuration file is named. Throws db::DbError naming the file.
 QByteArray loadConnection(const ConnectionOptions& options);
 
-// The program's arguments as Qt reads them, before any application object.
+// The program's arguments, before any application object; on POSIX systems
+// file names keep their bytes even where they are not UTF-8 (report::FileName).
 QStringList argumentsOf(int argc, char** argv);
 
 // For a run that opens no window: Qt's offscreen platform, so no display is

@@ -83,11 +83,7 @@ int main(int argc, char** argv)
     cleanUpOnStop(&report::OutputFile::removeTemporariesOnSignal);
 #endif
     return runProgram("r101-report", [&] {
-        // File names byte for byte, even those that are not UTF-8.
-        QStringList arguments;
-        for (int i = 0; i < argc; ++i)
-            arguments.append(report::OutputFile::nameFromArgument(argv[i]));
-        const ReportOptions options = ReportOptions::parse(arguments);
+        const ReportOptions options = ReportOptions::parse(argumentsOf(argc, argv));
         // Only the archive viewer's window needs a display; every other
         // output is a file or a line.
         if (options.opensWindow())
