@@ -43,7 +43,7 @@ int openForReading(const QString& path)
 int openForReading(const QString& path)
 {
     // O_NONBLOCK: opening a FIFO without a writer must not wait for one.
-    return ::open(FileName::toNative(path).constData(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+    return ::open(report::FileName::toNative(path).constData(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
 }
 #endif
 
