@@ -22,6 +22,9 @@ cmake --build "$build" -j "${JOBS:-2}" --target "${targets[@]}"
 
 export QT_QPA_PLATFORM=offscreen
 export ASAN_OPTIONS="detect_leaks=1:abort_on_error=0"
+# The tests' list of system libraries that keep their caches for the whole
+# process (fontconfig learns every font family a fuzzed archive names).
+export LSAN_OPTIONS="suppressions=$root/tests/support/lsan.supp:print_suppressions=0"
 export UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1"
 for target in "${targets[@]}"; do
   corpus="$build/corpus/$target"
