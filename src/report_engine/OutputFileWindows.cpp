@@ -160,7 +160,7 @@ void OutputFile::reserve(qint64 bytes)
     // Extending a file writes its zeros: the room is taken or refused now.
     const errno_t error = ::_chsize_s(fd_, bytes);
     if (error != 0)
-        throwError(db::systemErrorText(error));
+        throwError(report::systemErrorText(error));
     // The writer recreates it by name, which Windows refuses for a hidden file.
     SetFileAttributesW(wide(QDir::toNativeSeparators(tempPath_)), FILE_ATTRIBUTE_NORMAL);
 }
