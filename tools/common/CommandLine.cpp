@@ -1,7 +1,7 @@
 #include "CommandLine.h"
 
 #include "report_engine/FileName.h"
-#include "db/SmallFile.h"
+#include "report_engine/SmallFile.h"
 #include "report_engine/SystemErrorText.h"
 
 #include <QFileInfo>
@@ -56,7 +56,7 @@ double numberOption(const QCommandLineParser& parser, const QCommandLineOption& 
 QByteArray loadConnection(const ConnectionOptions& options)
 {
     // QByteArray keeps a terminating zero
-    const QByteArray text = db::SmallFile::read(options.connectionFile, QStringLiteral("o texto de conexão"));
+    const QByteArray text = report::SmallFile::read(options.connectionFile, QStringLiteral("o texto de conexão"));
     if (!options.configFile.isEmpty())
         qputenv("R101_CONFIG", report::FileName::toNative(QFileInfo(options.configFile).absoluteFilePath()));
     return text;
