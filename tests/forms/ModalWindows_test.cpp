@@ -4,6 +4,7 @@
 #include <QDialog>
 #include <QTimer>
 #include <gtest/gtest.h>
+#include <ostream>
 
 namespace {
 
@@ -24,6 +25,11 @@ struct StaleWatchCase {
     // What the ending test showed: nothing, or a window the watch refused.
     const char* shownDuringTheTest;
 };
+
+std::ostream& operator<<(std::ostream& out, const StaleWatchCase& c)
+{
+    return out << c.name;
+}
 
 const StaleWatchCase staleWatchCases[] = {
     {"NoWindowCame", nullptr},
