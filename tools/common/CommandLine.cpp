@@ -97,14 +97,21 @@ void keepQtNotesOff()
 
 } // namespace
 
+// Windows always has its desktop, and its platform (the only one the package
+// ships) draws and prints without showing a window: nothing to choose there.
 void useHeadlessPlatform()
 {
+#ifndef _WIN32
     qputenv("QT_QPA_PLATFORM", "offscreen");
+#endif
     keepQtNotesOff();
 }
 
 void requireDisplay()
 {
+#ifdef _WIN32
+    return;
+#endif
     if (!qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         return;
     if (!qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY"))

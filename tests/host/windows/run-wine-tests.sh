@@ -91,7 +91,7 @@ check() {
 # ---- the host's cases: name | steps ----
 # r101.conf beside r101.dll holds the role password, as in a plant.
 cases=(
-  "exports and a whole session|exports load sync=connection.txt company=1 modal modeless libexit unload"
+  "exports and a whole session|load exports sync=connection.txt company=1 modal modeless libexit unload"
   "leaves without LibExit and without unloading|load sync=connection.txt company=1 modeless"
   "errors reach the host and the host goes on|load fails=informado company=1 fails=ORA-01017 sync=wrong-password.txt sync=connection.txt company=1 libexit unload"
 )
