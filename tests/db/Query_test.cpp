@@ -10,8 +10,7 @@ using test::errorOf;
 
 TEST(Statement, ItsParametersOnceEachInOrderAndEveryMarkAsWritten)
 {
-    const db::Statement statement(
-        QStringLiteral("SELECT :b, ':x' s /* :y */ FROM T -- :z\nWHERE A = :Arg AND B = :B"));
+    const db::Statement statement(QStringLiteral("SELECT :b, ':x' s /* :y */ FROM T -- :z\nWHERE A = :Arg AND B = :B"));
     EXPECT_EQ(statement.parameterNames(), QStringList({"B", "ARG"}));
     QStringList marks;
     for (const db::Statement::ParameterMark& mark : statement.parameterMarks())
@@ -207,7 +206,8 @@ TEST_F(QueryOnSuite, QueriesSharingAStatementOfTheConnectionEachRunWithTheirOwnV
     first.setStatement(statements.name);
     second.setStatement(statements.name);
     EXPECT_EQ(&first.statement(), &second.statement());
-    EXPECT_EQ(first.lines(), QStringList({"SELECT RAZAO_SOCIAL FROM KALDO_FIS.EMPRESA", "WHERE CODIGO_EMPRESA = :codigo"}));
+    EXPECT_EQ(first.lines(),
+              QStringList({"SELECT RAZAO_SOCIAL FROM KALDO_FIS.EMPRESA", "WHERE CODIGO_EMPRESA = :codigo"}));
 
     EXPECT_EQ(companyName(first, 2), QStringLiteral("Empresa 2"));
     EXPECT_EQ(companyName(second, 3), QStringLiteral("Empresa 3"));

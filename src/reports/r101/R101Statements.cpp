@@ -10,8 +10,7 @@ std::shared_ptr<db::Statement> made(const QStringList& lines)
 }
 
 constexpr std::array countKinds{sql::CountKind::ControlPoint, sql::CountKind::Condenacoes,
-                                sql::CountKind::NaoApreendidas, sql::CountKind::Sequestro,
-                                sql::CountKind::Habilitacao};
+                                sql::CountKind::NaoApreendidas, sql::CountKind::Sequestro, sql::CountKind::Habilitacao};
 
 } // namespace
 
