@@ -85,6 +85,29 @@ TEST_F(R101Report, WorkedDayHoldsTheHandCountedValuesOfEveryLot)
     EXPECT_FALSE(relatorio->ImprimiDataEmissao);
 }
 
+TEST_F(R101Report, ReportsOnOneConnectionShareItsStatementsAndEachCountsTheWorkedDay)
+{
+    auto first = newReport();
+    auto second = newReport();
+    EXPECT_EQ(&first->Q_Relatorio.statement(), &second->Q_Relatorio.statement());
+    first->run(R101Fixture::line, R101Fixture::day(), R101Fixture::company);
+    second->run(R101Fixture::line, R101Fixture::day(), R101Fixture::company);
+
+    const QVector<ExpectedLot> esperados = expectedLots();
+    for (r101::R101Relatorio* relatorio : {first.get(), second.get()}) {
+        db::ClientDataset& lotes = relatorio->cds_Relatorio;
+        ASSERT_EQ(lotes.recordCount(), esperados.size());
+        int i = 0;
+        for (lotes.first(); !lotes.eof(); lotes.next(), ++i) {
+            const ExpectedLot& e = esperados.at(i);
+            SCOPED_TRACE(e.lot.toStdString());
+            EXPECT_EQ(lotes.fieldByName("LOTE").asString(), e.lot);
+            for (int n = 1; n <= 12; ++n)
+                EXPECT_DOUBLE_EQ(lotes.fieldByName(QString("COLUNA%1").arg(n)).asFloat(), e.columns.at(n - 1));
+        }
+    }
+}
+
 TEST_F(R101Report, WorkedDayHeaderFollowsTheWorkedExample)
 {
     auto relatorio = newReport();
