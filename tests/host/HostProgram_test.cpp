@@ -569,11 +569,17 @@ TEST_F(HostProgramTest, NamesThatAreNotUtf8AreKeptByteForByte)
     // r101-sql reads the same files by the same names.
     const struct {
         const char* name;
-        const char* arguments; // for the shell
+        const char* command; // for the shell, up to the statement
     } queries[] = {
         {"connection_and_config",
-         "--connection \"$IN/$(printf 'conex\\343o.txt')\" --config \"$IN/$(printf 'configura\\347\\343o.conf')\""},
-        {"database", "--database \"$IN/$(printf 'banco-\\341.db')\""},
+         "exec \"$0\" --connection \"$IN/$(printf 'conex\\343o.txt')\""
+         " --config \"$IN/$(printf 'configura\\347\\343o.conf')\""},
+        {"database", "exec \"$0\" --database \"$IN/$(printf 'banco-\\341.db')\""},
+        // The module is handed the configuration's whole name.
+        {"relative_names_from_a_folder_not_utf8",
+         "mkdir \"$IN/$(printf 'pasta-\\351')\" && cd \"$IN/$(printf 'pasta-\\351')\""
+         " && ln \"../$(printf 'configura\\347\\343o.conf')\" . && exec \"$0\""
+         " --connection \"../$(printf 'conex\\343o.txt')\" --config \"$(printf 'configura\\347\\343o.conf')\""},
     };
     extraEnvironment.insert(QStringLiteral("IN"), dir.path());
     for (const auto& query : queries) {
@@ -581,9 +587,9 @@ TEST_F(HostProgramTest, NamesThatAreNotUtf8AreKeptByteForByte)
         const Outcome read =
             run(QStringLiteral("/bin/sh"),
                 {QStringLiteral("-c"),
-                 QStringLiteral("exec \"$0\" %1 -e \"SELECT COUNT(*) N FROM KALDO_PCP.LINHA_PRODUCAO WHERE "
+                 QStringLiteral("%1 -e \"SELECT COUNT(*) N FROM KALDO_PCP.LINHA_PRODUCAO WHERE "
                                 "ID_LINHA_PRODUCAO = %2\"")
-                     .arg(QString::fromLatin1(query.arguments), busiest.line),
+                     .arg(QString::fromLatin1(query.command), busiest.line),
                  QStringLiteral(R101_SQL_PATH)});
         EXPECT_EQ(read.exitCode, 0) << read.errLines.join(u'\n').toStdString();
         EXPECT_EQ(read.out, QStringLiteral("N\n1\n"));
