@@ -571,9 +571,8 @@ TEST_F(HostProgramTest, NamesThatAreNotUtf8AreKeptByteForByte)
         const char* name;
         const char* command; // for the shell, up to the statement
     } queries[] = {
-        {"connection_and_config",
-         "exec \"$0\" --connection \"$IN/$(printf 'conex\\343o.txt')\""
-         " --config \"$IN/$(printf 'configura\\347\\343o.conf')\""},
+        {"connection_and_config", "exec \"$0\" --connection \"$IN/$(printf 'conex\\343o.txt')\""
+                                  " --config \"$IN/$(printf 'configura\\347\\343o.conf')\""},
         {"database", "exec \"$0\" --database \"$IN/$(printf 'banco-\\341.db')\""},
         // The module is handed the configuration's whole name.
         {"relative_names_from_a_folder_not_utf8",
@@ -584,13 +583,12 @@ TEST_F(HostProgramTest, NamesThatAreNotUtf8AreKeptByteForByte)
     extraEnvironment.insert(QStringLiteral("IN"), dir.path());
     for (const auto& query : queries) {
         SCOPED_TRACE(query.name);
-        const Outcome read =
-            run(QStringLiteral("/bin/sh"),
-                {QStringLiteral("-c"),
-                 QStringLiteral("%1 -e \"SELECT COUNT(*) N FROM KALDO_PCP.LINHA_PRODUCAO WHERE "
-                                "ID_LINHA_PRODUCAO = %2\"")
-                     .arg(QString::fromLatin1(query.command), busiest.line),
-                 QStringLiteral(R101_SQL_PATH)});
+        const Outcome read = run(QStringLiteral("/bin/sh"),
+                                 {QStringLiteral("-c"),
+                                  QStringLiteral("%1 -e \"SELECT COUNT(*) N FROM KALDO_PCP.LINHA_PRODUCAO WHERE "
+                                                 "ID_LINHA_PRODUCAO = %2\"")
+                                      .arg(QString::fromLatin1(query.command), busiest.line),
+                                  QStringLiteral(R101_SQL_PATH)});
         EXPECT_EQ(read.exitCode, 0) << read.errLines.join(u'\n').toStdString();
         EXPECT_EQ(read.out, QStringLiteral("N\n1\n"));
     }
