@@ -397,9 +397,10 @@ TEST_F(SqlProgramTest, AWalDatabaseTheUserCannotOpenSaysWhy)
         }
         EXPECT_EQ(outcome.exitCode, 1);
         const QString cause = c.unreadable.isEmpty() ? c.cause : c.cause.arg(database + c.unreadable);
+        // As text, so that a failure shows the line.
         EXPECT_EQ(
-            outcome.errLines,
-            QStringList{QStringLiteral("r101-sql: Banco de dados embutido (SQLite) %1: %2").arg(database, cause)});
+            outcome.errLines.join(u'\n').toStdString(),
+            QStringLiteral("r101-sql: Banco de dados embutido (SQLite) %1: %2").arg(database, cause).toStdString());
         EXPECT_EQ(outcome.out, QString());
     }
 }
