@@ -36,10 +36,7 @@ bool sameFile(const struct stat& a, const QString& path)
 bool isOfKind(int fd, const OutputKind& kind)
 {
     QFile file;
-    bool ofKind = file.open(fd, QIODevice::ReadOnly, QFileDevice::AutoCloseHandle)
-                  && file.read(kind.signature.size()) == kind.signature;
-    if (ofKind && kind.isOfKind)
-        ofKind = kind.isOfKind(file);
+    const bool ofKind = file.open(fd, QIODevice::ReadOnly, QFileDevice::AutoCloseHandle) && kind.matches(file);
     if (!file.isOpen())
         ::close(fd);
     return ofKind;
@@ -148,10 +145,6 @@ void removeAbandonedTemporaries(const QByteArray& folder, const QByteArray& stem
 }
 
 } // namespace
-
-OutputFileError::OutputFileError(const QString& message) : std::runtime_error(message.toStdString()), message_(message)
-{
-}
 
 void OutputFile::removeTemporariesOnSignal()
 {
@@ -271,17 +264,6 @@ void OutputFile::createTemporary()
     slot_ = armTemporary(temporary);
 }
 
-OutputFile::~OutputFile()
-{
-    if (!committed_)
-        discard();
-}
-
-void OutputFile::fail(const QString& cause)
-{
-    throwError(errno_ != 0 ? report::systemErrorText(errno_) : cause);
-}
-
 void OutputFile::reserve(qint64 bytes)
 {
     if (tempPath_.isEmpty() || bytes <= 0)
@@ -324,11 +306,6 @@ void OutputFile::commit()
     QIODevice::close();
 }
 
-qint64 OutputFile::readData(char*, qint64)
-{
-    return -1;
-}
-
 qint64 OutputFile::writeData(const char* data, qint64 size)
 {
     if (errno_ != 0 || fd_ < 0)
@@ -345,12 +322,6 @@ qint64 OutputFile::writeData(const char* data, qint64 size)
         done += written;
     }
     return done;
-}
-
-void OutputFile::throwError(const QString& cause)
-{
-    discard();
-    throw OutputFileError(QStringLiteral("Não foi possível gravar %1: %2").arg(path_, cause));
 }
 
 void OutputFile::discard()

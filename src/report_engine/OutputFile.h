@@ -18,6 +18,9 @@ struct OutputKind {
     QByteArray signature;
     bool (*isOfKind)(QFile& existing) = nullptr; // after the signature matched
 
+    // Whether an existing file, open for reading, is of the kind.
+    bool matches(QFile& existing) const;
+
     static OutputKind pdf() { return {QStringLiteral("PDF"), QByteArrayLiteral("%PDF-")}; }
     // A zip whose directory names the workbook part: not any zip-based document.
     static OutputKind workbook();

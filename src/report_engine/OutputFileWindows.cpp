@@ -79,7 +79,7 @@ bool isOfKind(const QString& path, const OutputKind& kind, QString& failure)
         failure = report::systemErrorText(EACCES);
         return false;
     }
-    return file.read(kind.signature.size()) == kind.signature && (!kind.isOfKind || kind.isOfKind(file));
+    return kind.matches(file);
 }
 
 QString temporaryNameBeside(const QString& target)
@@ -91,10 +91,6 @@ QString temporaryNameBeside(const QString& target)
 }
 
 } // namespace
-
-OutputFileError::OutputFileError(const QString& message) : std::runtime_error(message.toStdString()), message_(message)
-{
-}
 
 OutputFile::OutputFile(const QString& path, const OutputKind& kind, const QList<ProtectedFile>& protectedFiles)
     : path_(path)
@@ -142,17 +138,6 @@ OutputFile::OutputFile(const QString& path, const OutputKind& kind, const QList<
     QIODevice::open(QIODevice::WriteOnly);
 }
 
-OutputFile::~OutputFile()
-{
-    if (!committed_)
-        discard();
-}
-
-void OutputFile::fail(const QString& cause)
-{
-    throwError(errno_ != 0 ? report::systemErrorText(errno_) : cause);
-}
-
 void OutputFile::reserve(qint64 bytes)
 {
     if (tempPath_.isEmpty() || bytes <= 0)
@@ -187,11 +172,6 @@ void OutputFile::commit()
     QIODevice::close();
 }
 
-qint64 OutputFile::readData(char*, qint64)
-{
-    return -1;
-}
-
 qint64 OutputFile::writeData(const char* data, qint64 size)
 {
     if (errno_ != 0 || fd_ < 0)
@@ -207,12 +187,6 @@ qint64 OutputFile::writeData(const char* data, qint64 size)
         done += written;
     }
     return done;
-}
-
-void OutputFile::throwError(const QString& cause)
-{
-    discard();
-    throw OutputFileError(QStringLiteral("Não foi possível gravar %1: %2").arg(path_, cause));
 }
 
 void OutputFile::discard()

@@ -2,11 +2,11 @@
 
 #include "db/DbError.h"
 #include "db/SecretWipe.h"
+#include "report_engine/FileName.h"
 #include "report_engine/SmallFile.h"
 #include "report_engine/UserError.h"
 
 #include <QDir>
-#include <QFile>
 #include <QFileInfo>
 #ifdef _WIN32
 #include <windows.h>
@@ -41,7 +41,7 @@ QString moduleFolder()
     Dl_info info{};
     if (dladdr(reinterpret_cast<void*>(&moduleFolder), &info) == 0 || !info.dli_fname)
         return QDir::currentPath();
-    return QFileInfo(QFile::decodeName(info.dli_fname)).absolutePath();
+    return QFileInfo(report::FileName::fromNative(info.dli_fname)).absolutePath();
 }
 #endif
 
@@ -49,7 +49,12 @@ QString moduleFolder()
 
 QString RolePasswordConfig::configFilePath()
 {
+#ifdef _WIN32
     const QString fromEnvironment = qEnvironmentVariable("R101_CONFIG");
+#else
+    // The name's bytes as given, even where they are not UTF-8.
+    const QString fromEnvironment = report::FileName::fromNative(qgetenv("R101_CONFIG"));
+#endif
     if (!fromEnvironment.isEmpty())
         return fromEnvironment;
     return QDir(moduleFolder()).filePath(QStringLiteral("r101.conf"));

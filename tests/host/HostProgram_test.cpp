@@ -1,3 +1,4 @@
+#include "report_engine/PageArchive.h"
 #include "support/DemoDatabase.h"
 #include "support/FixtureDb.h"
 #include "support/TestFiles.h"
@@ -7,6 +8,7 @@
 #include <QDir>
 #include <QFile>
 #include <QProcess>
+#include <QRandomGenerator>
 #include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QThread>
@@ -499,13 +501,24 @@ TEST_F(HostProgramTest, StoppedOrLimitedWritesLeaveNothingBehind)
 #ifdef R101_DEMO_DB_PATH
 // POSIX file names are bytes: one that is not UTF-8 (here Latin-1's á, byte
 // 0xE1), typed in a shell, names exactly that file for every output, for
-// --view and for --connection, never one made of U+FFFD.
+// --view, --connection and --config, and for r101-sql's files, never one
+// made of U+FFFD.
 TEST_F(HostProgramTest, NamesThatAreNotUtf8AreKeptByteForByte)
 {
     test::DemoDay busiest;
     ASSERT_NO_FATAL_FAILURE(test::generateDemoDatabase(dir.path(), {}, busiest));
     const QByteArray folder = QFile::encodeName(dir.path());
-    ASSERT_EQ(::rename(folder + "/connection.txt", folder + "/conex\xe3o.txt"), 0);
+    // The files the runs read, also under names that are not UTF-8.
+    const struct {
+        const char* demoName;
+        QByteArray bytes;
+    } inputs[] = {
+        {"connection.txt", "conex\xe3o.txt"},
+        {"r101.conf", "configura\xe7\xe3o.conf"},
+        {"kaldo.db", "banco-\xe1.db"},
+    };
+    for (const auto& input : inputs)
+        ASSERT_EQ(::link(folder + '/' + input.demoName, folder + '/' + input.bytes), 0) << input.demoName;
     QTemporaryDir out;
     const QByteArray outFolder = QFile::encodeName(out.path());
     const struct {
@@ -520,10 +533,9 @@ TEST_F(HostProgramTest, NamesThatAreNotUtf8AreKeptByteForByte)
         {"--explain", "lat\\341n1-explain.csv", "lat\xe1n1-explain.csv"},
     };
     // Through the shell, as a user types the names.
-    QString script =
-        QStringLiteral("exec \"$0\" --connection \"$IN/$(printf 'conex\\343o.txt')\" --config \"$IN/r101.conf\""
-                       " --line %1 --date %2")
-            .arg(busiest.line, busiest.date);
+    QString script = QStringLiteral("exec \"$0\" --connection \"$IN/$(printf 'conex\\343o.txt')\""
+                                    " --config \"$IN/$(printf 'configura\\347\\343o.conf')\" --line %1 --date %2")
+                         .arg(busiest.line, busiest.date);
     for (const auto& output : outputs)
         script += QStringLiteral(" %1 \"$OUT/$(printf '%2')\"")
                       .arg(QString::fromLatin1(output.option), QString::fromLatin1(output.name));
@@ -553,11 +565,97 @@ TEST_F(HostProgramTest, NamesThatAreNotUtf8AreKeptByteForByte)
     EXPECT_EQ(viewed.exitCode, 0) << viewed.errLines.join(u'\n').toStdString();
     EXPECT_EQ(::access((outFolder + "/visualiza\xe7\xe3o.pdf").constData(), F_OK), 0);
     EXPECT_EQ(entries(), std::size(outputs) + 1);
+
+    // r101-sql reads the same files by the same names.
+    const struct {
+        const char* name;
+        const char* command; // for the shell, up to the statement
+    } queries[] = {
+        {"connection_and_config", "exec \"$0\" --connection \"$IN/$(printf 'conex\\343o.txt')\""
+                                  " --config \"$IN/$(printf 'configura\\347\\343o.conf')\""},
+        {"database", "exec \"$0\" --database \"$IN/$(printf 'banco-\\341.db')\""},
+        // The module is handed the configuration's whole name.
+        {"relative_names_from_a_folder_not_utf8",
+         "mkdir \"$IN/$(printf 'pasta-\\351')\" && cd \"$IN/$(printf 'pasta-\\351')\""
+         " && ln \"../$(printf 'configura\\347\\343o.conf')\" . && exec \"$0\""
+         " --connection \"../$(printf 'conex\\343o.txt')\" --config \"$(printf 'configura\\347\\343o.conf')\""},
+    };
+    extraEnvironment.insert(QStringLiteral("IN"), dir.path());
+    for (const auto& query : queries) {
+        SCOPED_TRACE(query.name);
+        const Outcome read = run(QStringLiteral("/bin/sh"),
+                                 {QStringLiteral("-c"),
+                                  QStringLiteral("%1 -e \"SELECT COUNT(*) N FROM KALDO_PCP.LINHA_PRODUCAO WHERE "
+                                                 "ID_LINHA_PRODUCAO = %2\"")
+                                      .arg(QString::fromLatin1(query.command), busiest.line),
+                                  QStringLiteral(R101_SQL_PATH)});
+        EXPECT_EQ(read.exitCode, 0) << read.errLines.join(u'\n').toStdString();
+        EXPECT_EQ(read.out, QStringLiteral("N\n1\n"));
+    }
+    extraEnvironment.clear();
     // Nor remove them.
     std::filesystem::remove_all(outFolder.toStdString());
     std::filesystem::remove_all(folder.toStdString());
 }
 #endif
+
+// An archive that fits its budget but not the memory left is reported as a
+// lack of memory, never as damage. The sanitizer's shadow memory alone passes
+// any address-space limit, so there its allocator fails each single
+// allocation over 16 MiB instead: the whole file, or one decoded picture.
+TEST_F(HostProgramTest, AnArchiveTooBigForTheMemoryLeftSaysSo)
+{
+#ifndef __SANITIZE_ADDRESS__
+    GTEST_SKIP() << "an address-space limit that fails only the archive depends on how much the platform's "
+                    "libraries reserve; the sanitizer build's allocation cap is exact";
+#endif
+    const auto noise = [](int side, quint32 seed) {
+        QImage image(side, side, QImage::Format_RGB32);
+        QRandomGenerator random(seed);
+        for (int y = 0; y < side; ++y)
+            random.fillRange(reinterpret_cast<quint32*>(image.scanLine(y)), side);
+        return image;
+    };
+    QImage plain(3000, 3000, QImage::Format_RGB32); // 27 MB decoded, a few KB stored
+    plain.fill(QColor(30, 90, 160));
+    const struct {
+        const char* name;
+        QList<QImage> pictures;
+    } cases[] = {
+        {"one_picture_too_big_to_decode", {plain}},
+        {"a_file_too_big_to_read", {noise(1200, 1), noise(1200, 2), noise(1200, 3), noise(1200, 4)}},
+    };
+    const QString capped = QStringLiteral("detect_leaks=1:allocator_may_return_null=1:max_allocation_size_mb=16");
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        report::PreparedPage page;
+        page.paperMm = QSizeF(210, 297);
+        page.pageNo = 1;
+        for (const QImage& picture : c.pictures)
+            page.items.append(report::ImageItem{QRectF(10, 10, 100, 100), picture});
+        const QString archive = test::writeFile(dir.path(), QString::fromLatin1(c.name) + QStringLiteral(".raf"),
+                                                report::PageArchive::encode({page}, QStringLiteral("R101")));
+        const QString pdf = dir.filePath(QString::fromLatin1(c.name) + QStringLiteral(".pdf"));
+        const QStringList arguments{QStringLiteral("--view"), archive, QStringLiteral("--pdf"), pdf};
+
+        extraEnvironment.insert(QStringLiteral("ASAN_OPTIONS"), capped);
+        const Outcome limited = run(reportProgram, arguments);
+        extraEnvironment.clear();
+        // The sanitizer's own note on the refused allocation is not the program's.
+        QStringList lines = limited.errLines;
+        lines.removeIf([](const QString& line) { return line.contains(QStringLiteral("failed to allocate")); });
+        EXPECT_EQ(limited.exitCode, 1);
+        ASSERT_EQ(lines.size(), 1) << limited.errLines.join(u'\n').toStdString();
+        EXPECT_TRUE(lines.first().contains(QStringLiteral("Memória insuficiente para abrir o arquivo de relatório")))
+            << lines.first().toStdString();
+        EXPECT_FALSE(QFile::exists(pdf));
+
+        // With the memory it needs, the same archive opens.
+        const Outcome whole = run(reportProgram, arguments);
+        EXPECT_EQ(whole.exitCode, 0) << whole.errLines.join(u'\n').toStdString();
+        EXPECT_TRUE(QFile::exists(pdf));
+    }
+}
 
 TEST_F(HostProgramTest, PdfNeverReplacesTheFilesTheRunReads)
 {

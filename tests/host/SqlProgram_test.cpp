@@ -2,13 +2,17 @@
 #include "support/TestFiles.h"
 
 #include <QCryptographicHash>
+#include <QDir>
 #include <QFile>
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QThread>
 #include <csignal>
 #include <functional>
+#include <grp.h>
 #include <gtest/gtest.h>
+#include <pwd.h>
+#include <unistd.h>
 
 namespace {
 
@@ -59,6 +63,8 @@ protected:
             QStringLiteral("suppressions=" R101_SOURCE_DIR "/tests/support/lsan.supp:print_suppressions=0"));
         environment.remove(QStringLiteral("R101_CONFIG"));
         process.setProcessEnvironment(environment);
+        if (childSetUp)
+            process.setChildProcessModifier(childSetUp);
         process.start(sqlProgram, arguments);
         process.write(input);
         process.closeWriteChannel();
@@ -81,6 +87,7 @@ protected:
         return QCryptographicHash::hash(file.readAll(), QCryptographicHash::Sha256);
     }
 
+    std::function<void()> childSetUp; // in the child before the program starts
     QTemporaryDir dir;
     FixtureDb fixture;
 };
@@ -309,6 +316,93 @@ TEST_F(SqlProgramTest, CtrlCStopsTheStatementWithOneLine)
     ASSERT_EQ(outcome.errLines.size(), 1) << outcome.errLines.join(u'\n').toStdString();
     EXPECT_TRUE(outcome.errLines.first().contains(QStringLiteral("interrompido a pedido (Ctrl+C)")))
         << outcome.errLines.first().toStdString();
+}
+
+// A WAL database needs its folder writable, or its -shm and -wal files
+// readable, even to be read. Root passes every permission check, so as root
+// the program runs as "nobody", for whom the files and folders made here
+// are closed.
+TEST_F(SqlProgramTest, AWalDatabaseTheUserCannotOpenSaysWhy)
+{
+    if (::geteuid() == 0) {
+        const passwd* nobody = ::getpwnam("nobody");
+        if (!nobody)
+            GTEST_SKIP() << "running as root without a user \"nobody\": root passes every permission check, so "
+                            "no folder can be closed to the program";
+        const uid_t uid = nobody->pw_uid;
+        const gid_t gid = nobody->pw_gid;
+        childSetUp = [uid, gid] {
+            if (::setgroups(0, nullptr) != 0 || ::setgid(gid) != 0 || ::setuid(uid) != 0)
+                ::_exit(126);
+        };
+    }
+    // A writer in WAL mode whose last change is still in its -wal file.
+    fixture.exec(QStringLiteral("PRAGMA journal_mode=WAL"));
+    fixture.exec(QStringLiteral("PRAGMA wal_autocheckpoint=0"));
+    fixture.exec(QStringLiteral("INSERT INTO EMPRESA (CODIGO_EMPRESA, RAZAO_SOCIAL) VALUES (4, 'Norte Carnes')"));
+    const QString shm = QStringLiteral("-shm");
+    const QString wal = QStringLiteral("-wal");
+    const QFileDevice::Permissions open = QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner
+                                          | QFileDevice::ReadGroup | QFileDevice::ExeGroup | QFileDevice::ReadOther
+                                          | QFileDevice::ExeOther;
+    const QFileDevice::Permissions writableByAll = open | QFileDevice::WriteGroup | QFileDevice::WriteOther;
+    const QFileDevice::Permissions closed = open & ~QFileDevice::WriteOwner;
+    const QFileDevice::Permissions readable = QFileDevice::ReadOwner | QFileDevice::ReadGroup | QFileDevice::ReadOther;
+    ASSERT_TRUE(QFile::setPermissions(dir.path(), open));
+
+    const QString folderClosed =
+        QStringLiteral("está no modo WAL, e a leitura precisa criar ao lado dele o arquivo -shm, mas a pasta não "
+                       "permite gravar; dê permissão de gravação na pasta ou passe o banco ao modo de diário comum "
+                       "(journal_mode=DELETE)");
+    struct Case {
+        const char* name;
+        QFileDevice::Permissions folder;
+        QStringList companions; // copied beside the database from the writer's
+        QString unreadable;     // the companion no one but its owner may read, or none
+        QString cause;          // empty: the rows come out
+    };
+    const Case cases[] = {
+        {"alone_in_a_closed_folder", closed, {}, {}, folderClosed},
+        {"with_its_log_but_no_index_in_a_closed_folder", closed, {wal}, {}, folderClosed},
+        {"with_an_index_but_no_log_in_a_closed_folder", closed, {shm}, {}, folderClosed},
+        {"with_an_index_only_its_owner_reads",
+         writableByAll,
+         {wal, shm},
+         shm,
+         QStringLiteral("está no modo WAL, e o arquivo %1 ao lado dele não pode ser lido por este usuário; dê a ele "
+                        "as mesmas permissões do banco")},
+        {"in_a_folder_open_to_all", writableByAll, {wal}, {}, {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString folder = dir.filePath(QString::fromLatin1(c.name));
+        ASSERT_TRUE(QDir().mkdir(folder));
+        const QString database = folder + QStringLiteral("/kaldo.db");
+        for (const QString& ending : QStringList{QString()} + c.companions) {
+            ASSERT_TRUE(QFile::copy(fixture.path() + ending, database + ending));
+            ASSERT_TRUE(QFile::setPermissions(database + ending, ending == c.unreadable && !ending.isEmpty()
+                                                                     ? QFileDevice::Permissions()
+                                                                     : readable));
+        }
+        ASSERT_TRUE(QFile::setPermissions(folder, c.folder));
+        const Outcome outcome = run({QStringLiteral("--database"), database, QStringLiteral("-e"),
+                                     QStringLiteral("SELECT COUNT(*) N FROM KALDO_FIS.EMPRESA")});
+        // Open again, so that the temporary folder can go.
+        ASSERT_TRUE(QFile::setPermissions(folder, writableByAll));
+
+        if (c.cause.isEmpty()) {
+            EXPECT_EQ(outcome.exitCode, 0) << outcome.errLines.join(u'\n').toStdString();
+            EXPECT_EQ(outcome.out, QStringLiteral("N\n4\n"));
+            continue;
+        }
+        EXPECT_EQ(outcome.exitCode, 1);
+        const QString cause = c.unreadable.isEmpty() ? c.cause : c.cause.arg(database + c.unreadable);
+        // As text, so that a failure shows the line.
+        EXPECT_EQ(
+            outcome.errLines.join(u'\n').toStdString(),
+            QStringLiteral("r101-sql: Banco de dados embutido (SQLite) %1: %2").arg(database, cause).toStdString());
+        EXPECT_EQ(outcome.out, QString());
+    }
 }
 
 } // namespace

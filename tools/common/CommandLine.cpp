@@ -4,11 +4,16 @@
 #include "report_engine/SmallFile.h"
 #include "report_engine/SystemErrorText.h"
 
+#include <QDir>
 #include <QFileInfo>
 #include <cerrno>
 #include <cstdio>
+#include <cstdlib>
 #include <exception>
 #include <stdexcept>
+#ifndef _WIN32
+#include <unistd.h>
+#endif
 
 #ifdef _WIN32
 #include <io.h>
@@ -58,12 +63,32 @@ double numberOption(const QCommandLineParser& parser, const QCommandLineOption& 
     return value;
 }
 
+namespace {
+
+// The name from the root, whatever folder the module later runs in.
+QString absoluteName(const QString& name)
+{
+#ifndef _WIN32
+    // Qt's current folder would change bytes that are not UTF-8.
+    if (!name.startsWith(u'/')) {
+        if (char* folder = ::getcwd(nullptr, 0)) {
+            const QString absolute = QDir::cleanPath(report::FileName::fromNative(folder) + u'/' + name);
+            std::free(folder);
+            return absolute;
+        }
+    }
+#endif
+    return QFileInfo(name).absoluteFilePath();
+}
+
+} // namespace
+
 QByteArray loadConnection(const ConnectionOptions& options)
 {
     // QByteArray keeps a terminating zero
     const QByteArray text = report::SmallFile::read(options.connectionFile, QStringLiteral("o texto de conexão"));
     if (!options.configFile.isEmpty())
-        qputenv("R101_CONFIG", report::FileName::toNative(QFileInfo(options.configFile).absoluteFilePath()));
+        qputenv("R101_CONFIG", report::FileName::toNative(absoluteName(options.configFile)));
     return text;
 }
 

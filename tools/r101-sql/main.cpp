@@ -137,8 +137,9 @@ int run(const SqlShellOptions& options)
 int main(int argc, char** argv)
 {
     QCoreApplication application(argc, argv);
-    return runProgram("r101-sql", [] {
-        const SqlShellOptions options = SqlShellOptions::parse(QCoreApplication::arguments());
+    return runProgram("r101-sql", [&] {
+        // File names keep their bytes: Qt's own list would change those that are not UTF-8.
+        const SqlShellOptions options = SqlShellOptions::parse(argumentsOf(argc, argv));
         if (options.help) {
             std::fputs(SqlShellOptions::helpText().toLocal8Bit().constData(), stdout);
             return 0;

@@ -7,14 +7,22 @@
 #include "db/dialect/OracleDialect.h"
 #include "db/sqlite/OracleDateText.h"
 #include "db/sqlite/SqliteOracleFunctions.h"
+#include "report_engine/FileName.h"
 
 #include <QDateTime>
-#include <QFile>
-#include <QFileInfo>
 #include <algorithm>
 #include <limits>
 #include <sqlite3.h>
 #include <utility>
+#ifdef _WIN32
+#include <QFile>
+#include <QFileInfo>
+#else
+#include <cerrno>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+#endif
 
 namespace db {
 
@@ -67,21 +75,123 @@ bool isReadingAction(int action)
     return action == SQLITE_SELECT || action == SQLITE_READ || action == SQLITE_FUNCTION || action == SQLITE_RECURSIVE;
 }
 
+enum class FileKind { Missing, Folder, Regular, Other, Unknown };
+
 QString engineError(const QString& path, const QString& cause)
 {
     return QStringLiteral("Banco de dados embutido (SQLite) %1: %2").arg(path, cause);
 }
 
-// A database in WAL mode (header bytes 18 and 19 are 2) whose folder does
-// not let SQLite make the -shm index a reader needs.
-bool isWalInClosedFolder(const QString& path)
+#ifdef _WIN32
+// SQLite takes UTF-8 names there; Qt's checks take the wide name.
+QByteArray sqliteName(const QString& path)
+{
+    return path.toUtf8();
+}
+
+FileKind fileKind(const QString& path)
+{
+    const QFileInfo file(path);
+    if (file.isDir())
+        return FileKind::Folder;
+    if (!file.exists())
+        return FileKind::Missing;
+    return file.isFile() ? FileKind::Regular : FileKind::Other;
+}
+
+bool mayRead(const QString& path)
+{
+    return QFileInfo(path).isReadable();
+}
+
+bool mayWrite(const QString& path)
+{
+    return QFileInfo(path).isWritable();
+}
+
+QByteArray firstBytes(const QString& path, qint64 count)
 {
     QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
-        return false;
-    const QByteArray header = file.read(20);
-    return header.size() == 20 && header.at(18) == 2 && header.at(19) == 2
-           && !QFileInfo(QFileInfo(path).absolutePath()).isWritable();
+    return file.open(QIODevice::ReadOnly) ? file.read(count) : QByteArray();
+}
+#else
+// Byte for byte, as the file system has it, even where it is not UTF-8.
+QByteArray sqliteName(const QString& path)
+{
+    return report::FileName::toNative(path);
+}
+
+FileKind fileKind(const QString& path)
+{
+    struct stat status {};
+    if (::stat(sqliteName(path).constData(), &status) != 0)
+        return errno == ENOENT || errno == ENOTDIR ? FileKind::Missing : FileKind::Unknown;
+    if (S_ISDIR(status.st_mode))
+        return FileKind::Folder;
+    return S_ISREG(status.st_mode) ? FileKind::Regular : FileKind::Other;
+}
+
+bool mayRead(const QString& path)
+{
+    return ::access(sqliteName(path).constData(), R_OK) == 0;
+}
+
+bool mayWrite(const QString& path)
+{
+    return ::access(sqliteName(path).constData(), W_OK) == 0;
+}
+
+QByteArray firstBytes(const QString& path, qint64 count)
+{
+    const int file = ::open(sqliteName(path).constData(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+    if (file < 0)
+        return {};
+    QByteArray bytes(count, Qt::Uninitialized);
+    const ssize_t got = ::read(file, bytes.data(), size_t(count));
+    ::close(file);
+    bytes.truncate(got > 0 ? got : 0);
+    return bytes;
+}
+#endif
+
+// Header bytes 18 and 19 are 2 in a database in WAL mode.
+bool isWal(const QString& path)
+{
+    const QByteArray header = firstBytes(path, 20);
+    return header.size() == 20 && header.at(18) == 2 && header.at(19) == 2;
+}
+
+QString folderOf(const QString& path)
+{
+    const qsizetype slash = path.lastIndexOf(u'/');
+#ifdef _WIN32
+    const qsizetype cut = std::max(slash, path.lastIndexOf(u'\\'));
+#else
+    const qsizetype cut = slash;
+#endif
+    return cut < 0 ? QStringLiteral(".") : cut == 0 ? path.left(1) : path.left(cut);
+}
+
+// A reader of a WAL database makes the -shm index beside it, which the
+// folder must let it do.
+const QString walFolderClosed = QStringLiteral(
+    "está no modo WAL, e a leitura precisa criar ao lado dele o arquivo -shm, mas a pasta não permite gravar; dê "
+    "permissão de gravação na pasta ou passe o banco ao modo de diário comum (journal_mode=DELETE)");
+
+// Why a WAL database could not be opened, when its folder or the files
+// beside it are the cause; empty otherwise.
+QString walCause(const QString& path)
+{
+    if (!isWal(path))
+        return {};
+    for (const char* ending : {"-shm", "-wal"}) {
+        const QString companion = path + QLatin1String(ending);
+        if (fileKind(companion) != FileKind::Missing && !mayRead(companion))
+            return QStringLiteral("está no modo WAL, e o arquivo %1 ao lado dele não pode ser lido por este usuário; "
+                                  "dê a ele as mesmas permissões do banco")
+                .arg(companion);
+    }
+    return mayWrite(folderOf(path)) ? QString() : walFolderClosed;
 }
 
 // The cause of a failed open or statement as the operator can act on it.
@@ -90,12 +200,21 @@ QString failureCause(sqlite3* handle, const QString& path, const QString& sqlite
     if (!handle)
         return sqliteMessage;
     const int code = sqlite3_extended_errcode(handle);
+    switch (code) {
+    // SQLite's own word that the folder is closed to the -shm and -wal files.
+    case SQLITE_READONLY_DIRECTORY:
+        return walFolderClosed;
+    case SQLITE_READONLY_ROLLBACK:
+    case SQLITE_READONLY_RECOVERY:
+        return QStringLiteral("outro programa deixou uma gravação pela metade (diário pendente ao lado do arquivo); "
+                              "abra-o uma vez com o programa que o grava para concluí-la");
+    default:
+        break;
+    }
     switch (code & 0xff) {
     case SQLITE_CANTOPEN:
-        if (isWalInClosedFolder(path))
-            return QStringLiteral("está no modo WAL, e a leitura precisa criar ao lado dele o arquivo -shm, mas a "
-                                  "pasta não permite gravar; dê permissão de gravação na pasta ou passe o banco ao "
-                                  "modo de diário comum (journal_mode=DELETE)");
+        if (const QString wal = walCause(path); !wal.isEmpty())
+            return wal;
         return QStringLiteral("não foi possível abrir o arquivo (permissão negada ou arquivo inacessível)");
     case SQLITE_BUSY:
     case SQLITE_LOCKED:
@@ -107,9 +226,6 @@ QString failureCause(sqlite3* handle, const QString& path, const QString& sqlite
     default:
         break;
     }
-    if (code == SQLITE_READONLY_ROLLBACK || code == SQLITE_READONLY_RECOVERY)
-        return QStringLiteral("outro programa deixou uma gravação pela metade (diário pendente ao lado do arquivo); "
-                              "abra-o uma vez com o programa que o grava para concluí-la");
     return sqliteMessage;
 }
 
@@ -291,19 +407,19 @@ void SqliteBackend::open()
 
 void SqliteBackend::connectFile()
 {
-    const QFileInfo file(path_);
-    if (file.isDir())
+    switch (fileKind(path_)) {
+    case FileKind::Folder:
         throw DbError(engineError(path_, QStringLiteral("é uma pasta, não um arquivo")));
-    if (!file.exists())
+    case FileKind::Missing:
         throw DbError(engineError(path_, QStringLiteral("o arquivo não existe")));
-    if (!file.isFile())
+    case FileKind::Other:
         throw DbError(engineError(path_, QStringLiteral("não é um arquivo comum")));
+    case FileKind::Regular:
+    case FileKind::Unknown: // SQLite's open names the cause
+        break;
+    }
 
-#ifdef _WIN32
-    const QByteArray fileName = path_.toUtf8();
-#else
-    const QByteArray fileName = QFile::encodeName(path_); // byte for byte, as the file system has it
-#endif
+    const QByteArray fileName = sqliteName(path_);
     sqlite3* raw = nullptr;
     const int opened = sqlite3_open_v2(fileName.constData(), &raw, SQLITE_OPEN_READONLY, nullptr);
     // Closed with the backend from here on, also when the checks below fail.
