@@ -234,19 +234,25 @@ void OutputFile::createTemporary()
 
     // A new name nobody else can have made: exclusive creation, no link
     // followed, locked while we write it so no other run takes it for
-    // abandoned. 0666 lets the process's umask decide the mode.
+    // abandoned. 0666 lets the process's umask decide the mode. The name is
+    // armed for the stop-signal clean-up before the file exists, so no stop
+    // can come between its creation and its arming; a name that turns out to
+    // be taken (another run's, a 64-bit chance) is disarmed at once.
     for (int attempt = 0; fd_ < 0; ++attempt) {
         temporary =
             prefix + QByteArray::number(QRandomGenerator::system()->generate64(), 16).rightJustified(16, '0') + ".tmp";
         tempPath_ = report::FileName::fromNative(temporary);
+        slot_ = armTemporary(temporary);
         fd_ = ::open(temporary.constData(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
-        if (fd_ < 0 && (errno != EEXIST || attempt == 10)) {
+        if (fd_ < 0) {
             const int error = errno;
-            tempPath_.clear();
-            throwError(report::systemErrorText(error));
-        }
-        if (fd_ < 0)
+            disarmTemporary(slot_);
+            if (error != EEXIST || attempt == 10) {
+                tempPath_.clear();
+                throwError(report::systemErrorText(error));
+            }
             continue;
+        }
         // Another run's clean-up may have taken the new file in the instant
         // before the lock: it removes it, we take another name. A file
         // system without locks still writes, unguarded.
@@ -255,13 +261,13 @@ void OutputFile::createTemporary()
         if (taken || (::fstat(fd_, &created) == 0 && created.st_nlink == 0)) {
             ::close(fd_);
             fd_ = -1;
+            disarmTemporary(slot_);
             if (attempt == 10) {
                 tempPath_.clear();
                 throwError(report::systemErrorText(EEXIST));
             }
         }
     }
-    slot_ = armTemporary(temporary);
 }
 
 void OutputFile::reserve(qint64 bytes)
