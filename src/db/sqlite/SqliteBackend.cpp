@@ -149,6 +149,38 @@ QVariant typed(const QVariant& value)
     }
 }
 
+// A declared type as the dialect reads it, by SQLite's affinity rules
+// (INT, CHAR/CLOB/TEXT, REAL/FLOA/DOUB) and Oracle's NUMBER and DECIMAL.
+ColumnType typeOfDeclared(const QByteArray& declared)
+{
+    const QByteArray type = declared.toUpper();
+    if (type.contains("INT"))
+        return ColumnType::Number;
+    if (type.contains("CHAR") || type.contains("CLOB") || type.contains("TEXT"))
+        return ColumnType::Text;
+    if (type.contains("BLOB"))
+        return ColumnType::Other;
+    for (const char* number : {"REAL", "FLOA", "DOUB", "NUMBER", "NUMERIC", "DEC"}) {
+        if (type.contains(number))
+            return ColumnType::Number;
+    }
+    return ColumnType::Other;
+}
+
+// Read from the open file's schema, without a statement.
+ColumnType declaredType(sqlite3* handle, const QString& table, const QString& column)
+{
+    const QByteArray tableName = table.toUtf8();
+    const QByteArray columnName = column.toUtf8();
+    const char* declared = nullptr;
+    if (sqlite3_table_column_metadata(handle, nullptr, tableName.constData(),
+                                      column.isEmpty() ? nullptr : columnName.constData(), &declared, nullptr,
+                                      nullptr, nullptr, nullptr)
+        != SQLITE_OK)
+        return ColumnType::Missing;
+    return column.isEmpty() || !declared ? ColumnType::Other : typeOfDeclared(QByteArray(declared));
+}
+
 // Oracle's semantics for bound values: the empty string is NULL, dates travel
 // as text in the stored form.
 QVariant bindable(const QVariant& value)
@@ -416,7 +448,10 @@ ResultSet SqliteBackend::run(Statement& statement, const ParamValues& params)
         throw DbError(QStringLiteral("Connection is not open"));
     auto* prepared = static_cast<Prepared*>(statement.formOf(opening_));
     if (!prepared) {
-        TranslatedStatement translated = OracleDialect::translate(statement.text());
+        TranslatedStatement translated =
+            OracleDialect::translate(statement.text(), [this](const QString& table, const QString& column) {
+                return declaredType(handle_, table, column);
+            });
         switch (translated.kind) {
         case TranslatedStatement::Kind::SetRole: {
             const WipedAtExit wiped(translated.rolePassword);

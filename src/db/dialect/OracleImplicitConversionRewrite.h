@@ -1,0 +1,26 @@
+#pragma once
+
+#include "db/dialect/ColumnTypes.h"
+#include "db/dialect/SqlNode.h"
+
+namespace db {
+
+// Oracle compares a text with a number as numbers: the text side is
+// converted, and a text that is not a number is ORA-01722. SQLite instead
+// compares a TEXT column with a number as text. Where both operands of a
+// comparison (=, <>, !=, <, <=, >, >=, BETWEEN, IN lists) have a known type
+// this pass writes the conversion out:
+//  - a text literal beside a number becomes that number (a text literal that
+//    is no number is converted at run time, to fail there as Oracle does);
+//  - any other text operand beside a number is wrapped in ORA_TO_NUMBER.
+// Known types: literals, columns of stored tables (through `columnTypes`,
+// looked up by the FROM items of the query block and of the blocks around
+// it) and the results of the functions that return one type. Parameters,
+// views, derived tables and names that cannot be told apart stay unknown
+// and are compared as before.
+class OracleImplicitConversionRewrite {
+public:
+    static void apply(QVector<SqlNode>& tree, const ColumnTypeLookup& columnTypes);
+};
+
+} // namespace db
