@@ -173,6 +173,18 @@ struct ItemFacts {
     QStringList columns;
 };
 
+// The last node of "(arguments) WITHIN GROUP (ORDER BY ...)" whose arguments are at `arguments`.
+qsizetype withinGroupEnd(const QVector<SqlNode>& nodes, qsizetype arguments, qsizetype to)
+{
+    const qsizetype within = SqlNode::nextSignificant(nodes, arguments + 1, to);
+    const qsizetype group = SqlNode::nextSignificant(nodes, within + 1, to);
+    const qsizetype order = SqlNode::nextSignificant(nodes, group + 1, to);
+    if (order < to && nodes[within].isWord(u"WITHIN") && nodes[group].is(K::Group)
+        && nodes[order].type == SqlNode::Type::Paren)
+        return order;
+    return arguments;
+}
+
 void scan(const QVector<SqlNode>& nodes, qsizetype from, qsizetype to, ItemFacts& facts)
 {
     for (qsizetype i = from; i < to; ++i) {
@@ -187,12 +199,13 @@ void scan(const QVector<SqlNode>& nodes, qsizetype from, qsizetype to, ItemFacts
             continue;
         const qsizetype next = SqlNode::nextSignificant(nodes, i + 1, to);
         if (!quoted && nodeAt(nodes, next).type == SqlNode::Type::Paren && next < to) {
-            const qsizetype over = SqlNode::nextSignificant(nodes, next + 1, to);
+            const qsizetype callEnd = node.isWord(u"LISTAGG") ? withinGroupEnd(nodes, next, to) : next;
+            const qsizetype over = SqlNode::nextSignificant(nodes, callEnd + 1, to);
             if (over < to && nodes[over].is(K::Over)) {
                 i = SqlNode::nextSignificant(nodes, over + 1, to); // an analytic call: its window too
-            } else if (isAnyWord(node, {u"COUNT", u"SUM", u"AVG", u"MIN", u"MAX"})) {
+            } else if (isAnyWord(node, {u"COUNT", u"SUM", u"AVG", u"MIN", u"MAX", u"LISTAGG"})) {
                 facts.aggregate = true;
-                i = next;
+                i = callEnd;
             }
             continue;
         }
