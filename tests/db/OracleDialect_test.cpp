@@ -563,7 +563,7 @@ TEST(OracleDialect, ConvertsTheTextSideOfAComparisonWithANumber)
     const db::ColumnTypeLookup types = [](const QString& table, const QString& column) {
         using db::ColumnType;
         if (table == u"T")
-            return column.isEmpty() ? ColumnType::Other
+            return column.isEmpty()    ? ColumnType::Other
                    : column == u"CODE" ? ColumnType::Text
                    : column == u"N"    ? ColumnType::Number
                                        : ColumnType::Missing;

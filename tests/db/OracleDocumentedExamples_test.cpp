@@ -274,6 +274,28 @@ const Example examples[] = {
     {"SELECT ID FROM K WHERE N = 'x'", nullptr, "ORA-01722"},
     {"SELECT ID FROM KX WHERE CODE = 7", nullptr, "ORA-01722"},
     {"SELECT ID FROM KX WHERE CODE = '7'", "1"},
+    // https://docs.oracle.com/database/122/SQLRF/ABS.htm (any type that converts to a number) and
+    // https://docs.oracle.com/database/122/SQLRF/Arithmetic-Operators.htm (unary minus): a text is read as
+    // a number, and one that is not is ORA-01722, never 0.
+    {"SELECT ABS(-15) \"Absolute\" FROM DUAL", "Absolute|15"},
+    {"SELECT ABS('-2.5'), ABS(N - 10), -CODE, -'7' FROM K WHERE ID = 5", "2.5,1.5,-8,-7"},
+    {"SELECT ABS(CODE) FROM KX WHERE ID = 2", nullptr, "ORA-01722"},
+    {"SELECT -CODE FROM KX WHERE ID = 2", nullptr, "ORA-01722"},
+    // https://docs.oracle.com/database/122/SQLRF/CASE-Expressions.htm (the return_exprs of one type; in
+    // the simple form, expr and every comparison_expr of one type) and
+    // https://docs.oracle.com/database/122/SQLRF/The-UNION-ALL-INTERSECT-MINUS-Operators.htm, with
+    // columns of known types.
+    {"SELECT CASE WHEN ID = 1 THEN CODE ELSE N END FROM K", nullptr,
+     "ORA-00932: inconsistent datatypes: expected CHAR got NUMBER"},
+    {"SELECT CASE N WHEN '9' THEN 'nove' END FROM K", nullptr,
+     "ORA-00932: inconsistent datatypes: expected NUMBER got CHAR"},
+    {"SELECT CASE N WHEN 9 THEN CODE ELSE 'outro' END FROM K ORDER BY ID", "9;outro;outro;outro;outro"},
+    {"SELECT CODE FROM K UNION SELECT N FROM K", nullptr, "ORA-01790"},
+    {"SELECT CODE, N FROM K WHERE ID = 1 UNION ALL SELECT NULL, 0 FROM DUAL", "9,9;\\N,0"},
+    // https://docs.oracle.com/database/122/SQLRF/Comparison-Conditions.htm: ANY, SOME and ALL after a
+    // comparison operator are refused by name.
+    {"SELECT ID FROM K WHERE N = ANY (9, 10)", nullptr, "= ANY"},
+    {"SELECT ID FROM K WHERE N > ALL (SELECT ID FROM A)", nullptr, "> ALL"},
     // https://docs.oracle.com/database/122/SQLRF/LISTAGG.htm: its single-set, group-set and analytic
     // examples on hr.employees (the rows of the departments they show); nulls of the measure are left
     // out, the delimiter defaults to NULL, each ORDER BY key sorts as in a query (nulls last ascending,
@@ -300,8 +322,7 @@ const Example examples[] = {
     {"SELECT LISTAGG(NAME) WITHIN GROUP (ORDER BY NAME) FROM E WHERE DEPT = 50", "FrippKauflingWeiss"},
     {"SELECT LISTAGG(ALL DEPT / 100, '/') WITHIN GROUP (ORDER BY DEPT) || '' FROM E WHERE DEPT <= 20", ".1/.2/.2"},
     {"SELECT LISTAGG(NAME, ',') WITHIN GROUP (ORDER BY NAME) FROM E WHERE NAME IS NULL", "\\N"},
-    {"SELECT LENGTH(LISTAGG(RPAD(NAME, 1999, '.'), ',') WITHIN GROUP (ORDER BY NAME)) FROM E WHERE DEPT = 20",
-     "3999"},
+    {"SELECT LENGTH(LISTAGG(RPAD(NAME, 1999, '.'), ',') WITHIN GROUP (ORDER BY NAME)) FROM E WHERE DEPT = 20", "3999"},
     {"SELECT LISTAGG(RPAD(NAME, 2000, '.'), ',') WITHIN GROUP (ORDER BY NAME) FROM E WHERE DEPT = 20", nullptr,
      "ORA-01489"},
     {"SELECT LISTAGG(NAME, ',' ON OVERFLOW TRUNCATE) WITHIN GROUP (ORDER BY NAME) FROM E", nullptr, "ON OVERFLOW"},

@@ -338,9 +338,10 @@ TEST_F(OracleFunctionsTest, ListaggStopsAtOraclesLimitAndTheEngines)
                   "<error> ORA-01489: result of string concatenation is too long"});
 
     sqlite3_limit(handle, SQLITE_LIMIT_LENGTH, 1000);
-    for (const char* tooLong :
-         {"(SELECT ORA_LISTAGG(column1, ',', '') FROM (VALUES (ORA_RPAD('a', 400, 'a')), ('b'), (ORA_RPAD('c', 600, 'c'))))",
-          "(SELECT ORA_LISTAGG('v', ',', 'ALAL', column1, column1) FROM (VALUES (ORA_RPAD('a', 400, 'a')), (ORA_RPAD('b', 400, 'b'))))"}) {
+    for (const char* tooLong : {"(SELECT ORA_LISTAGG(column1, ',', '') FROM (VALUES (ORA_RPAD('a', 400, 'a')), ('b'), "
+                                "(ORA_RPAD('c', 600, 'c'))))",
+                                "(SELECT ORA_LISTAGG('v', ',', 'ALAL', column1, column1) FROM (VALUES (ORA_RPAD('a', "
+                                "400, 'a')), (ORA_RPAD('b', 400, 'b'))))"}) {
         const QString result = evaluate(QString::fromUtf8(tooLong)).toString();
         EXPECT_TRUE(result.startsWith(QStringLiteral("<error> Texto longo demais para o banco embutido")))
             << tooLong << " gave " << result.left(80).toStdString();

@@ -1,5 +1,6 @@
 #include "db/dialect/OracleImplicitConversionRewrite.h"
 
+#include "db/DbError.h"
 #include "db/dialect/SqlQueryBlock.h"
 #include "db/sqlite/OracleNumberFormat.h"
 
@@ -21,12 +22,12 @@ Type resultType(const SqlNode& name)
     static const QHash<QString, Type> types = [] {
         QHash<QString, Type> table;
         for (const char* text : {"ORA_CONCAT", "ORA_SUBSTR", "ORA_UPPER", "ORA_LOWER", "ORA_LPAD", "ORA_RPAD",
-                                 "ORA_TRIM", "ORA_LTRIM", "ORA_RTRIM", "ORA_TRIM_FROM", "ORA_REPLACE",
-                                 "ORA_TRANSLATE", "ORA_INITCAP", "ORA_TO_CHAR", "ORA_LISTAGG", "ORA_USER"})
+                                 "ORA_TRIM", "ORA_LTRIM", "ORA_RTRIM", "ORA_TRIM_FROM", "ORA_REPLACE", "ORA_TRANSLATE",
+                                 "ORA_INITCAP", "ORA_TO_CHAR", "ORA_LISTAGG", "ORA_USER"})
             table.insert(QString::fromLatin1(text), Type::Text);
         for (const char* number :
              {"ORA_LENGTH", "ORA_INSTR", "ORA_TO_NUMBER", "ORA_MUL", "ORA_DIV", "ORA_MOD", "ORA_SUM", "ORA_AVG",
-              "ORA_MONTHS_BETWEEN", "ORA_EXTRACT", "COUNT", "ABS", "ROW_NUMBER", "RANK", "DENSE_RANK"})
+              "ORA_MONTHS_BETWEEN", "ORA_EXTRACT", "ORA_ABS", "COUNT", "ROW_NUMBER", "RANK", "DENSE_RANK"})
             table.insert(QString::fromLatin1(number), Type::Number);
         return table;
     }();
@@ -51,8 +52,8 @@ bool isSign(const SqlNode& node)
 // only part of the compared value.
 bool bindsTighter(const SqlNode& node)
 {
-    return node.type == SqlNode::Type::Paren || node.isOperator(u".") || node.isOperator(u"||")
-           || node.isOperator(u"*") || node.isOperator(u"/") || isSign(node);
+    return node.type == SqlNode::Type::Paren || node.isOperator(u".") || node.isOperator(u"||") || node.isOperator(u"*")
+           || node.isOperator(u"/") || isSign(node);
 }
 
 bool isColumnName(const SqlNode& node)
@@ -104,19 +105,101 @@ public:
             return;
         }
         // Last block first: converting changes the positions after it.
+        QVector<QVector<Type>> columns;
         for (auto block = blocks.crbegin(); block != blocks.crend(); ++block) {
             const Scope scope = scopeOf(level, *block, outer);
             visitGroups(level, block->begin, block->end, &scope);
+            if (blocks.size() > 1)
+                columns.append(selectTypes(level, *block, &scope));
             convert(level, block->begin, block->end, &scope);
         }
+        checkSetOperation(columns);
     }
 
 private:
     void visitGroups(QVector<SqlNode>& level, qsizetype from, qsizetype to, const Scope* scope)
     {
         for (qsizetype i = from; i < to; ++i) {
-            if (level[i].isGroup())
-                visit(level[i].children, scope);
+            if (!level[i].isGroup())
+                continue;
+            visit(level[i].children, scope);
+            if (level[i].type == SqlNode::Type::Case)
+                checkCase(level[i].children, scope);
+        }
+    }
+
+    // The type of the expression filling [from, to), when it is one operand.
+    Type typeOf(const QVector<SqlNode>& level, qsizetype from, qsizetype to, const Scope* scope)
+    {
+        const qsizetype first = SqlNode::nextSignificant(level, from, to);
+        const qsizetype end = SqlNode::previousSignificant(level, to, first) + 1;
+        const std::optional<Operand> operand = first < end ? operandFrom(level, first, end, scope) : std::nullopt;
+        return operand && operand->end == end ? operand->type : Type::Unknown;
+    }
+
+    // CASE: every result of one type, and in the simple form every WHEN
+    // value of the selector's type (Oracle converts neither).
+    void checkCase(const QVector<SqlNode>& inside, const Scope* scope)
+    {
+        Type selector = Type::Unknown;
+        Type results = Type::Unknown;
+        K part = K::Case;
+        qsizetype begin = 0;
+        for (qsizetype i = 0; i <= inside.size(); ++i) {
+            const bool last = i == inside.size();
+            if (!last && !inside[i].is(K::When) && !inside[i].is(K::Then) && !inside[i].is(K::Else))
+                continue;
+            const Type type = typeOf(inside, begin, i, scope);
+            if (part == K::Case)
+                selector = type;
+            else if (part == K::When)
+                expectSame(selector, type);
+            else if (results == Type::Unknown)
+                results = type;
+            else
+                expectSame(results, type);
+            if (!last) {
+                part = inside[i].token.keyword;
+                begin = i + 1;
+            }
+        }
+    }
+
+    static QString typeName(Type type)
+    {
+        return type == Type::Text ? QStringLiteral("CHAR") : QStringLiteral("NUMBER");
+    }
+
+    static void expectSame(Type expected, Type got)
+    {
+        if (expected != Type::Unknown && got != Type::Unknown && expected != got)
+            throw DbError(QStringLiteral("ORA-00932: inconsistent datatypes: expected %1 got %2")
+                              .arg(typeName(expected), typeName(got)));
+    }
+
+    QVector<Type> selectTypes(const QVector<SqlNode>& level, const SqlQueryBlock& block, const Scope* scope)
+    {
+        QVector<Type> types;
+        for (const SqlQueryBlock::Range& item : block.selectItems(level)) {
+            const SqlQueryBlock::Range expression = SqlQueryBlock::expressionOf(level, item);
+            types.append(typeOf(level, expression.begin, expression.end, scope));
+        }
+        return types;
+    }
+
+    // Set operations: a column of text in one arm and of numbers in another.
+    static void checkSetOperation(const QVector<QVector<Type>>& arms)
+    {
+        for (qsizetype column = 0; !arms.isEmpty() && column < arms.first().size(); ++column) {
+            bool text = false;
+            bool number = false;
+            for (const QVector<Type>& arm : arms) {
+                text = text || arm.value(column) == Type::Text;
+                number = number || arm.value(column) == Type::Number;
+            }
+            if (text && number)
+                throw DbError(
+                    QStringLiteral("ORA-01790: expression must have same datatype as corresponding expression"));
         }
     }
 
@@ -352,8 +435,7 @@ private:
     }
 
     // The operand before the comparison word at `at` (past a NOT).
-    std::optional<Operand> valueBefore(const QVector<SqlNode>& level, qsizetype from, qsizetype at,
-                                       const Scope* scope)
+    std::optional<Operand> valueBefore(const QVector<SqlNode>& level, qsizetype from, qsizetype at, const Scope* scope)
     {
         qsizetype last = SqlNode::previousSignificant(level, at, from);
         if (last >= 0 && level[last].is(K::Not))
@@ -374,11 +456,24 @@ private:
                 i += convertBetween(level, from, i, end, scope);
             else if (level[i].is(K::In))
                 i += convertIn(level, from, i, end, scope);
+            else if (isSign(level[i]))
+                convertSigned(level, from, i, end, scope);
         }
     }
 
-    qsizetype convertComparison(QVector<SqlNode>& level, qsizetype from, qsizetype at, qsizetype to,
-                                const Scope* scope)
+    // A unary sign before a text: Oracle negates the number the text reads as.
+    void convertSigned(QVector<SqlNode>& level, qsizetype from, qsizetype at, qsizetype to, const Scope* scope)
+    {
+        const qsizetype before = SqlNode::previousSignificant(level, at, from);
+        if (before >= 0 && level[before].isOperand())
+            return;
+        const std::optional<Operand> operand =
+            operandFrom(level, SqlNode::nextSignificant(level, at + 1, to), to, scope);
+        if (operand && operand->type == Type::Text)
+            toNumber(level, *operand);
+    }
+
+    qsizetype convertComparison(QVector<SqlNode>& level, qsizetype from, qsizetype at, qsizetype to, const Scope* scope)
     {
         const qsizetype left = SqlNode::previousSignificant(level, at, from);
         const std::optional<Operand> a = left < 0 ? std::nullopt : operandTo(level, from, left, scope);
@@ -393,8 +488,7 @@ private:
         return 0;
     }
 
-    qsizetype convertBetween(QVector<SqlNode>& level, qsizetype from, qsizetype at, qsizetype to,
-                             const Scope* scope)
+    qsizetype convertBetween(QVector<SqlNode>& level, qsizetype from, qsizetype at, qsizetype to, const Scope* scope)
     {
         const std::optional<Operand> value = valueBefore(level, from, at, scope);
         const std::optional<Operand> low = operandFrom(level, SqlNode::nextSignificant(level, at + 1, to), to, scope);

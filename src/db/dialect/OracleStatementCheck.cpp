@@ -106,6 +106,13 @@ void checkWords(const QVector<SqlNode>& level)
                 unsupported(SqlNode::text(level, head, i + 1).toUpper());
             continue;
         }
+        if (token.is(K::Any) || token.is(K::Some) || token.is(K::All)) {
+            const SqlNode& before = nodeAt(level, SqlNode::previousSignificant(level, i));
+            for (QStringView op : {u"=", u"<>", u"!=", u"^=", u"<", u">", u"<=", u">="}) {
+                if (before.isOperator(op))
+                    unsupported(before.token.text + u' ' + word + QStringLiteral(" (...)"));
+            }
+        }
         if (token.is(K::Limit) || token.is(K::Offset))
             sqliteOnly(word);
         if (token.is(K::Fetch))

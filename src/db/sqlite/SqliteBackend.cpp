@@ -174,8 +174,8 @@ ColumnType declaredType(sqlite3* handle, const QString& table, const QString& co
     const QByteArray columnName = column.toUtf8();
     const char* declared = nullptr;
     if (sqlite3_table_column_metadata(handle, nullptr, tableName.constData(),
-                                      column.isEmpty() ? nullptr : columnName.constData(), &declared, nullptr,
-                                      nullptr, nullptr, nullptr)
+                                      column.isEmpty() ? nullptr : columnName.constData(), &declared, nullptr, nullptr,
+                                      nullptr, nullptr)
         != SQLITE_OK)
         return ColumnType::Missing;
     return column.isEmpty() || !declared ? ColumnType::Other : typeOfDeclared(QByteArray(declared));

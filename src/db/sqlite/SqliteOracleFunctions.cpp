@@ -11,8 +11,10 @@
 #include <QString>
 #include <algorithm>
 #include <cmath>
+#include <cstdlib>
 #include <cstring>
 #include <deque>
+#include <limits>
 #include <memory>
 #include <new>
 #include <optional>
@@ -619,6 +621,22 @@ void oraLength(sqlite3_context* context, int, sqlite3_value** argv)
         sqlite3_result_int64(context, text(argv[0]).size());
 }
 
+// ABS: of a number, or of a text read as one (ORA-01722 when it is not).
+void oraAbs(sqlite3_context* context, int, sqlite3_value** argv)
+{
+    if (isNull(argv[0])) {
+        sqlite3_result_null(context);
+        return;
+    }
+    if (sqlite3_value_type(argv[0]) == SQLITE_INTEGER
+        && sqlite3_value_int64(argv[0]) != std::numeric_limits<sqlite3_int64>::min()) {
+        sqlite3_result_int64(context, std::llabs(sqlite3_value_int64(argv[0])));
+        return;
+    }
+    const OracleDecimal number = requiredDecimal(argv[0]);
+    resultDecimal(context, number.real() < 0 ? OracleDecimal::fromInteger(0).minus(number) : number);
+}
+
 // MOD(m, n): the sign of m, and m itself when n is zero.
 void oraMod(sqlite3_context* context, int argc, sqlite3_value** argv)
 {
@@ -986,7 +1004,9 @@ void listaggInverse(sqlite3_context* context, int, sqlite3_value** argv)
 // text and blobs byte by byte.
 int compareValues(sqlite3_value* a, sqlite3_value* b)
 {
-    const auto rank = [](sqlite3_value* value) { return isNumber(value) ? 0 : sqlite3_value_type(value) == SQLITE_TEXT ? 1 : 2; };
+    const auto rank = [](sqlite3_value* value) {
+        return isNumber(value) ? 0 : sqlite3_value_type(value) == SQLITE_TEXT ? 1 : 2;
+    };
     if (rank(a) != rank(b))
         return rank(a) < rank(b) ? -1 : 1;
     if (rank(a) == 0) {
@@ -1038,9 +1058,8 @@ void resultListagg(sqlite3_context* context, const ListaggState* state)
     std::vector<const ListaggRow*> rows;
     for (const ListaggRow& row : state->rows)
         rows.push_back(&row);
-    std::stable_sort(rows.begin(), rows.end(), [&](const ListaggRow* a, const ListaggRow* b) {
-        return listaggBefore(state->order, *a, *b);
-    });
+    std::stable_sort(rows.begin(), rows.end(),
+                     [&](const ListaggRow* a, const ListaggRow* b) { return listaggBefore(state->order, *a, *b); });
     QByteArray list;
     list.reserve(state->bytes);
     for (const ListaggRow* row : rows) {
@@ -1156,6 +1175,7 @@ const Registration registrations[] = {
     {"ORA_MUL", 2, true, guarded<oraMul>},
     {"ORA_DIV", 2, true, guarded<oraDiv>},
     {"ORA_MOD", 2, true, guarded<oraMod>},
+    {"ORA_ABS", 1, true, guarded<oraAbs>},
     {"ORA_ROUND", 1, true, guarded<oraRound>},
     {"ORA_ROUND", 2, true, guarded<oraRound>},
     {"ORA_TRUNC", 1, true, guarded<oraTrunc>},
@@ -1204,9 +1224,9 @@ void registerOracleFunctions(sqlite3* handle, SessionState* session)
             throw DbError(QStringLiteral("Falha ao registrar a função %1: %2")
                               .arg(QString::fromLatin1(r.name), QString::fromUtf8(sqlite3_errstr(rc))));
     }
-    const int listagg = sqlite3_create_window_function(
-        handle, "ORA_LISTAGG", -1, SQLITE_UTF8 | SQLITE_DETERMINISTIC, nullptr, guarded<listaggStep>,
-        guardedResult<listaggFinal>, guardedResult<listaggValue>, guarded<listaggInverse>, nullptr);
+    const int listagg = sqlite3_create_window_function(handle, "ORA_LISTAGG", -1, SQLITE_UTF8 | SQLITE_DETERMINISTIC,
+                                                       nullptr, guarded<listaggStep>, guardedResult<listaggFinal>,
+                                                       guardedResult<listaggValue>, guarded<listaggInverse>, nullptr);
     if (listagg != SQLITE_OK)
         throw DbError(QStringLiteral("Falha ao registrar a função ORA_LISTAGG: %1")
                           .arg(QString::fromUtf8(sqlite3_errstr(listagg))));
