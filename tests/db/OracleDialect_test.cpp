@@ -587,6 +587,8 @@ TEST(OracleDialect, ConvertsTheTextSideOfAComparisonWithANumber)
          "WHERE T.N = U.CODE AND ORA_TO_NUMBER(CODE) > U.CODE"},
         {"WITH Q AS (SELECT CODE FROM T WHERE CODE = 1) SELECT * FROM Q", "WHERE ORA_TO_NUMBER(CODE) = 1"},
         {"SELECT 1 FROM DUAL WHERE '5' < 40", "WHERE 5 < 40"},
+        {"SELECT 1 FROM T WHERE -CODE = NVL(N, CODE) AND NVL2(N, CODE, N) = 'a'",
+         "WHERE -ORA_TO_NUMBER(CODE) = ORA_NVL(N, ORA_TO_NUMBER(CODE)) AND ORA_NVL2(N, CODE, ORA_TO_CHAR(N)) = 'a'"},
         // Left as written.
         {"SELECT 1 FROM T, U WHERE CODE = 5", "WHERE CODE = 5"},
         {"SELECT 1 FROM V WHERE CODE = 5", "WHERE CODE = 5"},

@@ -281,6 +281,14 @@ const Example examples[] = {
     {"SELECT ABS('-2.5'), ABS(N - 10), -CODE, -'7' FROM K WHERE ID = 5", "2.5,1.5,-8,-7"},
     {"SELECT ABS(CODE) FROM KX WHERE ID = 2", nullptr, "ORA-01722"},
     {"SELECT -CODE FROM KX WHERE ID = 2", nullptr, "ORA-01722"},
+    // https://docs.oracle.com/database/122/SQLRF/NVL.htm and https://docs.oracle.com/database/122/SQLRF/NVL2.htm:
+    // the other argument takes the type of expr1 (of expr2 for NVL2): a number written as Oracle writes it, a
+    // text read as a number.
+    {"SELECT NVL(NAME, DEPT / 100) FROM E WHERE NAME IS NULL", ".5"},
+    {"SELECT NVL(TO_NUMBER(NULL), CODE) || '', NVL2(NULL, N, CODE) || '', NVL2(NULL, CODE, N / 10) FROM K "
+     "WHERE ID = 5",
+     "8,8,.85"},
+    {"SELECT NVL(TO_NUMBER(NULL), CODE) FROM KX WHERE ID = 2", nullptr, "ORA-01722"},
     // https://docs.oracle.com/database/122/SQLRF/CASE-Expressions.htm (the return_exprs of one type; in
     // the simple form, expr and every comparison_expr of one type) and
     // https://docs.oracle.com/database/122/SQLRF/The-UNION-ALL-INTERSECT-MINUS-Operators.htm, with

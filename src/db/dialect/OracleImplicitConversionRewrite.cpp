@@ -406,12 +406,41 @@ private:
                 return 0;
             }
         }
-        QVector<SqlNode> wrapped = SqlNode::fragment(QStringLiteral("ORA_TO_NUMBER"));
+        return wrap(level, operand, QStringLiteral("ORA_TO_NUMBER"));
+    }
+
+    // `function`(operand); returns the change in the level's size.
+    static qsizetype wrap(QVector<SqlNode>& level, const Operand& operand, const QString& function)
+    {
+        QVector<SqlNode> wrapped = SqlNode::fragment(function);
         wrapped.append(SqlNode::paren(SqlNode::slice(level, operand.begin, operand.end)));
         level.remove(operand.begin, operand.end - operand.begin);
         for (qsizetype n = 0; n < wrapped.size(); ++n)
             level.insert(operand.begin + n, wrapped[n]);
         return wrapped.size() - (operand.end - operand.begin);
+    }
+
+    // NVL(a, b) and NVL2(x, a, b): b takes a's type, a number read from
+    // text or a text written from a number.
+    void convertNvl(QVector<SqlNode>& level, qsizetype at, qsizetype to, const Scope* scope)
+    {
+        const qsizetype call = SqlNode::nextSignificant(level, at + 1, to);
+        if (call >= to || level[call].type != SqlNode::Type::Paren)
+            return;
+        QVector<SqlNode>& arguments = level[call].children;
+        const QVector<SqlQueryBlock::Range> parts = SqlQueryBlock::commaList(arguments, 0, arguments.size());
+        const qsizetype first = level[at].isWord(u"ORA_NVL2") ? 1 : 0;
+        if (parts.size() != first + 2)
+            return;
+        const Type type = typeOf(arguments, parts[first].begin, parts[first].end, scope);
+        const SqlQueryBlock::Range& other = parts[first + 1];
+        const std::optional<Operand> operand = operandFrom(arguments, other.begin, other.end, scope);
+        if (!operand || operand->end != other.end)
+            return;
+        if (type == Type::Number && operand->type == Type::Text)
+            toNumber(arguments, *operand);
+        else if (type == Type::Text && operand->type == Type::Number)
+            wrap(arguments, *operand, QStringLiteral("ORA_TO_CHAR"));
     }
 
     // `value` compared with each of `others` (a comparison's other side,
@@ -458,6 +487,8 @@ private:
                 i += convertIn(level, from, i, end, scope);
             else if (isSign(level[i]))
                 convertSigned(level, from, i, end, scope);
+            else if (level[i].isWord(u"ORA_NVL") || level[i].isWord(u"ORA_NVL2"))
+                convertNvl(level, i, end, scope);
         }
     }
 

@@ -12,7 +12,13 @@ namespace db {
 // this pass writes the conversion out:
 //  - a text literal beside a number becomes that number (a text literal that
 //    is no number is converted at run time, to fail there as Oracle does);
-//  - any other text operand beside a number is wrapped in ORA_TO_NUMBER.
+//  - any other text operand beside a number is wrapped in ORA_TO_NUMBER;
+//  - a unary sign before a text converts it the same way;
+//  - NVL's and NVL2's last argument takes the type of the one before it.
+// With the same types it refuses what Oracle refuses: CASE results, or a
+// simple CASE's WHEN values, of text beside numbers (ORA-00932), and a
+// column of text in one arm of a set operation and of numbers in another
+// (ORA-01790).
 // Known types: literals, columns of stored tables (through `columnTypes`,
 // looked up by the FROM items of the query block and of the blocks around
 // it) and the results of the functions that return one type. Parameters,
