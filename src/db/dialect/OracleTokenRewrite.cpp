@@ -125,12 +125,15 @@ private:
         if (std::any_of(inside.begin(), inside.end(), [](const SqlNode& n) { return n.is(K::On); }))
             unsupported(QStringLiteral("LISTAGG ... ON OVERFLOW"));
         QVector<SqlQueryBlock::Range> parts = SqlQueryBlock::commaList(inside, 0, inside.size());
-        if (parts.size() > 2 || parts.first().begin >= parts.first().end)
+        const auto empty = [](const SqlQueryBlock::Range& part) { return part.begin >= part.end; };
+        if (parts.size() > 2 || std::any_of(parts.begin(), parts.end(), empty))
             throw DbError(QStringLiteral("ORA-00909: invalid number of arguments (LISTAGG)"));
         if (inside[parts.first().begin].is(K::Distinct) || inside[parts.first().begin].is(K::Unique))
             unsupported(QStringLiteral("LISTAGG(DISTINCT ...)"));
         if (inside[parts.first().begin].is(K::All))
             parts.first().begin = SqlNode::nextSignificant(inside, parts.first().begin + 1);
+        if (empty(parts.first()))
+            throw DbError(QStringLiteral("ORA-00936: missing expression (LISTAGG)"));
         QVector<SqlNode> arguments = SqlNode::slice(inside, parts.first().begin, parts.first().end);
         arguments.append(SqlNode::fragment(QStringLiteral(", ")));
         if (parts.size() == 2) {
