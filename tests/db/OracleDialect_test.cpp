@@ -587,6 +587,10 @@ TEST(OracleDialect, ConvertsTheTextSideOfAComparisonWithANumber)
          "WHERE T.N = U.CODE AND ORA_TO_NUMBER(CODE) > U.CODE"},
         {"WITH Q AS (SELECT CODE FROM T WHERE CODE = 1) SELECT * FROM Q", "WHERE ORA_TO_NUMBER(CODE) = 1"},
         {"SELECT 1 FROM DUAL WHERE '5' < 40", "WHERE 5 < 40"},
+        {"SELECT 1 FROM U WHERE CODE IN (SELECT DISTINCT CODE X FROM T)",
+         "IN (SELECT DISTINCT ORA_TO_NUMBER(CODE) X FROM T)"},
+        {"SELECT 1 FROM T WHERE CODE = (SELECT CODE FROM U)", "WHERE ORA_TO_NUMBER(CODE) = (SELECT CASE"},
+        {"SELECT 1 FROM T WHERE CASE WHEN N > 0 THEN N END = CODE", "END = ORA_TO_NUMBER(CODE)"},
         {"SELECT 1 FROM T WHERE -CODE = NVL(N, CODE) AND NVL2(N, CODE, N) = 'a'",
          "WHERE -ORA_TO_NUMBER(CODE) = ORA_NVL(N, ORA_TO_NUMBER(CODE)) AND ORA_NVL2(N, CODE, ORA_TO_CHAR(N)) = 'a'"},
         // Left as written.
@@ -598,6 +602,7 @@ TEST(OracleDialect, ConvertsTheTextSideOfAComparisonWithANumber)
         {"SELECT 1 FROM T WHERE CODE IN (1, 'a')", "WHERE CODE IN (1, 'a')"},
         {"SELECT 1 FROM T WHERE CODE = N + 1", "WHERE CODE = ORA_ADD(N, 1)"},
         {"SELECT 1 FROM T WHERE CODE = 'a'", "WHERE CODE = 'a'"},
+        {"SELECT 1 FROM T WHERE CODE IN (SELECT N FROM T UNION SELECT N FROM T)", "WHERE CODE IN (SELECT N FROM"},
         {"UPDATE T SET CODE = 5", "SET CODE = 5"},
     };
     for (const auto& [sql, expected] : cases) {

@@ -124,7 +124,7 @@ private:
                 continue;
             visit(level[i].children, scope);
             if (level[i].type == SqlNode::Type::Case)
-                checkCase(level[i].children, scope);
+                caseType(level[i].children, scope);
         }
     }
 
@@ -138,8 +138,9 @@ private:
     }
 
     // CASE: every result of one type, and in the simple form every WHEN
-    // value of the selector's type (Oracle converts neither).
-    void checkCase(const QVector<SqlNode>& inside, const Scope* scope)
+    // value of the selector's type (Oracle converts neither). Gives the
+    // results' type.
+    Type caseType(const QVector<SqlNode>& inside, const Scope* scope)
     {
         Type selector = Type::Unknown;
         Type results = Type::Unknown;
@@ -163,6 +164,25 @@ private:
                 begin = i + 1;
             }
         }
+        return results;
+    }
+
+    // The one column of a subquery with one SELECT: where it lies among the
+    // subquery's nodes, and its type.
+    std::optional<Operand> subqueryColumn(const QVector<SqlNode>& inside, const Scope* scope)
+    {
+        const QVector<SqlQueryBlock> blocks = SqlQueryBlock::split(inside);
+        if (blocks.size() != 1)
+            return std::nullopt;
+        const QVector<SqlQueryBlock::Range> items = blocks.first().selectItems(inside);
+        if (items.size() != 1)
+            return std::nullopt;
+        const Scope inner = scopeOf(inside, blocks.first(), scope);
+        const SqlQueryBlock::Range expression = SqlQueryBlock::expressionOf(inside, items.first());
+        const qsizetype first = SqlNode::nextSignificant(inside, expression.begin, expression.end);
+        const qsizetype end = SqlNode::previousSignificant(inside, expression.end, first) + 1;
+        std::optional<Operand> operand = first < end ? operandFrom(inside, first, end, &inner) : std::nullopt;
+        return operand && operand->end == end ? operand : std::nullopt;
     }
 
     static QString typeName(Type type)
@@ -355,6 +375,11 @@ private:
                 operand.end = last + 1;
                 operand.type = columnType(scope, qualifier, name);
             }
+        } else if (node.type == SqlNode::Type::Case) {
+            operand.type = caseType(node.children, scope);
+        } else if (isSubquery(node)) {
+            const std::optional<Operand> column = subqueryColumn(node.children, scope);
+            operand.type = column ? column->type : Type::Unknown;
         } else if (!node.isGroup() && !node.isKind(Kind::Parameter) && !node.is(K::Null)) {
             return std::nullopt;
         }
@@ -543,12 +568,21 @@ private:
     qsizetype convertIn(QVector<SqlNode>& level, qsizetype from, qsizetype at, qsizetype to, const Scope* scope)
     {
         const qsizetype listAt = SqlNode::nextSignificant(level, at + 1, to);
-        if (listAt >= to || level[listAt].type != SqlNode::Type::Paren || isSubquery(level[listAt]))
+        if (listAt >= to || level[listAt].type != SqlNode::Type::Paren)
             return 0;
         const std::optional<Operand> value = valueBefore(level, from, at, scope);
         if (!value)
             return 0;
         QVector<SqlNode>& list = level[listAt].children;
+        if (isSubquery(level[listAt])) {
+            const std::optional<Operand> column = subqueryColumn(list, scope);
+            if (!column)
+                return 0;
+            const Conversion conversion = conversionOf(value->type, {column->type});
+            if (conversion.others[0])
+                toNumber(list, *column);
+            return conversion.value ? toNumber(level, *value) : 0;
+        }
         QVector<Operand> items;
         QVector<Type> types;
         for (const SqlQueryBlock::Range& range : SqlQueryBlock::commaList(list, 0, list.size())) {
