@@ -554,9 +554,9 @@ TEST(OracleDialect, RefusesNestingBeyondTheLimitByName)
 }
 
 // Which text operands the dialect converts, by the declared types it is
-// given: T.CODE is VARCHAR2, T.N and U.CODE NUMBER, V a view (no stored
-// table). What it cannot tell (an ambiguous name, a view's or a derived
-// table's column, a parameter, a mixed IN list, an expression that may be a
+// given: T.CODE is VARCHAR2, T.N and U.CODE NUMBER, V unknown to the look-up.
+// What it cannot tell (an ambiguous name, a name V or a derived table with
+// "*" may hold, a parameter, a mixed IN list, an expression that may be a
 // date) is compared as before.
 TEST(OracleDialect, ConvertsTheTextSideOfAComparisonWithANumber)
 {
@@ -587,6 +587,9 @@ TEST(OracleDialect, ConvertsTheTextSideOfAComparisonWithANumber)
          "WHERE T.N = U.CODE AND ORA_TO_NUMBER(CODE) > U.CODE"},
         {"WITH Q AS (SELECT CODE FROM T WHERE CODE = 1) SELECT * FROM Q", "WHERE ORA_TO_NUMBER(CODE) = 1"},
         {"SELECT 1 FROM DUAL WHERE '5' < 40", "WHERE 5 < 40"},
+        {"SELECT 1 FROM (SELECT CODE C, T.N FROM T) S WHERE S.C = 5 AND N = 'x'",
+         "WHERE ORA_TO_NUMBER(S.C) = 5 AND N = ORA_TO_NUMBER('x')"},
+        {"SELECT 1 FROM (SELECT CODE FROM T) WHERE CODE = 5", "WHERE ORA_TO_NUMBER(CODE) = 5"},
         {"SELECT 1 FROM U WHERE CODE IN (SELECT DISTINCT CODE X FROM T)",
          "IN (SELECT DISTINCT ORA_TO_NUMBER(CODE) X FROM T)"},
         {"SELECT 1 FROM T WHERE CODE = (SELECT CODE FROM U)", "WHERE ORA_TO_NUMBER(CODE) = (SELECT CASE"},
@@ -597,7 +600,9 @@ TEST(OracleDialect, ConvertsTheTextSideOfAComparisonWithANumber)
         {"SELECT 1 FROM T, U WHERE CODE = 5", "WHERE CODE = 5"},
         {"SELECT 1 FROM V WHERE CODE = 5", "WHERE CODE = 5"},
         {"SELECT 1 FROM T, V WHERE CODE = 5", "WHERE CODE = 5"},
-        {"SELECT 1 FROM (SELECT CODE FROM T) S WHERE S.CODE = 5", "WHERE S.CODE = 5"},
+        {"SELECT 1 FROM (SELECT CODE FROM T), U WHERE CODE = 5", "WHERE CODE = 5"},
+        {"SELECT 1 FROM (SELECT * FROM T) WHERE CODE = 5", "WHERE CODE = 5"},
+        {"SELECT 1 FROM (SELECT N FROM T UNION SELECT N FROM T) WHERE CODE = 5", "WHERE CODE = 5"},
         {"SELECT 1 FROM T WHERE CODE = :P", "WHERE CODE = ?"},
         {"SELECT 1 FROM T WHERE CODE IN (1, 'a')", "WHERE CODE IN (1, 'a')"},
         {"SELECT 1 FROM T WHERE CODE = N + 1", "WHERE CODE = ORA_ADD(N, 1)"},

@@ -268,6 +268,9 @@ const Example examples[] = {
     {"SELECT ID FROM K WHERE TRIM(CODE) = 8 ORDER BY ID", "4;5"},
     {"SELECT ID FROM K WHERE EXISTS (SELECT 1 FROM A WHERE A.ID * 8 = K.CODE) ORDER BY ID", "4;5"},
     {"SELECT CASE WHEN CODE < 40 THEN 'menor' ELSE 'maior' END FROM K WHERE ID = 1", "menor"},
+    {"SELECT ID FROM KV WHERE CODE = 8 ORDER BY ID", "4;5"},
+    {"SELECT S.ID FROM (SELECT ID, CODE C FROM K) S WHERE S.C = 8 ORDER BY 1", "4;5"},
+    {"SELECT ID FROM (SELECT ID, TRIM(CODE) T FROM KV) WHERE T > 8 ORDER BY ID", "1;2;3"},
     {"SELECT ID FROM K WHERE CODE IN (SELECT A.ID * 8 FROM A) ORDER BY ID", "4;5"},
     {"SELECT ID FROM K WHERE CODE = (SELECT N FROM K WHERE ID = 4) ORDER BY ID", "4;5"},
     {"SELECT ID FROM K WHERE N IN (SELECT CODE FROM KX)", nullptr, "ORA-01722"},
@@ -389,6 +392,7 @@ const Example examples[] = {
     {"SELECT NAME N, COUNT(*) FROM A GROUP BY N", nullptr, "ORA-00904: \"N\""},
     {"SELECT ID AS \"Dez\" FROM A WHERE (\"Dez\" = 1)", nullptr, "ORA-00904: \"Dez\""},
     {"SELECT ID * 10 X FROM A ORDER BY X DESC", "30;20;10"},
+    {"SELECT ID, AS X FROM A", nullptr, "ORA-00936"},
     {"SELECT A.ID ID, NAME FROM A WHERE ID = 2", "2,a2"},
     {"SELECT ID X FROM A WHERE ID IN (SELECT A_ID X FROM B WHERE A_ID = 1)", "1"},
     // Words, operators and functions that are SQLite's and not Oracle's: Oracle's ORA-00933 (SQL
@@ -445,6 +449,7 @@ protected:
         db.exec(QStringLiteral("CREATE TABLE K (ID NUMBER(4), CODE VARCHAR2(10), N NUMBER(8,2))"));
         db.exec(QStringLiteral("INSERT INTO K VALUES (1, '9', 9), (2, '10', 10), (3, '40', 40), (4, ' 8', 8), "
                                "(5, '08', 8.5)"));
+        db.exec(QStringLiteral("CREATE VIEW KV AS SELECT ID, CODE, N FROM K"));
         db.exec(QStringLiteral("CREATE TABLE KX (ID NUMBER(4), CODE VARCHAR2(10))"));
         db.exec(QStringLiteral("INSERT INTO KX VALUES (1, '7'), (2, 'x7')"));
         db.exec(QStringLiteral("CREATE TABLE E (DEPT NUMBER(4), NAME VARCHAR2(25), HIRED DATE)"));

@@ -76,12 +76,20 @@ bool isSubquery(const SqlNode& node)
     return first < node.children.size() && (node.children[first].is(K::Select) || node.children[first].is(K::With));
 }
 
-// The FROM items a name can refer to: a query block's, then those of the
-// blocks around it. An alias maps to its stored table, or to nothing when it
-// names a view, a derived table or a WITH query.
+// One FROM item: a stored table or view, or a derived table with the columns
+// its select list names. `open`: it may have columns not known here (a WITH
+// query, a derived table with "*" or a set operation).
+struct FromItem {
+    QString table;                // empty for a derived table
+    QHash<QString, Type> columns; // of a derived table
+    bool open = false;
+};
+
+// The FROM items a name can refer to, by alias: a query block's, then those
+// of the blocks around it.
 struct Scope {
     const Scope* outer = nullptr;
-    QHash<QString, QString> tables;
+    QHash<QString, FromItem> items;
     bool opaque = false; // an item without a name: any plain name may be its column
 };
 
@@ -266,33 +274,77 @@ private:
         }
         if (nodes.isEmpty())
             return;
-        qsizetype next = 0;
-        QString table;
-        if (nodes[0]->type == SqlNode::Type::Paren) {
-            next = 1;
+        qsizetype next = 1;
+        FromItem item;
+        QString alias;
+        if (isSubquery(*nodes[0])) {
+            item = derivedItem(nodes[0]->children, scope.outer);
         } else if (isColumnName(*nodes[0])) {
-            table = nodes[0]->token.nameValue();
-            next = 1;
+            alias = nodes[0]->token.nameValue();
             while (next + 1 < nodes.size() && nodes[next]->isOperator(u".") && isColumnName(*nodes[next + 1])) {
-                table = nodes[next + 1]->token.nameValue();
+                alias = nodes[next + 1]->token.nameValue();
                 next += 2;
             }
-            if (stored(table, QString()) == ColumnType::Missing)
-                table.clear();
+            item.table = alias;
+            if (stored(item.table, QString()) == ColumnType::Missing) {
+                item.table.clear();
+                item.open = true;
+            }
         } else {
             scope.opaque = true;
             return;
         }
         if (next < nodes.size() && nodes[next]->is(K::As))
             ++next;
-        QString alias = table;
         if (next < nodes.size() && isColumnName(*nodes[next]))
             alias = nodes[next++]->token.nameValue();
-        if (next != nodes.size() || alias.isEmpty()) {
+        if (next != nodes.size()) {
             scope.opaque = true;
             return;
         }
-        scope.tables.insert(alias, table);
+        // A derived table without an alias is still searched for plain names.
+        scope.items.insert(alias.isEmpty() ? QStringLiteral("\n%1").arg(scope.items.size()) : alias, item);
+    }
+
+    // A derived table: the name and type of each column of its select list.
+    FromItem derivedItem(const QVector<SqlNode>& inside, const Scope* outer)
+    {
+        FromItem item;
+        const QVector<SqlQueryBlock> blocks = SqlQueryBlock::split(inside);
+        if (blocks.size() != 1) {
+            item.open = true;
+            return item;
+        }
+        const Scope scope = scopeOf(inside, blocks.first(), outer);
+        for (const SqlQueryBlock::Range& column : blocks.first().selectItems(inside)) {
+            const qsizetype last = SqlNode::previousSignificant(inside, column.end, column.begin);
+            if (last < 0 || inside[last].isOperator(u"*")) {
+                item.open = true;
+                continue;
+            }
+            const SqlQueryBlock::Range expression = SqlQueryBlock::expressionOf(inside, column);
+            const qsizetype before = SqlNode::previousSignificant(inside, last, column.begin);
+            const bool named = expression.end != column.end
+                               || (isColumnName(inside[last]) && (before < 0 || inside[before].isOperator(u".")));
+            if (named)
+                item.columns.insert(inside[last].token.nameValue(),
+                                    typeOf(inside, expression.begin, expression.end, &scope));
+        }
+        return item;
+    }
+
+    // The column `name` of a FROM item: its type, Unknown when the item may
+    // have it, nothing when it has not.
+    std::optional<Type> columnOf(const FromItem& item, const QString& name)
+    {
+        if (!item.table.isEmpty()) {
+            const ColumnType column = stored(item.table, name);
+            return column == ColumnType::Missing ? std::nullopt : std::optional<Type>(typeOf(column));
+        }
+        const auto known = item.columns.constFind(name);
+        if (known != item.columns.cend())
+            return *known;
+        return item.open ? std::optional<Type>(Type::Unknown) : std::nullopt;
     }
 
     static Type typeOf(ColumnType column)
@@ -312,28 +364,27 @@ private:
     {
         for (; scope; scope = scope->outer) {
             if (!qualifier.isEmpty()) {
-                const auto item = scope->tables.constFind(qualifier);
-                if (item == scope->tables.cend())
+                const auto item = scope->items.constFind(qualifier);
+                if (item == scope->items.cend())
                     continue;
-                return item->isEmpty() ? Type::Unknown : typeOf(stored(*item, name));
+                return columnOf(*item, name).value_or(Type::Unknown);
             }
             if (scope->opaque)
                 return Type::Unknown;
             int found = 0;
-            ColumnType type = ColumnType::Missing;
-            for (const QString& table : scope->tables) {
-                if (table.isEmpty())
-                    return Type::Unknown;
-                const ColumnType column = stored(table, name);
-                if (column != ColumnType::Missing) {
+            Type type = Type::Unknown;
+            for (const FromItem& item : scope->items) {
+                if (item.open && item.table.isEmpty() && !item.columns.contains(name))
+                    return Type::Unknown; // it may be this item's
+                if (const std::optional<Type> column = columnOf(item, name)) {
                     ++found;
-                    type = column;
+                    type = *column;
                 }
             }
             if (found > 1)
                 return Type::Unknown;
             if (found == 1)
-                return typeOf(type);
+                return type;
         }
         return Type::Unknown;
     }

@@ -299,6 +299,8 @@ QSet<QString> expressionAliases(const QVector<SqlNode>& level, const SqlQueryBlo
             continue;
         const QString alias = level[SqlNode::previousSignificant(level, item.end, item.begin)].token.nameValue();
         const qsizetype last = SqlNode::previousSignificant(level, expression.end, expression.begin);
+        if (last < 0)
+            throw DbError(QStringLiteral("ORA-00936: missing expression (antes do apelido %1)").arg(alias));
         const SqlNode& lastNode = level[last];
         const qsizetype beforeLast = SqlNode::previousSignificant(level, last, expression.begin);
         const bool column = lastNode.isName() && lastNode.token.nameValue() == alias

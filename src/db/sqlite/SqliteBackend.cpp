@@ -425,6 +425,7 @@ void SqliteBackend::close()
 {
     session_ = SessionState();
     opening_ = 0;
+    views_.clear();
     // The statements stay with their queries, made again on the next opening.
     for (Prepared* prepared : std::exchange(prepared_, {}))
         prepared->finalize();
@@ -450,7 +451,7 @@ ResultSet SqliteBackend::run(Statement& statement, const ParamValues& params)
     if (!prepared) {
         TranslatedStatement translated =
             OracleDialect::translate(statement.text(), [this](const QString& table, const QString& column) {
-                return declaredType(handle_, table, column);
+                return columnType(table, column);
             });
         switch (translated.kind) {
         case TranslatedStatement::Kind::SetRole: {
@@ -598,6 +599,40 @@ ResultSet SqliteBackend::fetch(Prepared& prepared)
     }
     sqlite3_reset(handle);
     return result;
+}
+
+ColumnType SqliteBackend::columnType(const QString& table, const QString& column)
+{
+    const ColumnType stored = declaredType(handle_, table, column);
+    if (stored != ColumnType::Missing)
+        return stored;
+    const QString view = table.toUpper();
+    auto known = views_.constFind(view);
+    if (known == views_.cend()) {
+        QHash<QString, ColumnType> columns;
+        const QList<QVariantList> found =
+            internalRows("SELECT name FROM sqlite_master WHERE type = 'view' AND upper(name) = ?", {view});
+        if (!found.isEmpty()) {
+            // Prepared, never run: its columns and their declared types.
+            const QByteArray sql = "SELECT * FROM \""
+                                   + found.first().first().toString().replace(u'"', QStringLiteral("\"\"")).toUtf8()
+                                   + '"';
+            FlagScope internal(internal_);
+            sqlite3_stmt* raw = nullptr;
+            if (sqlite3_prepare_v2(handle_, sql.constData(), int(sql.size()), &raw, nullptr) == SQLITE_OK && raw) {
+                for (int i = 0; i < sqlite3_column_count(raw); ++i) {
+                    const char* declared = sqlite3_column_decltype(raw, i);
+                    columns.insert(QString::fromUtf8(sqlite3_column_name(raw, i)).toUpper(),
+                                   declared ? typeOfDeclared(QByteArray(declared)) : ColumnType::Other);
+                }
+            }
+            sqlite3_finalize(raw);
+        }
+        known = views_.insert(view, columns);
+    }
+    if (known->isEmpty())
+        return ColumnType::Missing;
+    return column.isEmpty() ? ColumnType::Other : known->value(column.toUpper(), ColumnType::Missing);
 }
 
 QList<QVariantList> SqliteBackend::internalRows(const char* sql, const QVariantList& values)
