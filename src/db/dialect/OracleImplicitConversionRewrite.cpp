@@ -132,17 +132,24 @@ private:
                 continue;
             visit(level[i].children, scope);
             if (level[i].type == SqlNode::Type::Case)
-                caseType(level[i].children, scope);
+                caseType(level[i].children, scope); // for its checks
         }
     }
 
     // The type of the expression filling [from, to), when it is one operand.
     Type typeOf(const QVector<SqlNode>& level, qsizetype from, qsizetype to, const Scope* scope)
     {
+        const std::optional<Operand> operand = wholeOperand(level, from, to, scope);
+        return operand ? operand->type : Type::Unknown;
+    }
+
+    // The expression filling [from, to) when it is one operand.
+    std::optional<Operand> wholeOperand(const QVector<SqlNode>& level, qsizetype from, qsizetype to, const Scope* scope)
+    {
         const qsizetype first = SqlNode::nextSignificant(level, from, to);
         const qsizetype end = SqlNode::previousSignificant(level, to, first) + 1;
-        const std::optional<Operand> operand = first < end ? operandFrom(level, first, end, scope) : std::nullopt;
-        return operand && operand->end == end ? operand->type : Type::Unknown;
+        std::optional<Operand> operand = first < end ? operandFrom(level, first, end, scope) : std::nullopt;
+        return operand && operand->end == end ? operand : std::nullopt;
     }
 
     // CASE: every result of one type, and in the simple form every WHEN
@@ -187,10 +194,7 @@ private:
             return std::nullopt;
         const Scope inner = scopeOf(inside, blocks.first(), scope);
         const SqlQueryBlock::Range expression = SqlQueryBlock::expressionOf(inside, items.first());
-        const qsizetype first = SqlNode::nextSignificant(inside, expression.begin, expression.end);
-        const qsizetype end = SqlNode::previousSignificant(inside, expression.end, first) + 1;
-        std::optional<Operand> operand = first < end ? operandFrom(inside, first, end, &inner) : std::nullopt;
-        return operand && operand->end == end ? operand : std::nullopt;
+        return wholeOperand(inside, expression.begin, expression.end, &inner);
     }
 
     static QString typeName(Type type)
@@ -233,7 +237,7 @@ private:
 
     ColumnType stored(const QString& table, const QString& column)
     {
-        const QString key = table + u'.' + column;
+        const QString key = table + QChar(0) + column; // Oracle names never hold NUL
         const auto known = cache_.constFind(key);
         if (known != cache_.cend())
             return *known;
@@ -302,8 +306,9 @@ private:
             scope.opaque = true;
             return;
         }
-        // A derived table without an alias is still searched for plain names.
-        scope.items.insert(alias.isEmpty() ? QStringLiteral("\n%1").arg(scope.items.size()) : alias, item);
+        // A derived table without an alias is still searched for plain names
+        // (its key is no name: Oracle names never hold NUL).
+        scope.items.insert(alias.isEmpty() ? QChar(0) + QString::number(scope.items.size()) : alias, item);
     }
 
     // A derived table: the name and type of each column of its select list.

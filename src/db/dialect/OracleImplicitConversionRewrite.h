@@ -19,11 +19,13 @@ namespace db {
 // simple CASE's WHEN values, of text beside numbers (ORA-00932), and a
 // column of text in one arm of a set operation and of numbers in another
 // (ORA-01790).
-// Known types: literals, columns of stored tables (through `columnTypes`,
-// looked up by the FROM items of the query block and of the blocks around
-// it) and the results of the functions that return one type. Parameters,
-// views, derived tables and names that cannot be told apart stay unknown
-// and are compared as before.
+// Known types: literals, columns of stored tables and views (through
+// `columnTypes`, looked up by the FROM items of the query block and of the
+// blocks around it), columns of derived tables (by their select lists), the
+// results of the functions that return one type, a CASE's results and a
+// subquery's one column. Parameters, WITH queries, a derived table's "*",
+// names that cannot be told apart and expressions that may be dates
+// (+, -, ROUND, TRUNC ...) stay unknown and are compared as before.
 class OracleImplicitConversionRewrite {
 public:
     static void apply(QVector<SqlNode>& tree, const ColumnTypeLookup& columnTypes);
