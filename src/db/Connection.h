@@ -5,10 +5,21 @@
 #include <QStringList>
 #include <functional>
 #include <memory>
+#include <type_traits>
+#include <typeindex>
+#include <unordered_map>
 
 namespace db {
 
 class SqlBackend;
+
+// The statements one caller runs again and again on a connection, made once
+// for the connection's life: a caller's own type (deriving from this one)
+// names its set, so no statement is ever looked up by its text.
+class StatementSet {
+public:
+    virtual ~StatementSet() = default;
+};
 
 // A database connection with a name=value parameter list (names compared
 // without regard to case): "DriverID", "Database", "User_Name", "Password"
@@ -52,11 +63,24 @@ public:
     // Used by Query: the engine behind the open connection (opens it first).
     SqlBackend& backend();
 
+    // The connection's one `Set`, made on first use; it outlives closing and
+    // opening again (what an engine made of a statement is made again).
+    template <class Set>
+    Set& statements()
+    {
+        static_assert(std::is_base_of_v<StatementSet, Set>);
+        std::unique_ptr<StatementSet>& set = statementSets_[std::type_index(typeid(Set))];
+        if (!set)
+            set = std::make_unique<Set>();
+        return static_cast<Set&>(*set);
+    }
+
 private:
     QString name_;
     QStringList paramOrder_;
     QHash<QString, QString> params_; // key: upper-case name
     std::unique_ptr<SqlBackend> backend_;
+    std::unordered_map<std::type_index, std::unique_ptr<StatementSet>> statementSets_;
 };
 
 } // namespace db

@@ -5,7 +5,7 @@
 
 namespace db {
 
-Query::Query(Connection* connection) : connection_(connection), statement_(std::make_unique<Statement>(QString()))
+Query::Query(Connection* connection) : connection_(connection), statement_(std::make_shared<Statement>(QString()))
 {
 }
 
@@ -28,6 +28,12 @@ void Query::setSqlText(const QString& text)
     QString normalized = text;
     normalized.replace(QStringLiteral("\r\n"), QStringLiteral("\n")).replace('\r', '\n');
     setSql(normalized.split('\n'));
+}
+
+void Query::setStatement(std::shared_ptr<Statement> statement)
+{
+    lines_ = statement->text().split('\n');
+    statementChanged(std::move(statement));
 }
 
 void Query::clearSql()
@@ -135,9 +141,14 @@ Connection& Query::requireConnection() const
 
 void Query::textChanged()
 {
+    statementChanged(std::make_shared<Statement>(lines_.join('\n')));
+}
+
+void Query::statementChanged(std::shared_ptr<Statement> statement)
+{
     // A new text keeps the values of the parameters it still names.
     close();
-    statement_ = std::make_unique<Statement>(lines_.join('\n'));
+    statement_ = std::move(statement);
     const QStringList& names = statement_->parameterNames();
     for (auto it = params_.begin(); it != params_.end();) {
         if (names.contains(it.key()))

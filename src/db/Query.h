@@ -35,6 +35,10 @@ public:
     QString line(int index) const { return lines_.at(index); }
     const QStringList& lines() const { return lines_; }
     QString text() const { return statement_->text(); }
+    // Runs `statement`, made once elsewhere (Connection::statements), instead
+    // of a text of its own; changing a line makes the query a text of its own again.
+    void setStatement(std::shared_ptr<Statement> statement);
+    const Statement& statement() const { return *statement_; }
 
     // Parameters found in the current text (upper-case, first appearance order).
     QStringList paramNames() const { return statement_->parameterNames(); }
@@ -55,12 +59,13 @@ private:
     QString checkedParamName(const QString& name) const;
     Connection& requireConnection() const;
     void textChanged(); // closes and drops values of parameters no longer named
+    void statementChanged(std::shared_ptr<Statement> statement);
 
     Connection* connection_ = nullptr;
     QStringList lines_;
     // The lines joined, made ready once per text: every run hands the engine
     // the same statement.
-    std::unique_ptr<Statement> statement_;
+    std::shared_ptr<Statement> statement_;
     ParamValues params_;
 };
 

@@ -8,8 +8,8 @@
 #include "forms/SuiteStyle.h"
 #include "forms/ToolIcons.h"
 #include "report_engine/PageArchive.h"
+#include "report_engine/PageSet.h"
 #include "report_engine/PdfDevice.h"
-#include "report_engine/Report.h"
 #include "report_engine/RequestProgress.h"
 #include "report_engine/SuggestedFile.h"
 #include "report_engine/ThumbnailView.h"
@@ -299,21 +299,21 @@ void TCF_Preview7::placeExtras()
 
 const report::PreparedPages& TCF_Preview7::pagesFor(const char* purpose) const
 {
-    const report::Report* report = ppViewer1->report();
-    if (!report || report->pages().isEmpty())
+    const report::PageSet* shown = ppViewer1->pageSet();
+    if (!shown || shown->pages().isEmpty())
         throw report::UserError(QStringLiteral("Não há páginas geradas para %1.").arg(QLatin1String(purpose)));
-    return report->pages();
+    return shown->pages();
 }
 
-QString TCF_Preview7::titleOf(const report::Report& report) const
+QString TCF_Preview7::titleOf(const report::PageSet& shown) const
 {
-    return reportTitle.isEmpty() ? report.documentName() : reportTitle;
+    return reportTitle.isEmpty() ? shown.documentName() : reportTitle;
 }
 
 void TCF_Preview7::sendByMail()
 {
     const report::PreparedPages& pages = pagesFor("enviar");
-    const QString subject = titleOf(*ppViewer1->report());
+    const QString subject = titleOf(*ppViewer1->pageSet());
     // The mail client reads the file after xdg-email returns: it stays.
     const QString path = QDir(MailHandOff::attachmentFolder()).filePath(QStringLiteral("R101.pdf"));
     report::PdfDevice::write(pages, path, 1, 0, subject);
@@ -340,16 +340,16 @@ void TCF_Preview7::exportSpreadsheet()
 void TCF_Preview7::archiveReport()
 {
     const report::PreparedPages& pages = pagesFor("arquivar");
-    const report::Report& report = *ppViewer1->report();
+    const report::PageSet& shown = *ppViewer1->pageSet();
     QString path = FileDialog::getSaveFileName(this, QStringLiteral("Arquivar relatório"),
-                                               report::SuggestedFile::inExistingFolder(report.archiveFileName()),
+                                               report::SuggestedFile::inExistingFolder(shown.archiveFileName()),
                                                QStringLiteral("Arquivo de relatório (*.raf)"));
     if (path.isEmpty())
         return;
     // A name typed without an extension still opens in the archive viewer.
     if (QFileInfo(path).suffix().isEmpty())
         path += QStringLiteral(".raf");
-    report::PageArchive::writeFile(path, pages, titleOf(report), report.protectedFiles());
+    report::PageArchive::writeFile(path, pages, titleOf(shown), shown.protectedFiles());
     L_Status->setText(QStringLiteral("Relatório arquivado em %1.").arg(QDir::toNativeSeparators(path)));
     L_Status->adjustSize();
 }
@@ -378,9 +378,9 @@ bool TCF_Preview7::eventFilter(QObject* watched, QEvent* event)
     return QDialog::eventFilter(watched, event);
 }
 
-void TCF_Preview7::Execute(report::Report& Report)
+void TCF_Preview7::Execute(report::PageSet& Report)
 {
-    ppViewer1->setReport(&Report);
+    ppViewer1->setPageSet(&Report);
     setWindowState(windowState() | Qt::WindowMaximized);
     exec();
 }
@@ -402,7 +402,7 @@ void TCF_Preview7::FormShow(QObject*)
 
 void TCF_Preview7::NumEdit1Enter(QObject*)
 {
-    if (Executed || !ppViewer1->report())
+    if (Executed || !ppViewer1->pageSet())
         return;
     // Never inside the show that opens the window: a close asked for while the
     // pages are made must find the window's event loop already running.
@@ -411,10 +411,10 @@ void TCF_Preview7::NumEdit1Enter(QObject*)
 
 void TCF_Preview7::generatePages()
 {
-    report::Report* report = ppViewer1->report();
-    if (Executed || generating_ || !report)
+    report::PageSet* shown = ppViewer1->pageSet();
+    if (Executed || generating_ || !shown)
         return;
-    report::RequestProgress* progress = report->progress();
+    report::RequestProgress* progress = shown->progress();
     // What the request showed before this window came up is shown again above it.
     if (progress)
         progress->hideShown();
@@ -431,7 +431,7 @@ void TCF_Preview7::generatePages()
             reject();
     };
     try {
-        report->PrintToDevices();
+        shown->PrintToDevices();
     } catch (...) {
         finish();
         throw;
@@ -447,7 +447,7 @@ void TCF_Preview7::done(int result)
         return;
     }
     closeRequested_ = true;
-    if (report::RequestProgress* progress = ppViewer1->report()->progress())
+    if (report::RequestProgress* progress = ppViewer1->pageSet()->progress())
         progress->cancel();
 }
 

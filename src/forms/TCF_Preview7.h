@@ -14,7 +14,7 @@ class QMenu;
 class QToolButton;
 
 namespace report {
-class Report;
+class PageSet;
 class ThumbnailView;
 class Viewer;
 } // namespace report
@@ -35,9 +35,9 @@ class TCF_Preview7 : public QDialog {
 public:
     explicit TCF_Preview7(QWidget* parent = nullptr);
 
-    // Attaches the report (no generation yet) and shows the window modally,
-    // maximised; returns when it closes.
-    void Execute(report::Report& Report);
+    // Attaches the report (no generation yet), or an archive's pages, and
+    // shows the window modally, maximised; returns when it closes.
+    void Execute(report::PageSet& Report);
 
     QFrame* ToolBar1;
     QToolButton* B_Sair;
@@ -133,7 +133,7 @@ private:
     void handle(const std::function<void()>& handler);
     // The shown report's pages; an error when there are none yet.
     const report::PreparedPages& pagesFor(const char* purpose) const;
-    QString titleOf(const report::Report& report) const;
+    QString titleOf(const report::PageSet& shown) const;
     void generatePages();
     // Printing and the exports wait for every page.
     void setPageActionsEnabled(bool enabled);

@@ -18,6 +18,7 @@
 R101_EXPORT void R101_REGISTER_ARGS DBSyncXE(void*, void*, const char* connectionData)
 {
     host::runExport([&] {
+        host::ModuleLifecycle::loadOnFirstCall();
         host::ModuleLifecycle::requireLoaded();
         session::ConnectionDataText::fromLocal8Bit(connectionData).applyTo(session::Global_Library->DBXConnection);
         session::Global_Library->DBXConnection.open();
@@ -27,6 +28,7 @@ R101_EXPORT void R101_REGISTER_ARGS DBSyncXE(void*, void*, const char* connectio
 R101_EXPORT void R101_STDCALL SetEmpresa(double codigo_empresa)
 {
     host::runExport([&] {
+        host::ModuleLifecycle::loadOnFirstCall();
         host::ModuleLifecycle::requireLoaded();
         session::Global_Library->SetEmpresa(codigo_empresa);
     });
@@ -35,6 +37,7 @@ R101_EXPORT void R101_STDCALL SetEmpresa(double codigo_empresa)
 R101_EXPORT void R101_REGISTER_ARGS Ex_F_RResumoDesclassificacoesRastreabilidade(void*, unsigned int modal)
 {
     host::runExport([&] {
+        host::ModuleLifecycle::loadOnFirstCall();
         host::ModuleLifecycle::requireLoaded();
         host::ModuleLifecycle::requireDisplay();
         r101::ExibeRelatorio(
@@ -46,6 +49,7 @@ R101_EXPORT void R101_REGISTER_ARGS Ex_F_RResumoDesclassificacoesRastreabilidade
 R101_EXPORT void LibExit()
 {
     host::runExport([] {
+        host::ModuleLifecycle::loadOnFirstCall();
         host::ModuleLifecycle::requireLoadingThread();
         host::ModuleLifecycle::libExit();
     });

@@ -134,7 +134,13 @@ void createOwnApplication(ModuleState& module)
 {
     keepQtLoaded();
     auto own = std::make_unique<OwnApplication>();
+    // Windows has one platform, and its desktop is always there; a DISPLAY
+    // in the environment (Wine's) names nothing the package has.
+#ifdef _WIN32
+    const bool hostNamesPlatform = true;
+#else
     const bool hostNamesPlatform = !qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM");
+#endif
     if (!hostNamesPlatform) {
         own->platforms = platformCandidates();
         own->argv[1] = own->platformOption.data();
@@ -183,10 +189,15 @@ __attribute__((destructor)) void unloadModule()
     ModuleLifecycle::teardown();
 }
 
+// Whether this copy of the module has loaded (once per load of its file).
+bool loaded = false;
+
+#ifndef _WIN32
 __attribute__((constructor)) void loadModule()
 {
     ModuleLifecycle::load();
 }
+#endif
 
 // After LibExit the connection's object stays for the windows bound to it:
 // without its connection data, and every attempt to open it fails clearly.
@@ -204,6 +215,7 @@ void retire(db::Connection& connection)
 
 void ModuleLifecycle::load()
 {
+    loaded = true;
     mapping::createFieldMapObjects();
 
     state = new ModuleState;
@@ -221,6 +233,12 @@ void ModuleLifecycle::load()
     }
     session::LocaleFormats::setShortDateFormat(QStringLiteral("dd/mm/yyyy"));
     teardownFirstAtExit();
+}
+
+void ModuleLifecycle::loadOnFirstCall()
+{
+    if (!loaded)
+        load();
 }
 
 void ModuleLifecycle::libExit()

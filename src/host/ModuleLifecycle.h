@@ -25,6 +25,11 @@ namespace host {
 class ModuleLifecycle {
 public:
     static void load();
+    // Windows runs a library's constructors inside its loader lock, where Qt
+    // cannot start (LoadLibrary never returns): there the first export call
+    // loads the module, on its own thread. Elsewhere the module loads with its
+    // file and this does nothing.
+    static void loadOnFirstCall();
     static void libExit();
     static void teardown();
 

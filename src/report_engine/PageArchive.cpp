@@ -1,7 +1,7 @@
 #include "report_engine/PageArchive.h"
 
-#include "db/DbError.h"
-#include "db/SmallFile.h"
+#include "report_engine/SmallFile.h"
+#include "report_engine/UserError.h"
 
 #include <QBuffer>
 #include <QCryptographicHash>
@@ -483,8 +483,8 @@ PageArchive::Contents PageArchive::readFile(const QString& path)
 {
     QByteArray bytes;
     try {
-        bytes = db::SmallFile::read(path, QStringLiteral("o arquivo de relatório"), maxFileSize);
-    } catch (const db::DbError& error) {
+        bytes = SmallFile::read(path, QStringLiteral("o arquivo de relatório"), maxFileSize);
+    } catch (const UserError& error) {
         throw Error(error.message());
     } catch (const std::bad_alloc&) {
         outOfMemory();

@@ -7,16 +7,26 @@
 
 #include <QMetaMethod>
 #include <QPrinter>
-#include <QStandardPaths>
+#include <map>
 
 namespace report {
 
-Report::Report(QObject* parent)
-    : QObject(parent)
-    , outputFileName_(QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation)
-                      + QStringLiteral("/Report.pdf"))
-    , archiveFileName_(QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation)
-                       + QStringLiteral("/ReportArchive.raf"))
+struct Report::Private {
+    QPageSize pageSize{QPageSize::A4};
+    QPageLayout::Orientation orientation = QPageLayout::Portrait;
+    QMarginsF marginsMm{6.35, 6.35, 6.35, 6.35};
+    Unit units = Unit::Inches;
+    TextFormats formats;
+    std::map<BandType, std::unique_ptr<Band>> bands;
+    Pipeline* pipeline = nullptr;
+    std::function<void()> beforePrint;
+    std::function<QString(const Component&)> linkKey;
+    RequestProgress* progress = nullptr;
+    DeviceType deviceType = DeviceType::Screen;
+    PreparedPages pages;
+};
+
+Report::Report(QObject* parent) : PageSet(parent), d(std::make_unique<Private>())
 {
 }
 
@@ -24,24 +34,74 @@ Report::~Report() = default;
 
 void Report::setPageSize(const QPageSize& size, QPageLayout::Orientation orientation)
 {
-    pageSize_ = size;
-    orientation_ = orientation;
+    d->pageSize = size;
+    d->orientation = orientation;
+}
+
+QPageSize Report::pageSize() const
+{
+    return d->pageSize;
+}
+
+QPageLayout::Orientation Report::orientation() const
+{
+    return d->orientation;
 }
 
 QSizeF Report::paperSizeMm() const
 {
-    const QSizeF portrait = pageSize_.size(QPageSize::Millimeter);
-    return orientation_ == QPageLayout::Landscape ? portrait.transposed() : portrait;
+    const QSizeF portrait = d->pageSize.size(QPageSize::Millimeter);
+    return d->orientation == QPageLayout::Landscape ? portrait.transposed() : portrait;
+}
+
+void Report::setMarginsMm(const QMarginsF& margins)
+{
+    d->marginsMm = margins;
+}
+
+QMarginsF Report::marginsMm() const
+{
+    return d->marginsMm;
 }
 
 QRectF Report::printableRectMm() const
 {
-    return QRectF(QPointF(0, 0), paperSizeMm()).marginsRemoved(marginsMm_);
+    return QRectF(QPointF(0, 0), paperSizeMm()).marginsRemoved(d->marginsMm);
+}
+
+Unit Report::units() const
+{
+    return d->units;
+}
+
+void Report::setUnits(Unit units)
+{
+    d->units = units;
+}
+
+const TextFormats& Report::formats() const
+{
+    return d->formats;
+}
+
+void Report::setFormats(TextFormats formats)
+{
+    d->formats = std::move(formats);
+}
+
+QLocale Report::locale() const
+{
+    return d->formats.locale;
+}
+
+void Report::setLocale(const QLocale& locale)
+{
+    d->formats.locale = locale;
 }
 
 Band& Report::band(BandType type)
 {
-    auto& slot = bands_[type];
+    auto& slot = d->bands[type];
     if (!slot)
         slot = std::make_unique<Band>(*this, type);
     return *slot;
@@ -49,13 +109,13 @@ Band& Report::band(BandType type)
 
 Band* Report::findBand(BandType type) const
 {
-    const auto it = bands_.find(type);
-    return it == bands_.end() ? nullptr : it->second.get();
+    const auto it = d->bands.find(type);
+    return it == d->bands.end() ? nullptr : it->second.get();
 }
 
 Component* Report::findComponent(const QString& name) const
 {
-    for (const auto& [type, band] : bands_) {
+    for (const auto& [type, band] : d->bands) {
         if (Component* found = band->findComponent(name))
             return found;
         for (const auto& component : band->components())
@@ -66,33 +126,67 @@ Component* Report::findComponent(const QString& name) const
     return nullptr;
 }
 
-void Report::fireBeforePrint() const
+Pipeline* Report::dataPipeline() const
 {
-    if (beforePrint_)
-        beforePrint_();
+    return d->pipeline;
 }
 
-void Report::setArchivedPages(PreparedPages pages)
+void Report::setDataPipeline(Pipeline* pipeline)
 {
-    pages_ = std::move(pages);
-    archived_ = true;
-    if (!pages_.isEmpty()) {
-        const QSizeF paper = pages_.first().paperMm;
-        const bool landscape = paper.width() > paper.height();
-        setPageSize(QPageSize(landscape ? paper.transposed() : paper, QPageSize::Millimeter),
-                    landscape ? QPageLayout::Landscape : QPageLayout::Portrait);
-    }
+    d->pipeline = pipeline;
+}
+
+void Report::setProgress(RequestProgress* progress)
+{
+    d->progress = progress;
+}
+
+RequestProgress* Report::progress() const
+{
+    return d->progress;
+}
+
+void Report::setLinkKey(std::function<QString(const Component&)> linkKey)
+{
+    d->linkKey = std::move(linkKey);
+}
+
+QString Report::linkKey(const Component& component) const
+{
+    return d->linkKey ? d->linkKey(component) : QString();
+}
+
+void Report::setBeforePrint(std::function<void()> handler)
+{
+    d->beforePrint = std::move(handler);
+}
+
+void Report::fireBeforePrint() const
+{
+    if (d->beforePrint)
+        d->beforePrint();
+}
+
+DeviceType Report::deviceType() const
+{
+    return d->deviceType;
+}
+
+void Report::setDeviceType(DeviceType type)
+{
+    d->deviceType = type;
+}
+
+const PreparedPages& Report::pages() const
+{
+    return d->pages;
 }
 
 const PreparedPages& Report::generate()
 {
-    if (archived_) {
-        emit pagesGenerated();
-        return pages_;
-    }
-    pages_.clear();
-    generateInto([this](PreparedPage&& page) { pages_.append(std::move(page)); });
-    return pages_;
+    d->pages.clear();
+    generateInto([this](PreparedPage&& page) { d->pages.append(std::move(page)); });
+    return d->pages;
 }
 
 void Report::generateInto(const std::function<void(PreparedPage&&)>& sink)
@@ -100,14 +194,14 @@ void Report::generateInto(const std::function<void(PreparedPage&&)>& sink)
     ReportGenerator generator(*this);
     generator.setProgress([this](int pagesDone) {
         emit generationProgress(pagesDone);
-        if (progress_)
-            progress_->generatingPage(pagesDone + 1);
+        if (d->progress)
+            d->progress->generatingPage(pagesDone + 1);
     });
     try {
         generator.run(sink);
     } catch (const RequestCancelled&) {
         // Stopped by the user: nothing of it may be shown or printed.
-        pages_.clear();
+        d->pages.clear();
         emit pagesGenerated();
         throw;
     } catch (...) {
@@ -120,20 +214,20 @@ void Report::generateInto(const std::function<void(PreparedPage&&)>& sink)
 
 bool Report::viewerAttached() const
 {
-    return isSignalConnected(QMetaMethod::fromSignal(&Report::pagesGenerated));
+    return isSignalConnected(QMetaMethod::fromSignal(&PageSet::pagesGenerated));
 }
 
 void Report::writePdf()
 {
-    if (archived_ || viewerAttached()) {
+    if (viewerAttached()) {
         generate();
-        PdfDevice::write(pages_, outputFileName_, 1, 0, documentName_, protectedFiles_);
+        PdfDevice::write(d->pages, outputFileName(), 1, 0, documentName(), protectedFiles());
         return;
     }
     // Nobody looks at the pages: each goes to the file as it is made, so a
     // long day takes no more memory than a short one.
-    pages_.clear();
-    PdfStream pdf(outputFileName_, documentName_, protectedFiles_);
+    d->pages.clear();
+    PdfStream pdf(outputFileName(), documentName(), protectedFiles());
     generateInto([&pdf](PreparedPage&& page) { pdf.addPage(page); });
     pdf.finish();
 }
@@ -145,7 +239,7 @@ void Report::PrintToDevices()
 
 bool Report::Print()
 {
-    switch (deviceType_) {
+    switch (d->deviceType) {
     case DeviceType::Screen:
         PrintToDevices();
         return true;
@@ -156,14 +250,14 @@ bool Report::Print()
         break;
     }
     QPrinter printer(QPrinter::HighResolution);
-    printer.setDocName(documentName_);
+    printer.setDocName(documentName());
     printer.setPageLayout(PrinterDevice::pageLayoutFor(paperSizeMm()));
     // The page count is not known before generation; the dialog offers all.
-    printer.setOutputFileName(outputFileName_);
-    if (!PrinterDevice::runDialog(printer, 0, printDialogRunner_))
+    printer.setOutputFileName(outputFileName());
+    if (!PrinterDevice::runDialog(printer, 0, printDialogRunner()))
         return false;
     generate();
-    PrinterDevice::output(pages_, printer, documentName_, protectedFiles_);
+    PrinterDevice::output(d->pages, printer, documentName(), protectedFiles());
     return true;
 }
 

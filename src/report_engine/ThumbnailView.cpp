@@ -1,7 +1,7 @@
 #include "report_engine/ThumbnailView.h"
 
 #include "report_engine/PagePainter.h"
-#include "report_engine/Report.h"
+#include "report_engine/PageSet.h"
 #include "report_engine/Viewer.h"
 
 #include <QMouseEvent>
@@ -42,7 +42,7 @@ QSize ThumbnailView::sizeHint() const
 int ThumbnailView::thumbnailHeight() const
 {
     // Every picture has the shape of the report's paper.
-    const QSizeF paper = viewer_ && viewer_->report() ? viewer_->report()->paperSizeMm() : QSizeF(210, 297);
+    const QSizeF paper = viewer_ && viewer_->pageSet() ? viewer_->pageSet()->paperSizeMm() : QSizeF(210, 297);
     return qRound(thumbnailWidth * paper.height() / paper.width());
 }
 
@@ -114,7 +114,7 @@ const QImage& ThumbnailView::picture(int pageNo)
 {
     auto it = pictures_.find(pageNo);
     if (it == pictures_.end()) {
-        const PreparedPage& page = viewer_->report()->pages().at(pageNo - 1);
+        const PreparedPage& page = viewer_->pageSet()->pages().at(pageNo - 1);
         QImage drawn(int(std::ceil(page.paperMm.width() * drawnDotsPerMm)),
                      int(std::ceil(page.paperMm.height() * drawnDotsPerMm)), QImage::Format_RGB32);
         drawn.fill(palette().color(QPalette::Base));
@@ -134,9 +134,9 @@ void ThumbnailView::paintEvent(QPaintEvent* event)
 {
     QPainter painter(viewport());
     painter.fillRect(viewport()->rect(), palette().color(QPalette::Dark));
-    if (!viewer_ || !viewer_->report())
+    if (!viewer_ || !viewer_->pageSet())
         return;
-    const int count = std::min(count_, int(viewer_->report()->pages().size()));
+    const int count = std::min(count_, int(viewer_->pageSet()->pages().size()));
     for (int pageNo = 1; pageNo <= count; ++pageNo) {
         const QRect rect = thumbnailRect(pageNo);
         const QRect slot =

@@ -1,8 +1,8 @@
 #include "report_engine/Viewer.h"
 
 #include "report_engine/PagePainter.h"
+#include "report_engine/PageSet.h"
 #include "report_engine/PrinterDevice.h"
-#include "report_engine/Report.h"
 #include "report_engine/Units.h"
 
 #include <QHelpEvent>
@@ -36,16 +36,16 @@ Viewer::Viewer(QWidget* parent) : QAbstractScrollArea(parent)
 
 Viewer::~Viewer() = default;
 
-void Viewer::setReport(Report* report)
+void Viewer::setPageSet(PageSet* pages)
 {
-    if (report_)
-        disconnect(report_, nullptr, this, nullptr);
-    report_ = report;
+    if (pages_)
+        disconnect(pages_, nullptr, this, nullptr);
+    pages_ = pages;
     pageNo_ = 0;
     cache_ = QImage();
-    if (report_) {
-        connect(report_, &Report::pagesGenerated, this, &Viewer::pagesGenerated);
-        connect(report_, &Report::generationProgress, this, &Viewer::generationProgress);
+    if (pages_) {
+        connect(pages_, &PageSet::pagesGenerated, this, &Viewer::pagesGenerated);
+        connect(pages_, &PageSet::generationProgress, this, &Viewer::generationProgress);
     }
     updateScrollBars();
     viewport()->update();
@@ -54,7 +54,7 @@ void Viewer::setReport(Report* report)
 
 int Viewer::pageCount() const
 {
-    return report_ ? int(report_->pages().size()) : 0;
+    return pages_ ? int(pages_->pages().size()) : 0;
 }
 
 void Viewer::pagesGenerated()
@@ -138,9 +138,9 @@ void Viewer::setZoomPercentage(int percentage)
 
 QSizeF Viewer::paperMm() const
 {
-    if (report_ && pageNo_ > 0)
-        return report_->pages().at(pageNo_ - 1).paperMm;
-    return report_ ? report_->paperSizeMm() : QSizeF(210, 297);
+    if (pages_ && pageNo_ > 0)
+        return pages_->pages().at(pageNo_ - 1).paperMm;
+    return pages_ ? pages_->paperSizeMm() : QSizeF(210, 297);
 }
 
 double Viewer::pixelsPerMm() const
@@ -200,7 +200,7 @@ const QImage& Viewer::pageImage()
     const double dpr = devicePixelRatioF();
     const double dotsPerMm = pixelsPerMm() * dpr;
     if (cache_.isNull() || cachePage_ != pageNo_ || cacheDotsPerMm_ != dotsPerMm) {
-        const PreparedPage& page = report_->pages().at(pageNo_ - 1);
+        const PreparedPage& page = pages_->pages().at(pageNo_ - 1);
         cache_ = QImage(int(std::ceil(page.paperMm.width() * dotsPerMm)),
                         int(std::ceil(page.paperMm.height() * dotsPerMm)), QImage::Format_ARGB32_Premultiplied);
         cache_.fill(palette().color(QPalette::Base));
@@ -228,7 +228,7 @@ QRect Viewer::pageRectPx() const
 
 const PreparedPage* Viewer::shownPage() const
 {
-    return report_ && pageNo_ > 0 && pageNo_ <= pageCount() ? &report_->pages().at(pageNo_ - 1) : nullptr;
+    return pages_ && pageNo_ > 0 && pageNo_ <= pageCount() ? &pages_->pages().at(pageNo_ - 1) : nullptr;
 }
 
 void Viewer::setLinks(ViewerLinks* links)
@@ -308,7 +308,7 @@ void Viewer::paintEvent(QPaintEvent*)
 {
     QPainter painter(viewport());
     painter.fillRect(viewport()->rect(), palette().color(QPalette::Dark));
-    if (!report_ || pageNo_ == 0)
+    if (!pages_ || pageNo_ == 0)
         return;
     const QRect pageRect = pageRectPx();
     painter.fillRect(pageRect.translated(shadowOffset, shadowOffset), QColor(0, 0, 0, 90));
@@ -319,10 +319,10 @@ void Viewer::paintEvent(QPaintEvent*)
 
 bool Viewer::Print()
 {
-    if (!report_)
+    if (!pages_)
         return false;
-    return PrinterDevice::printWithDialog(report_->pages(), report_->documentName(), report_->printDialogRunner(), this,
-                                          report_->outputFileName(), report_->protectedFiles());
+    return PrinterDevice::printWithDialog(pages_->pages(), pages_->documentName(), pages_->printDialogRunner(), this,
+                                          pages_->outputFileName(), pages_->protectedFiles());
 }
 
 } // namespace report

@@ -9,7 +9,7 @@
 
 namespace report {
 
-class Report;
+class PageSet;
 
 enum class ZoomSetting { zsPageWidth, zsWholePage, zsPercentage };
 
@@ -25,9 +25,10 @@ public:
     virtual void open(const QString& key, QWidget* viewer) = 0;
 };
 
-// Shows a report's generated pages one at a time on a grey desk, the page
-// white with a shadow and a 30-pixel gap around it. Attaching a report
-// generates nothing; the report's generations refill the viewer.
+// Shows a page set one page at a time on a grey desk, the page white with a
+// shadow and a 30-pixel gap around it. Attaching a report generates nothing;
+// the report's generations refill the viewer. An archive's pages show once
+// handed on (PrintToDevices), as a generation's would.
 class Viewer : public QAbstractScrollArea {
     Q_OBJECT
 
@@ -39,8 +40,9 @@ public:
     explicit Viewer(QWidget* parent = nullptr);
     ~Viewer() override;
 
-    void setReport(Report* report);
-    Report* report() const { return report_; }
+    // A generated report or an archive read back; the viewer does not own it.
+    void setPageSet(PageSet* pages);
+    PageSet* pageSet() const { return pages_; }
     int pageCount() const;
 
     void FirstPage();
@@ -100,7 +102,7 @@ private:
     const PreparedPage* shownPage() const;
     const QImage& pageImage();
 
-    QPointer<Report> report_;
+    QPointer<PageSet> pages_;
     int pageNo_ = 0;
     QString status_;
     ZoomSetting zoomSetting_ = ZoomSetting::zsPageWidth;

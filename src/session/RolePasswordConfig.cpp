@@ -2,7 +2,8 @@
 
 #include "db/DbError.h"
 #include "db/SecretWipe.h"
-#include "db/SmallFile.h"
+#include "report_engine/SmallFile.h"
+#include "report_engine/UserError.h"
 
 #include <QDir>
 #include <QFile>
@@ -56,7 +57,13 @@ QString RolePasswordConfig::configFilePath()
 
 QString RolePasswordConfig::read(const QString& filePath)
 {
-    QByteArray text = db::SmallFile::read(filePath, QStringLiteral("a configuração"));
+    QByteArray text;
+    try {
+        text = report::SmallFile::read(filePath, QStringLiteral("a configuração"));
+    } catch (const report::UserError& error) {
+        // Read while the connection opens: it fails that opening as the database's errors do.
+        throw db::DbError(error.message());
+    }
     const db::WipedAtExit wipedText(text);
 
     // Plain INI reading: a value is the rest of the line, commas and quotes included.

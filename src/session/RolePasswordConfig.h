@@ -13,7 +13,7 @@ public:
     static QString configFilePath();
     // Throws db::DbError naming the file or the setting (never the value)
     // when the file or a non-empty setting is missing, or the file is not a
-    // small regular file (db::SmallFile).
+    // small regular file (report::SmallFile).
     static QString read(const QString& filePath);
     static QString read() { return read(configFilePath()); }
 };

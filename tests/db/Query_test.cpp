@@ -10,8 +10,7 @@ using test::errorOf;
 
 TEST(Statement, ItsParametersOnceEachInOrderAndEveryMarkAsWritten)
 {
-    const db::Statement statement(
-        QStringLiteral("SELECT :b, ':x' s /* :y */ FROM T -- :z\nWHERE A = :Arg AND B = :B"));
+    const db::Statement statement(QStringLiteral("SELECT :b, ':x' s /* :y */ FROM T -- :z\nWHERE A = :Arg AND B = :B"));
     EXPECT_EQ(statement.parameterNames(), QStringList({"B", "ARG"}));
     QStringList marks;
     for (const db::Statement::ParameterMark& mark : statement.parameterMarks())
@@ -179,4 +178,49 @@ TEST_F(QueryOnSuite, ClosingTheConnectionKeepsFetchedRows)
     EXPECT_EQ(query.recordCount(), 3);
     query.next();
     EXPECT_EQ(query.field(0).asInteger(), 2);
+}
+
+namespace {
+
+// A caller's statements, made once for the connection.
+struct CompanyStatements : db::StatementSet {
+    const std::shared_ptr<db::Statement> name = std::make_shared<db::Statement>(
+        QStringLiteral("SELECT RAZAO_SOCIAL FROM KALDO_FIS.EMPRESA\nWHERE CODIGO_EMPRESA = :codigo"));
+};
+
+QString companyName(Query& query, int code)
+{
+    query.setParamFloat(QStringLiteral("codigo"), code);
+    query.open();
+    return query.fieldByName(QStringLiteral("RAZAO_SOCIAL")).asString();
+}
+
+} // namespace
+
+TEST_F(QueryOnSuite, QueriesSharingAStatementOfTheConnectionEachRunWithTheirOwnValues)
+{
+    CompanyStatements& statements = connection.statements<CompanyStatements>();
+    ASSERT_EQ(&statements, &connection.statements<CompanyStatements>()) << "one set per connection";
+    Query first(&connection);
+    Query second(&connection);
+    first.setStatement(statements.name);
+    second.setStatement(statements.name);
+    EXPECT_EQ(&first.statement(), &second.statement());
+    EXPECT_EQ(first.lines(),
+              QStringList({"SELECT RAZAO_SOCIAL FROM KALDO_FIS.EMPRESA", "WHERE CODIGO_EMPRESA = :codigo"}));
+
+    EXPECT_EQ(companyName(first, 2), QStringLiteral("Empresa 2"));
+    EXPECT_EQ(companyName(second, 3), QStringLiteral("Empresa 3"));
+    EXPECT_EQ(first.fieldByName(QStringLiteral("RAZAO_SOCIAL")).asString(), QStringLiteral("Empresa 2"));
+
+    // The set outlives a closing: what the engine made is made again.
+    connection.close();
+    EXPECT_EQ(companyName(second, 1), QStringLiteral("Empresa 1"));
+
+    // A query whose lines change runs a text of its own; the shared statement stays.
+    first.addLine(QStringLiteral("AND 1 = 0"));
+    first.open();
+    EXPECT_TRUE(first.isEmpty());
+    EXPECT_EQ(statements.name->text().count(u'\n'), 1);
+    EXPECT_EQ(companyName(second, 3), QStringLiteral("Empresa 3"));
 }

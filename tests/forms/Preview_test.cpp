@@ -6,7 +6,7 @@
 #include "forms/ProgressWindow.h"
 #include "forms/TCF_Preview7.h"
 #include "forms/TCF_Print_Form7.h"
-#include "report_engine/PageArchive.h"
+#include "report_engine/ArchivedPages.h"
 #include "report_engine/ThumbnailView.h"
 #include "report_engine/Viewer.h"
 #include "support/AnsweredBoxes.h"
@@ -39,7 +39,8 @@ constexpr int kPages = 4; // A4 pages of kLots lots
 
 // Runs Execute as a caller does, with `steps` acting inside the modal loop
 // once the window is active; the window is closed afterwards if the steps did not.
-void runPreview(report::Report& report, const std::function<void(TCF_Preview7&)>& steps, TCF_Preview7* window = nullptr)
+void runPreview(report::PageSet& report, const std::function<void(TCF_Preview7&)>& steps,
+                TCF_Preview7* window = nullptr)
 {
     TCF_Preview7 own;
     TCF_Preview7& preview = window ? *window : own;
@@ -401,7 +402,7 @@ TEST_F(PreviewTest, ThumbnailsAppearAsPagesAreGenerated)
     LotReport threePages(90);
     report::Viewer viewer;
     report::ThumbnailView thumbnails(viewer);
-    viewer.setReport(&threePages.report);
+    viewer.setPageSet(&threePages.report);
     QVector<int> seen;
     QObject::connect(&viewer, &report::Viewer::pagesChanged, [&] { seen.append(thumbnails.thumbnailCount()); });
     threePages.report.PrintToDevices();
@@ -413,7 +414,7 @@ TEST_F(PreviewTest, ThumbnailsAppearAsPagesAreGenerated)
 
     // A new generation with fewer pages leaves no picture of a page gone.
     LotReport onePage(5);
-    viewer.setReport(&onePage.report);
+    viewer.setPageSet(&onePage.report);
     EXPECT_EQ(thumbnails.thumbnailCount(), 0);
     onePage.report.PrintToDevices();
     EXPECT_EQ(thumbnails.thumbnailCount(), 1);
@@ -625,9 +626,8 @@ TEST_F(PreviewTest, ArchiveOpensInThePreviewAndPrintsToAFile)
 {
     LotReport threePages(90);
     const report::PreparedPages live = threePages.report.generate();
-    report::Report archived;
-    archived.setArchivedPages(
-        report::PageArchive::decode(report::PageArchive::encode(live, QStringLiteral("R101"))).pages);
+    report::ArchivedPages archived(
+        report::PageArchive::decode(report::PageArchive::encode(live, QStringLiteral("R101"))));
     QTemporaryDir folder;
     const QString pdf = folder.filePath(QStringLiteral("from-archive.pdf"));
     archived.setPrintDialogRunner([&](QPrinter& printer, int pages) {

@@ -306,7 +306,7 @@ TEST(Generation, TheViewerShowsTheFirstPageBeforeTheRestAreMade)
 {
     SampleReport sample(95); // more than three pages
     Viewer viewer;
-    viewer.setReport(&sample.report);
+    viewer.setPageSet(&sample.report);
     QVector<int> shownWhileMaking;
     QObject::connect(&sample.report, &Report::generationProgress, [&](int pagesDone) {
         shownWhileMaking.append(viewer.AbsolutePageNo());

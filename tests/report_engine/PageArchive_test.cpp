@@ -2,6 +2,7 @@
 #include "support/Artifacts.h"
 #include "support/PdfReader.h"
 
+#include "report_engine/ArchivedPages.h"
 #include "report_engine/FileName.h"
 #include "report_engine/PageArchive.h"
 #include "report_engine/PagePainter.h"
@@ -102,17 +103,16 @@ TEST(PageArchive, ArchivedReportIsShownWithoutRunningItsBands)
     const PreparedPages live = sample.report.generate();
     const int starts = sample.reportStarts;
 
-    Report archived;
-    archived.setArchivedPages(PageArchive::decode(PageArchive::encode(live, QString())).pages);
+    ArchivedPages archived(PageArchive::decode(PageArchive::encode(live, QString())));
     Viewer viewer;
     viewer.resize(900, 600);
-    viewer.setReport(&archived);
+    viewer.setPageSet(&archived);
     archived.PrintToDevices();
     EXPECT_EQ(sample.reportStarts, starts);
     EXPECT_EQ(viewer.pageCount(), 3);
     EXPECT_EQ(viewer.AbsolutePageNo(), 1);
-    EXPECT_EQ(archived.orientation(), sample.report.orientation());
     EXPECT_NEAR(archived.paperSizeMm().width(), sample.report.paperSizeMm().width(), 0.01);
+    EXPECT_NEAR(archived.paperSizeMm().height(), sample.report.paperSizeMm().height(), 0.01);
 }
 
 TEST(PageArchive, BadFilesGiveOneClearError)
@@ -330,7 +330,7 @@ TEST(PrintDialogFile, OffersTheDefaultFileAndWritesPdfOrArchiveByItsName)
     SampleReport sample(75);
     sample.report.PrintToDevices();
     Viewer viewer;
-    viewer.setReport(&sample.report);
+    viewer.setPageSet(&sample.report);
     const QString folder =
         QFileInfo(test::artifactPath(QStringLiteral("report_engine"), QStringLiteral("dialog-file.pdf"))).path();
     const struct {

@@ -181,7 +181,7 @@ protected:
 TEST_F(StoppedGeneration, KeepsNoPageForTheViewer)
 {
     Viewer viewer;
-    viewer.setReport(&sample.report);
+    viewer.setPageSet(&sample.report);
     RequestScope request(progress);
     EXPECT_THROW(sample.report.PrintToDevices(), RequestCancelled);
     EXPECT_TRUE(sample.report.pages().isEmpty());
@@ -252,7 +252,7 @@ TEST(PdfStreaming, KeepsThePagesForAnAttachedViewer)
     QTemporaryDir dir;
     SampleReport sample(75);
     Viewer viewer;
-    viewer.setReport(&sample.report);
+    viewer.setPageSet(&sample.report);
     sample.report.setDeviceType(DeviceType::PdfFile);
     sample.report.setOutputFileName(dir.filePath(QStringLiteral("r.pdf")));
     ASSERT_TRUE(sample.report.Print());

@@ -22,7 +22,7 @@ protected:
     ViewerTest() : sample(75)
     {
         viewer.resize(900, 600);
-        viewer.setReport(&sample.report);
+        viewer.setPageSet(&sample.report);
     }
 
     SampleReport sample;

@@ -9,6 +9,8 @@ namespace test {
 
 namespace {
 
+const QString watcherName = QStringLiteral("test::whenModalShown");
+
 class ModalShowWatcher : public QObject {
 public:
     ModalShowWatcher(std::function<void(QWidget*)> action, std::function<bool(QWidget*)> accept)
@@ -16,10 +18,10 @@ public:
         , action_(std::move(action))
         , accept_(std::move(accept))
     {
+        setObjectName(watcherName);
         QApplication::instance()->installEventFilter(this);
     }
-    // A watcher whose window never came goes with the application object,
-    // when there is no instance left to filter.
+    // Also gone with the application object, with no instance left to filter.
     ~ModalShowWatcher() override
     {
         if (QCoreApplication* application = QCoreApplication::instance())
@@ -51,6 +53,12 @@ private:
 QPointer<QObject> whenModalShown(std::function<void(QWidget*)> action, std::function<bool(QWidget*)> accept)
 {
     return new ModalShowWatcher(std::move(action), std::move(accept));
+}
+
+void ModalWatchesEndWithTheTest::OnTestEnd(const ::testing::TestInfo&)
+{
+    if (QCoreApplication* application = QCoreApplication::instance())
+        qDeleteAll(application->findChildren<QObject*>(watcherName, Qt::FindDirectChildrenOnly));
 }
 
 } // namespace test

@@ -1,3 +1,5 @@
+#include "support/ModalWindows.h"
+
 #include <QApplication>
 #include <gtest/gtest.h>
 
@@ -60,6 +62,7 @@ int main(int argc, char** argv)
         printer = new SkipIsFailurePrinter(standard);
         listeners.Append(printer);
     }
+    listeners.Append(new test::ModalWatchesEndWithTheTest);
     const int failed = RUN_ALL_TESTS();
     return failed != 0 || (printer && printer->skipped()) ? 1 : 0;
 }

@@ -1,7 +1,7 @@
 #include "CommandLine.h"
 
 #include "report_engine/FileName.h"
-#include "db/SmallFile.h"
+#include "report_engine/SmallFile.h"
 #include "report_engine/SystemErrorText.h"
 
 #include <QFileInfo>
@@ -9,6 +9,11 @@
 #include <cstdio>
 #include <exception>
 #include <stdexcept>
+
+#ifdef _WIN32
+#include <io.h>
+#include <windows.h>
+#endif
 
 ConnectionOptionSet::ConnectionOptionSet(QCommandLineParser& parser, const QString& companyHelp)
     : connection_(QStringLiteral("connection"),
@@ -56,7 +61,7 @@ double numberOption(const QCommandLineParser& parser, const QCommandLineOption& 
 QByteArray loadConnection(const ConnectionOptions& options)
 {
     // QByteArray keeps a terminating zero
-    const QByteArray text = db::SmallFile::read(options.connectionFile, QStringLiteral("o texto de conexão"));
+    const QByteArray text = report::SmallFile::read(options.connectionFile, QStringLiteral("o texto de conexão"));
     if (!options.configFile.isEmpty())
         qputenv("R101_CONFIG", report::FileName::toNative(QFileInfo(options.configFile).absoluteFilePath()));
     return text;
@@ -97,14 +102,21 @@ void keepQtNotesOff()
 
 } // namespace
 
+// Windows always has its desktop, and its platform (the only one the package
+// ships) draws and prints without showing a window: nothing to choose there.
 void useHeadlessPlatform()
 {
+#ifndef _WIN32
     qputenv("QT_QPA_PLATFORM", "offscreen");
+#endif
     keepQtNotesOff();
 }
 
 void requireDisplay()
 {
+#ifdef _WIN32
+    return;
+#endif
     if (!qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         return;
     if (!qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY"))
@@ -131,12 +143,35 @@ void requireDisplayReached(const QString& platformName)
                                      .toStdString());
 }
 
+namespace {
+
+// Writes the whole text to `stream`; false when it could not. A Windows
+// console gets the characters themselves (its code page is the OEM one, not
+// the ANSI one Qt's 8-bit text uses); a file or a pipe gets the system's
+// 8-bit text, UTF-8 outside Windows.
+bool writeText(std::FILE* stream, const QString& text)
+{
+#ifdef _WIN32
+    std::fflush(stream);
+    const HANDLE console = reinterpret_cast<HANDLE>(_get_osfhandle(_fileno(stream)));
+    DWORD mode = 0;
+    if (console != INVALID_HANDLE_VALUE && GetConsoleMode(console, &mode)) {
+        DWORD written = 0;
+        return WriteConsoleW(console, text.utf16(), DWORD(text.size()), &written, nullptr) != 0
+               && written == DWORD(text.size());
+    }
+#endif
+    const QByteArray bytes = text.toLocal8Bit();
+    return std::fwrite(bytes.constData(), 1, size_t(bytes.size()), stream) == size_t(bytes.size())
+           && std::fflush(stream) == 0;
+}
+
+} // namespace
+
 void printText(const QString& text)
 {
-    const QByteArray bytes = text.toLocal8Bit();
     errno = 0;
-    if (std::fwrite(bytes.constData(), 1, size_t(bytes.size()), stdout) != size_t(bytes.size())
-        || std::fputc('\n', stdout) == EOF || std::fflush(stdout) != 0) {
+    if (!writeText(stdout, text + u'\n')) {
         throw std::runtime_error(
             QStringLiteral("não foi possível escrever a saída: %1").arg(report::systemErrorText(errno)).toStdString());
     }
@@ -147,12 +182,13 @@ int runProgram(const char* program, const std::function<int()>& body)
     try {
         return body();
     } catch (const std::invalid_argument& error) {
-        std::fprintf(stderr, "%s: %s (see --help)\n", program, error.what());
+        writeText(stderr,
+                  QStringLiteral("%1: %2 (see --help)\n").arg(QLatin1String(program), QString::fromUtf8(error.what())));
         return 2;
     } catch (const std::exception& error) {
         // Database messages may span lines: the programs report one.
-        std::fprintf(stderr, "%s: %s\n", program,
-                     QString::fromUtf8(error.what()).simplified().toLocal8Bit().constData());
+        writeText(stderr,
+                  QStringLiteral("%1: %2\n").arg(QLatin1String(program), QString::fromUtf8(error.what()).simplified()));
         return 1;
     }
 }

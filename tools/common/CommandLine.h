@@ -39,8 +39,8 @@ void parseArguments(QCommandLineParser& parser, const QStringList& arguments);
 double numberOption(const QCommandLineParser& parser, const QCommandLineOption& option);
 
 // The whole connection-data text of a file, zero-terminated as the module
-// expects it (a small regular file only: db::SmallFile); sets R101_CONFIG
-// when a configuration file is named. Throws db::DbError naming the file.
+// expects it (a small regular file only: report::SmallFile); sets R101_CONFIG
+// when a configuration file is named. Throws report::UserError naming the file.
 QByteArray loadConnection(const ConnectionOptions& options);
 
 // The program's arguments, before any application object; on POSIX systems

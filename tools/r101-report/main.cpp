@@ -9,9 +9,8 @@
 #include "forms/DialogTranslations.h"
 #include "forms/ErrorDisplay.h"
 #include "forms/TCF_Preview7.h"
-#include "report_engine/PageArchive.h"
+#include "report_engine/ArchivedPages.h"
 #include "report_engine/PdfDevice.h"
-#include "report_engine/Report.h"
 #include "report_engine/Viewer.h"
 #include "reports/r101/R101FileExport.h"
 #include "reports/r101/TF_RResumoDesclassificacoesRastreabilidade.h"
@@ -28,24 +27,21 @@ namespace {
 // or written to a PDF file without a window. No database is involved.
 int viewArchive(const ReportOptions& options)
 {
-    const report::PageArchive::Contents archive = report::PageArchive::readFile(options.view);
-    if (archive.pages.isEmpty())
+    report::ArchivedPages archive(report::PageArchive::readFile(options.view));
+    if (archive.pages().isEmpty())
         throw std::runtime_error("o arquivo de relatório não tem páginas");
     if (!options.outputs.pdf.isEmpty()) {
-        report::PdfDevice::write(archive.pages, options.outputs.pdf, 1, 0, archive.title);
+        report::PdfDevice::write(archive.pages(), options.outputs.pdf, 1, 0, archive.documentName());
         return 0;
     }
     forms::DialogTranslations::install();
-    report::Report report;
-    report.setDocumentName(archive.title);
-    report.setArchivedPages(archive.pages);
     forms::TCF_Preview7 preview;
     preview.setWindowTitle(QStringLiteral("Visualização - %1").arg(QFileInfo(options.view).fileName()));
-    preview.reportTitle = archive.title;
+    preview.reportTitle = archive.documentName();
     // Pages without their database: the counts cannot list their carcasses.
     preview.ppViewer1->setPageHint(
         QStringLiteral("Relatório arquivado: sem o banco de dados, as contagens não listam as carcaças."));
-    preview.Execute(report);
+    preview.Execute(archive);
     forms::DialogTranslations::remove();
     return 0;
 }

@@ -8,7 +8,7 @@
 #include "report_engine/RequestProgress.h"
 #include "report_engine/Shape.h"
 #include "reports/r101/R101Layout.h"
-#include "reports/r101/R101Sql.h"
+#include "reports/r101/R101Statements.h"
 
 namespace r101 {
 
@@ -27,8 +27,9 @@ R101Columns::R101Columns(db::Connection& connection, report::Report& ppRelatorio
     , layout_(layout)
     , cds_Relatorio_(cds_Relatorio)
 {
-    Q_SiglasCabecalho.setSql(sql::siglasCabecalho());
-    Q_Totais.setSql(sql::totais());
+    const R101Statements& statements = connection.statements<R101Statements>();
+    Q_SiglasCabecalho.setStatement(statements.siglasCabecalho);
+    Q_Totais.setStatement(statements.totais);
 }
 
 void R101Columns::setShapeWidth(const QString& name, double width)

@@ -1,6 +1,7 @@
 #include "reports/r101/R101CountSides.h"
 
 #include "db/Query.h"
+#include "reports/r101/R101Statements.h"
 
 namespace r101 {
 
@@ -35,7 +36,7 @@ QVector<CarcassSide> R101CountSides::sides(const CountLot& lot, const CountColum
     if (!kind)
         return {};
     db::Query query(&connection_);
-    query.setSql(sql::totaisSides(*kind));
+    query.setStatement(connection_.statements<R101Statements>().totaisSides(*kind));
     query.setParamString(QStringLiteral("SIGLA"), column.sigla);
     query.setParamString(QStringLiteral("TIPO_GRUPO"), column.tipoGrupo);
     query.setParamFloat(QStringLiteral("ID_LOTE_ABATE"), lot.idLoteAbate);

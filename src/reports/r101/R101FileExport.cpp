@@ -2,7 +2,7 @@
 
 #include "db/DbError.h"
 #include "db/Query.h"
-#include "reports/r101/R101Sql.h"
+#include "reports/r101/R101Statements.h"
 
 namespace r101 {
 
@@ -13,7 +13,7 @@ void R101FileExport::write(db::Connection& connection, const R101Relatorio::Logo
     // The line list of the parameter window decides the default line and the
     // company whose parameters apply.
     db::Query linhas(&connection);
-    linhas.setSql(sql::linhaProducao());
+    linhas.setStatement(connection.statements<R101Statements>().linhaProducao);
     linhas.open();
     for (linhas.first(); !linhas.eof(); linhas.next()) {
         const double id = linhas.fieldByName(QStringLiteral("ID_LINHA_PRODUCAO")).asFloat();

@@ -7,7 +7,7 @@
 #include "report_engine/PageArchive.h"
 #include "report_engine/SystemVariable.h"
 #include "reports/r101/R101Spreadsheet.h"
-#include "reports/r101/R101Sql.h"
+#include "reports/r101/R101Statements.h"
 #include "session/LocaleFormats.h"
 
 namespace r101 {
@@ -28,8 +28,9 @@ R101Relatorio::R101Relatorio(db::Connection& connection, LogoSource logoSource)
     , connection_(connection)
     , logoSource_(std::move(logoSource))
 {
-    Q_Relatorio.setSql(sql::relatorio());
-    qLegendaHabilitacao.setSql(sql::legendaHabilitacao());
+    const R101Statements& statements = connection.statements<R101Statements>();
+    Q_Relatorio.setStatement(statements.relatorio);
+    qLegendaHabilitacao.setStatement(statements.legendaHabilitacao);
 
     ppRelatorio.setBeforePrint([this] { ppRelatorioBeforePrint(); });
     layout.ppHeaderBand1->setBeforePrint([this] { ppHeaderBand1BeforePrint(); });
@@ -54,7 +55,7 @@ void R101Relatorio::run(double idLinhaProducao, const QDate& dataAbate, double c
 void R101Relatorio::readEmissionParameter(double codigoEmpresa)
 {
     db::Query parametro(&connection_);
-    parametro.setSql(sql::parametrosEmissao());
+    parametro.setStatement(connection_.statements<R101Statements>().parametrosEmissao);
     parametro.setParamFloat(QStringLiteral("CODIGO_EMPRESA"), codigoEmpresa);
     parametro.open();
     const double valor =

@@ -6,7 +6,7 @@
 #include "forms/TDBLookupComboBox.h"
 #include "report_engine/Viewer.h"
 #include "reports/r101/R101CountLinks.h"
-#include "reports/r101/R101Sql.h"
+#include "reports/r101/R101Statements.h"
 #include "session/TGlobal_Library.h"
 
 #include <QLabel>
@@ -37,7 +37,7 @@ TF_RResumoDesclassificacoesRastreabilidade::TF_RResumoDesclassificacoesRastreabi
     setWindowTitle(caption());
     setFixedSize(513, 233);
 
-    Q_LinhaProducao.setSql(sql::linhaProducao());
+    Q_LinhaProducao.setStatement(connection.statements<R101Statements>().linhaProducao);
 
     Label1 = new QLabel(QStringLiteral("Linha Produção"), this);
     Label1->setObjectName(QStringLiteral("Label1"));

@@ -1,7 +1,12 @@
 #!/usr/bin/env python3
 """Compares the words of two PDFs and their positions: same words in the same
 order on every page, each box within TOLERANCE millimetres. The emission
-clock (a time of day) may differ. Prints the first differences; exit 1 on any."""
+clock (a time of day) may differ. Prints the first differences; exit 1 on any.
+
+A box's top is left out: the reader puts it at the font's ascent as the
+writing platform's font engine reports it (Windows and Linux differ by more
+than a millimetre for the same bold font), not where the glyphs are drawn.
+Left, right and bottom (the baseline's side) are where the ink is."""
 import re
 import subprocess
 import sys
@@ -33,7 +38,9 @@ def main():
             if text != other and not (CLOCK.match(text) and CLOCK.match(other)):
                 problems.append(f"page {number}: '{other}' where '{text}' was expected")
                 break
-            distance = max(abs(a - b) for a, b in zip(box, other_box)) / POINTS_PER_MM
+            left, _, right, bottom = box
+            other_left, _, other_right, other_bottom = other_box
+            distance = max(abs(left - other_left), abs(right - other_right), abs(bottom - other_bottom)) / POINTS_PER_MM
             worst = max(worst, distance)
             if distance > tolerance:
                 problems.append(f"page {number}: '{text}' {distance:.2f} mm away")

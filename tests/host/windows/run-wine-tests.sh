@@ -44,8 +44,9 @@ Xvfb "$display" -screen 0 1280x1024x24 -nolisten tcp > /dev/null 2>&1 &
 xvfb=$!
 # Wine hands the environment to Windows programs: no Linux Qt settings there.
 unset QT_QPA_PLATFORM QT_PLUGIN_PATH
-# No Mono or Gecko: the module needs neither, and their installers would ask.
-export WINEPREFIX=$cache/wineprefix WINEARCH=win32 WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml=" DISPLAY=$display
+# No Mono or Gecko: the module needs neither, and their installers would ask;
+# no debugger, so a crash ends its case instead of waiting for one.
+export WINEPREFIX=$cache/wineprefix WINEARCH=win32 WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml=;winedbg.exe=d" DISPLAY=$display
 cleanup() {
   wineserver -k > /dev/null 2>&1 || true
   kill "$xvfb" 2> /dev/null || true
@@ -91,7 +92,7 @@ check() {
 # ---- the host's cases: name | steps ----
 # r101.conf beside r101.dll holds the role password, as in a plant.
 cases=(
-  "exports and a whole session|exports load sync=connection.txt company=1 modal modeless libexit unload"
+  "exports and a whole session|load exports sync=connection.txt company=1 modal modeless libexit unload"
   "leaves without LibExit and without unloading|load sync=connection.txt company=1 modeless"
   "errors reach the host and the host goes on|load fails=informado company=1 fails=ORA-01017 sync=wrong-password.txt sync=connection.txt company=1 libexit unload"
 )
@@ -113,6 +114,41 @@ if [ "$status" -eq 0 ]; then
   python3 "$here/compare_pdf_words.py" "$linux_pdf" "$run/windows.pdf" 0.2 >> "$log" 2>&1 || status=$?
 fi
 check "r101-report.exe --pdf matches the Linux report ($day, line $line)" "$status" 0 "$log"
+
+# ---- the other outputs, written through Windows' own file calls ----
+report_exe() { (cd "$run" && timeout 900 wine r101-report.exe "$@") >> "$log" 2>&1; }
+request=(--connection connection.txt --config r101.conf --line "$line" --date "$day")
+
+log=$run/archive.log
+: > "$log"
+status=0
+report_exe "${request[@]}" --archive windows.raf || status=$?
+[ "$status" -ne 0 ] || report_exe --view windows.raf --pdf from-archive.pdf || status=$?
+[ "$status" -ne 0 ] || python3 "$here/compare_pdf_words.py" "$linux_pdf" "$run/from-archive.pdf" 0.2 >> "$log" 2>&1 || status=$?
+check "r101-report.exe --archive, reopened with --view --pdf, matches the Linux report" "$status" 0 "$log"
+
+log=$run/xlsx.log
+: > "$log"
+status=0
+for round in first second; do
+  report_exe "${request[@]}" --xlsx windows.xlsx || status=$?
+  python3 -c 'import sys, zipfile; sys.exit("xl/workbook.xml" not in zipfile.ZipFile(sys.argv[1]).namelist())' \
+    "$run/windows.xlsx" >> "$log" 2>&1 || status=$?
+done
+check "r101-report.exe --xlsx writes a workbook and replaces its own" "$status" 0 "$log"
+
+log=$run/kind.log
+: > "$log"
+printf 'notas do supervisor\n' > "$run/notas.pdf"
+status=0
+report_exe "${request[@]}" --pdf notas.pdf || status=$?
+if [ "$status" -ne 0 ] && [ "$(cat "$run/notas.pdf")" = "notas do supervisor" ] && [ -s "$log" ]; then
+  status=0
+else
+  echo "exit $status; notas.pdf now: $(head -c 80 "$run/notas.pdf")" >> "$log"
+  status=1
+fi
+check "r101-report.exe --pdf refuses to replace a file that is not a PDF, and says so" "$status" 0 "$log"
 
 echo "$passed passed, $failed failed"
 [ "$failed" -eq 0 ]

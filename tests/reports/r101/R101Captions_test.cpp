@@ -50,7 +50,7 @@ PdfPage palavrasEm(const PdfPage& page, const QRectF& area)
 }
 
 struct CaptionDay {
-    const char* nome;
+    const char* name;
     int habilitacoes; // extra habilitação columns of a new day; -1: the worked day
 };
 
@@ -60,14 +60,14 @@ TEST_P(R101Captions, HeadingTextsStayInTheirBoxesAndNeverOverlap)
 {
     const CaptionDay c = GetParam();
     nomesLongos(db_);
-    QDate date = R101Fixture::dia();
+    QDate date = R101Fixture::day();
     if (c.habilitacoes >= 0) {
         date = QDate(2024, 5, 2);
-        fixture_.habilitacoesExtras(R101Fixture::linha, date, date, c.habilitacoes);
+        fixture_.extraHabilitacoes(R101Fixture::line, date, date, c.habilitacoes);
     }
     auto relatorio = newReport();
-    const QString fileName = QString("r101-legendas-%1.pdf").arg(c.nome);
-    const QVector<PdfPage> pages = generateReport(*relatorio, R101Fixture::linha, date, R101Fixture::empresa, fileName);
+    const QString fileName = QString("r101-legendas-%1.pdf").arg(c.name);
+    const QVector<PdfPage> pages = generateReport(*relatorio, R101Fixture::line, date, R101Fixture::company, fileName);
     ASSERT_FALSE(pages.isEmpty());
     const PdfPage& page = pages.first();
 
@@ -140,7 +140,7 @@ TEST_P(R101Captions, HeadingTextsStayInTheirBoxesAndNeverOverlap)
     }
 
     // The fitted heading, for a person to look at.
-    const QString imagem = artifactPath(QString("r101-legendas-%1").arg(c.nome));
+    const QString imagem = artifactPath(QString("r101-legendas-%1").arg(c.name));
     QProcess pdftoppm;
     pdftoppm.start("pdftoppm",
                    {"-png", "-r", "200", "-f", "1", "-l", "1", "-singlefile", artifactPath(fileName), imagem});
@@ -149,12 +149,12 @@ TEST_P(R101Captions, HeadingTextsStayInTheirBoxesAndNeverOverlap)
     const double pxPorMm = 200 / 25.4;
     const QRect faixa(0, qRound((marginMm + 30.0) * pxPorMm), pagina.width(), qRound(18.0 * pxPorMm));
     test::saveScreenshot(pagina.copy(faixa), faixa.size(), QStringLiteral("r101"),
-                         QString("r101-cabecalho-%1.png").arg(c.nome));
+                         QString("r101-cabecalho-%1.png").arg(c.name));
 }
 
 INSTANTIATE_TEST_SUITE_P(Days, R101Captions,
-                         ::testing::Values(CaptionDay{"dia_exemplo", -1}, CaptionDay{"uma_habilitacao", 1},
-                                           CaptionDay{"duas_habilitacoes", 2}),
-                         [](const auto& info) { return std::string(info.param.nome); });
+                         ::testing::Values(CaptionDay{"worked_day", -1}, CaptionDay{"one_habilitacao", 1},
+                                           CaptionDay{"two_habilitacoes", 2}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 } // namespace

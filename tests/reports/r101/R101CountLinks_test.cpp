@@ -4,7 +4,7 @@
 #include "forms/MaskedDateEdit.h"
 #include "forms/TCF_Preview7.h"
 #include "forms/TDBLookupComboBox.h"
-#include "report_engine/PageArchive.h"
+#include "report_engine/ArchivedPages.h"
 #include "report_engine/Viewer.h"
 #include "reports/r101/R101CountLinks.h"
 #include "reports/r101/R101SidesWindow.h"
@@ -27,6 +27,7 @@
 #include <QToolButton>
 #include <QToolTip>
 #include <algorithm>
+#include <optional>
 
 using namespace r101test;
 using namespace Qt::StringLiterals;
@@ -44,15 +45,15 @@ struct Opened {
 
 class R101PreviewCells : public R101TestBase {
 protected:
-    R101PreviewCells() : janela(testConnection())
+    R101PreviewCells() : reportWindow(testConnection())
     {
-        janela.Relatorio.ppRelatorio.setLocale(QLocale(QLocale::Portuguese, QLocale::Brazil));
-        janela.show();
-        EXPECT_TRUE(QTest::qWaitForWindowExposed(&janela));
-        for (int i = 0; i < janela.DBLookupComboBoxLinha->count(); ++i)
-            if (janela.DBLookupComboBoxLinha->itemData(i).toInt() == R101Fixture::linha)
-                janela.DBLookupComboBoxLinha->setCurrentIndex(i);
-        janela.cxDateEditDataAbate->setDate(R101Fixture::dia());
+        reportWindow.Relatorio.ppRelatorio.setLocale(QLocale(QLocale::Portuguese, QLocale::Brazil));
+        reportWindow.show();
+        EXPECT_TRUE(QTest::qWaitForWindowExposed(&reportWindow));
+        for (int i = 0; i < reportWindow.DBLookupComboBoxLinha->count(); ++i)
+            if (reportWindow.DBLookupComboBoxLinha->itemData(i).toInt() == R101Fixture::line)
+                reportWindow.DBLookupComboBoxLinha->setCurrentIndex(i);
+        reportWindow.cxDateEditDataAbate->setDate(R101Fixture::day());
     }
 
     // Runs `inPreview` in the preview of the worked day, its pages made.
@@ -63,14 +64,14 @@ protected:
             [&](QWidget* modal) {
                 auto* preview = static_cast<forms::TCF_Preview7*>(modal);
                 preview->resize(1280, 800);
-                janela.Relatorio.ppRelatorio.PrintToDevices();
+                reportWindow.Relatorio.ppRelatorio.PrintToDevices();
                 QTest::qWait(50);
                 steps(*preview);
                 ran = true;
                 preview->close();
             },
             [](QWidget* modal) { return qobject_cast<forms::TCF_Preview7*>(modal) != nullptr; });
-        QTest::mouseClick(janela.B_Visualiza, Qt::LeftButton);
+        QTest::mouseClick(reportWindow.B_Visualiza, Qt::LeftButton);
         EXPECT_TRUE(ran);
     }
 
@@ -84,7 +85,7 @@ protected:
         }
         const QString title = lote.isEmpty() ? u"Carcaças — todos os lotes — %1"_s.arg(caption)
                                              : u"Carcaças — lote %1 — %2"_s.arg(lote, caption);
-        for (const report::PageLink& link : viewer.report()->pages().at(viewer.AbsolutePageNo() - 1).links)
+        for (const report::PageLink& link : viewer.pageSet()->pages().at(viewer.AbsolutePageNo() - 1).links)
             if (const auto cell = links->cell(link.key); cell && links->title(*cell) == title)
                 return link.key;
         ADD_FAILURE() << "no cell " << title.toStdString();
@@ -140,29 +141,29 @@ protected:
         return opened;
     }
 
-    r101::TF_RResumoDesclassificacoesRastreabilidade janela;
+    r101::TF_RResumoDesclassificacoesRastreabilidade reportWindow;
 };
 
 } // namespace
 
 TEST_F(R101PreviewCells, ALotsCellListsItsSidesSummingToTheCell)
 {
-    const LoteEsperado lote02 = lotesEsperados().at(1);
-    const int linhaDeInspecao = int(cabecalhosEsperados().indexOf(u"Linha de Inspeção"_s));
-    ASSERT_GT(lote02.colunas[linhaDeInspecao], 0);
+    const ExpectedLot lote02 = expectedLots().at(1);
+    const int linhaDeInspecao = int(expectedCaptions().indexOf(u"Linha de Inspeção"_s));
+    ASSERT_GT(lote02.columns[linhaDeInspecao], 0);
     Opened opened;
     inPreview([&](forms::TCF_Preview7& preview) {
         report::Viewer& viewer = *preview.ppViewer1;
         opened =
-            clickCell(viewer, keyOf(viewer, lote02.lote, u"Linha de Inspeção"_s), [](r101::R101SidesWindow& window) {
+            clickCell(viewer, keyOf(viewer, lote02.lot, u"Linha de Inspeção"_s), [](r101::R101SidesWindow& window) {
                 test::saveScreenshot(window.grab().toImage(), window.size(), u"r101"_s,
                                      u"r101-carcacas-da-celula.png"_s);
             });
     });
     EXPECT_EQ(opened.title, u"Carcaças — lote 02 — Linha de Inspeção"_s);
-    EXPECT_EQ(opened.sum, lote02.colunas[linhaDeInspecao]);
+    EXPECT_EQ(opened.sum, lote02.columns[linhaDeInspecao]);
     EXPECT_EQ(opened.rows, 2);
-    EXPECT_EQ(opened.summary, u"2 lados de carcaça — soma %1"_s.arg(countText(lote02.colunas[linhaDeInspecao])));
+    EXPECT_EQ(opened.summary, u"2 lados de carcaça — soma %1"_s.arg(countText(lote02.columns[linhaDeInspecao])));
     EXPECT_EQ(opened.captions, QStringList({u"Lote"_s, u"Registro"_s, u"Sequência"_s, u"Banda"_s,
                                             u"Ponto de controle"_s, u"Habilitação anterior"_s, u"Habilitação atual"_s,
                                             u"Motivo"_s, u"Data/hora"_s, u"Quantidade"_s}));
@@ -170,8 +171,8 @@ TEST_F(R101PreviewCells, ALotsCellListsItsSidesSummingToTheCell)
 
 TEST_F(R101PreviewCells, ATotalsCellListsEveryLotsSidesAndExportsThem)
 {
-    const int condenacoes = int(cabecalhosEsperados().indexOf(u"Condenações"_s));
-    const double total = totaisEsperados().at(condenacoes);
+    const int condenacoes = int(expectedCaptions().indexOf(u"Condenações"_s));
+    const double total = expectedTotals().at(condenacoes);
     const QString csv = artifactPath(u"r101-carcacas-condenacoes.csv"_s);
     const QString xlsx = artifactPath(u"r101-carcacas-condenacoes.xlsx"_s);
     QFile::remove(csv);
@@ -228,7 +229,7 @@ TEST_F(R101PreviewCells, ATotalsCellListsEveryLotsSidesAndExportsThem)
                                           u"Planilha gravada em %1"_s.arg(QDir::toNativeSeparators(xlsx))}));
     EXPECT_EQ(
         suggested,
-        u"r101-%1-linha-%2-carcacas.xlsx"_s.arg(R101Fixture::dia().toString(u"yyyy-MM-dd"_s)).arg(R101Fixture::linha));
+        u"r101-%1-linha-%2-carcacas.xlsx"_s.arg(R101Fixture::day().toString(u"yyyy-MM-dd"_s)).arg(R101Fixture::line));
     const XlsxProbe workbook(xlsx);
     const auto cells = workbook.cells(1);
     EXPECT_EQ(cells.value(u"K1"_s).value, u"Quantidade"_s);
@@ -265,9 +266,9 @@ TEST_F(R101PreviewCells, AZeroCellSaysThereIsNothingToShowAndOpensNothing)
 TEST_F(R101PreviewCells, ArchivedPagesLeadNowhereAndTheHintSaysWhy)
 {
     auto relatorio = newReport();
-    relatorio->run(R101Fixture::linha, R101Fixture::dia(), R101Fixture::empresa);
+    relatorio->run(R101Fixture::line, R101Fixture::day(), R101Fixture::company);
     // The links are the preview's: an archive of the same pages has none.
-    report::Report archived;
+    std::optional<report::ArchivedPages> archived;
     {
         r101::R101CountLinks links(*relatorio);
         const report::PreparedPages pages = relatorio->ppRelatorio.generate();
@@ -275,7 +276,7 @@ TEST_F(R101PreviewCells, ArchivedPagesLeadNowhereAndTheHintSaysWhy)
         const auto contents = report::PageArchive::decode(report::PageArchive::encode(pages, u"R101"_s));
         ASSERT_EQ(contents.pages.size(), pages.size());
         EXPECT_TRUE(contents.pages.first().links.isEmpty());
-        archived.setArchivedPages(contents.pages);
+        archived.emplace(contents);
     }
     forms::TCF_Preview7 preview;
     const QString why = u"Relatório arquivado: sem o banco de dados, as contagens não listam as carcaças."_s;
@@ -292,5 +293,5 @@ TEST_F(R101PreviewCells, ArchivedPagesLeadNowhereAndTheHintSaysWhy)
             preview.close();
         },
         [&preview](QWidget* modal) { return modal == &preview; });
-    preview.Execute(archived);
+    preview.Execute(*archived);
 }

@@ -35,7 +35,7 @@ void PrintTo(const Day& day, std::ostream* out)
 
 class R101CountSidesTest : public r101test::R101TestBase {
 protected:
-    R101CountSidesTest() { fixture_.casosDificeis(); }
+    R101CountSidesTest() { fixture_.hardCases(); }
 
     // Runs the day's report on line 10; the cell of every lot and shown
     // column must be the sum of its sides, and every total the sum of its
@@ -43,7 +43,7 @@ protected:
     QSet<CountKind> expectSidesAddUpToCells(const QDate& date)
     {
         auto relatorio = newReport();
-        relatorio->run(r101test::R101Fixture::linha, date, r101test::R101Fixture::empresa);
+        relatorio->run(r101test::R101Fixture::line, date, r101test::R101Fixture::company);
         r101::R101CountSides detail(testConnection());
         const QVector<r101::CountLot> lots = relatorio->countLots();
         EXPECT_FALSE(lots.isEmpty());
@@ -91,7 +91,7 @@ protected:
     QVector<CarcassSide> sidesOf(const QDate& date, const QString& caption, const QString& lote)
     {
         auto relatorio = newReport();
-        relatorio->run(r101test::R101Fixture::linha, date, r101test::R101Fixture::empresa);
+        relatorio->run(r101test::R101Fixture::line, date, r101test::R101Fixture::company);
         for (const CountColumn& column : relatorio->colunas.columns()) {
             if (column.caption != caption)
                 continue;
@@ -115,16 +115,16 @@ protected:
 TEST_F(R101CountSidesTest, EverySideOfEveryCellAddsUpToTheCellAndTheTotals)
 {
     const Day days[] = {
-        {"dia exemplo", r101test::R101Fixture::dia(), false},
-        {"dia difícil", r101test::R101Fixture::diaDificil(), false},
-        {"dia exemplo", r101test::R101Fixture::dia(), true},
-        {"dia difícil", r101test::R101Fixture::diaDificil(), true},
+        {"dia exemplo", r101test::R101Fixture::day(), false},
+        {"dia difícil", r101test::R101Fixture::hardDay(), false},
+        {"dia exemplo", r101test::R101Fixture::day(), true},
+        {"dia difícil", r101test::R101Fixture::hardDay(), true},
     };
     QSet<CountKind> kindsSeen;
     for (const Day& day : days) {
         SCOPED_TRACE(::testing::PrintToString(day));
         if (day.repeatedParameters)
-            fixture_.parametrosRepetidos();
+            fixture_.repeatedParameters();
         kindsSeen += expectSidesAddUpToCells(day.date);
     }
     // Every kind of count was explained by at least one side.
@@ -134,8 +134,8 @@ TEST_F(R101CountSidesTest, EverySideOfEveryCellAddsUpToTheCellAndTheTotals)
 
 TEST_F(R101CountSidesTest, HardRowsAreListedWithWhatMadeThemCount)
 {
-    const QDate day = r101test::R101Fixture::diaDificil();
-    const auto seq = [](int id) { return QString::number(r101test::R101Fixture::sequenciaAbate(id)); };
+    const QDate day = r101test::R101Fixture::hardDay();
+    const auto seq = [](int id) { return QString::number(r101test::R101Fixture::slaughterSequence(id)); };
 
     // The second side's typification alone.
     const QVector<CarcassSide> naoApreendidas = sidesOf(day, u"Não Apreendidas"_s, u"01"_s);
@@ -182,9 +182,9 @@ TEST_F(R101CountSidesTest, HardRowsAreListedWithWhatMadeThemCount)
 
 TEST_F(R101CountSidesTest, EachParameterRowOfTheCompanyListsTheFirstSideAgain)
 {
-    fixture_.parametrosRepetidos();
-    const auto seq = [](int id) { return QString::number(r101test::R101Fixture::sequenciaAbate(id)); };
-    EXPECT_EQ(identities(sidesOf(r101test::R101Fixture::diaDificil(), u"Condenações"_s, u"01"_s)),
+    fixture_.repeatedParameters();
+    const auto seq = [](int id) { return QString::number(r101test::R101Fixture::slaughterSequence(id)); };
+    EXPECT_EQ(identities(sidesOf(r101test::R101Fixture::hardDay(), u"Condenações"_s, u"01"_s)),
               QStringList({u"32/%1B"_s.arg(seq(32)), u"35/%1A"_s.arg(seq(35)), u"35/%1A"_s.arg(seq(35)),
                            u"35/%1B"_s.arg(seq(35))}));
 }
@@ -353,12 +353,12 @@ CsvFile readCsv(const QString& path)
 TEST_F(R101CountSidesTest, ExplanationCsvReadBackAddsUpToEveryCellOfTheLotTable)
 {
     const QLocale brasil(QLocale::Portuguese, QLocale::Brazil);
-    for (const QDate& day : {r101test::R101Fixture::dia(), r101test::R101Fixture::diaDificil()}) {
+    for (const QDate& day : {r101test::R101Fixture::day(), r101test::R101Fixture::hardDay()}) {
         SCOPED_TRACE(day.toString(Qt::ISODate).toStdString());
         r101::R101Outputs outputs;
         outputs.csv = r101test::artifactPath(u"r101-lotes-%1.csv"_s.arg(day.toString(Qt::ISODate)));
         outputs.explain = r101test::artifactPath(u"r101-carcacas-%1.csv"_s.arg(day.toString(Qt::ISODate)));
-        r101::R101FileExport::write(testConnection(), {}, outputs, r101test::R101Fixture::linha, day);
+        r101::R101FileExport::write(testConnection(), {}, outputs, r101test::R101Fixture::line, day);
 
         const CsvFile explanation = readCsv(outputs.explain);
         EXPECT_EQ(explanation.header,
@@ -370,7 +370,7 @@ TEST_F(R101CountSidesTest, ExplanationCsvReadBackAddsUpToEveryCellOfTheLotTable)
         for (const QStringList& row : explanation.rows) {
             ASSERT_EQ(row.size(), explanation.header.size()) << row.join(u';').toStdString();
             EXPECT_EQ(row[10], u"0,5"_s);
-            EXPECT_EQ(row[3], QString::number(r101test::R101Fixture::sequenciaAbate(row[2].toInt())));
+            EXPECT_EQ(row[3], QString::number(r101test::R101Fixture::slaughterSequence(row[2].toInt())));
             EXPECT_TRUE(row[9].isEmpty() || QDateTime::fromString(row[9], u"dd/MM/yyyy HH:mm:ss"_s).isValid())
                 << row[9].toStdString();
             sums[{row[0], row[1]}] += brasil.toDouble(row[10]);
@@ -392,15 +392,15 @@ TEST_F(R101CountSidesTest, ExplanationCsvReadBackAddsUpToEveryCellOfTheLotTable)
 
     // The worked day's lines add up to the counts worked out by hand.
     const CsvFile explanation = readCsv(
-        r101test::artifactPath(u"r101-carcacas-%1.csv"_s.arg(r101test::R101Fixture::dia().toString(Qt::ISODate))));
-    const QStringList captions = r101test::cabecalhosEsperados();
-    for (const r101test::LoteEsperado& lot : r101test::lotesEsperados())
+        r101test::artifactPath(u"r101-carcacas-%1.csv"_s.arg(r101test::R101Fixture::day().toString(Qt::ISODate))));
+    const QStringList captions = r101test::expectedCaptions();
+    for (const r101test::ExpectedLot& lot : r101test::expectedLots())
         for (int n = 0; n < captions.size(); ++n) {
             double sum = 0;
             for (const QStringList& row : explanation.rows)
-                if (row[0] == lot.lote && row[1] == captions[n])
+                if (row[0] == lot.lot && row[1] == captions[n])
                     sum += brasil.toDouble(row[10]);
-            EXPECT_EQ(sum, lot.colunas[n]) << lot.lote.toStdString() << ' ' << captions[n].toStdString();
+            EXPECT_EQ(sum, lot.columns[n]) << lot.lot.toStdString() << ' ' << captions[n].toStdString();
         }
 }
 

@@ -32,7 +32,7 @@
 namespace r101test {
 
 namespace {
-QVariant nulo()
+QVariant noValue()
 {
     return QVariant();
 }
@@ -124,90 +124,90 @@ void R101Fixture::base()
     db.insert("ORDEM_COMPRA_GADO", {{"ID_ORDEM_COMPRA_GADO", 2}, {"CODIGO_EMPRESA", 2}, {"ID_LINHA_PRODUCAO", 20}});
 }
 
-void R101Fixture::lote(int id, int oc, int destino, const QDate& date, int sequencia)
+void R101Fixture::lot(int id, int oc, int destination, const QDate& date, int sequence)
 {
     db.insert("LOTE_ABATE", {{"ID_LOTE_ABATE", id},
                              {"ID_ORDEM_COMPRA_GADO", oc},
-                             {"ID_DESTINO_ABATE", destino},
+                             {"ID_DESTINO_ABATE", destination},
                              {"DATA", date},
-                             {"SEQUENCIA", sequencia}});
+                             {"SEQUENCIA", sequence}});
 }
 
-void R101Fixture::registro(int id, int loteId, int tip, int tipB, QVariant camara, QVariant camaraB, const QDate& date)
+void R101Fixture::record(int id, int lotId, int tip, int tipB, QVariant chamber, QVariant chamberB, const QDate& date)
 {
-    const int empresaDoLote = loteId >= 200 && loteId < 300 ? 2 : 1;
+    const int lotsCompany = lotId >= 200 && lotId < 300 ? 2 : 1;
     db.insert("REGISTRO_ABATE", {{"ID_REGISTRO_ABATE", id},
-                                 {"ID_LOTE_ABATE", loteId},
-                                 {"CODIGO_EMPRESA", empresaDoLote},
+                                 {"ID_LOTE_ABATE", lotId},
+                                 {"CODIGO_EMPRESA", lotsCompany},
                                  {"DATA_ABATE", date},
-                                 {"SEQUENCIA_ABATE", sequenciaAbate(id)},
+                                 {"SEQUENCIA_ABATE", slaughterSequence(id)},
                                  {"ID_TIPIFICACAO", tip},
                                  {"ID_TIPIFICACAO_B", tipB},
-                                 {"PROCEDENCIA_CAMARA", camara},
-                                 {"PROCEDENCIA_CAMARA_B", camaraB}});
+                                 {"PROCEDENCIA_CAMARA", chamber},
+                                 {"PROCEDENCIA_CAMARA_B", chamberB}});
 }
 
-void R101Fixture::historico(int registroId, const char* banda, const char* ponto, int anterior, int atual,
-                            QVariant motivo, QVariant dataHora)
+void R101Fixture::history(int recordId, const char* side, const char* point, int before, int after, QVariant reason,
+                          QVariant dateTime)
 {
-    db.insert("HISTORICO_ANOMALIA", {{"ID_HISTORICO_ANOMALIA", nextHistorico_++},
-                                     {"ID_REGISTRO_ABATE", registroId},
-                                     {"BANDA", banda},
-                                     {"PONTO_CONTROLE", ponto},
-                                     {"ID_HABILITACAO_ANTERIOR", anterior},
-                                     {"ID_HABILITACAO_ATUAL", atual},
-                                     {"MOTIVO_DESCLASSIFICACAO", motivo},
-                                     {"DATA_HORA", dataHora}});
+    db.insert("HISTORICO_ANOMALIA", {{"ID_HISTORICO_ANOMALIA", nextHistory_++},
+                                     {"ID_REGISTRO_ABATE", recordId},
+                                     {"BANDA", side},
+                                     {"PONTO_CONTROLE", point},
+                                     {"ID_HABILITACAO_ANTERIOR", before},
+                                     {"ID_HABILITACAO_ATUAL", after},
+                                     {"MOTIVO_DESCLASSIFICACAO", reason},
+                                     {"DATA_HORA", dateTime}});
 }
 
-void R101Fixture::diaExemplo()
+void R101Fixture::workedDay()
 {
-    const QDate d = dia();
-    lote(101, 1, 1, d, 1);
-    lote(102, 1, 2, d, 2);
-    lote(103, 1, 3, d, 123);
-    lote(104, 1, 3, d, 31);
-    lote(105, 1, 1, d.addDays(1), 1);
-    lote(201, 2, 3, d, 5);
+    const QDate d = day();
+    lot(101, 1, 1, d, 1);
+    lot(102, 1, 2, d, 2);
+    lot(103, 1, 3, d, 123);
+    lot(104, 1, 3, d, 31);
+    lot(105, 1, 1, d.addDays(1), 1);
+    lot(201, 2, 3, d, 5);
     int curral = 1;
-    for (auto [loteId, quantidade] : {std::pair{101, 3}, {101, 2}, {102, 4}, {103, 7}, {105, 9}, {201, 3}})
+    for (auto [lotId, head] : {std::pair{101, 3}, {101, 2}, {102, 4}, {103, 7}, {105, 9}, {201, 3}})
         db.insert("LOTE_ABATE_CURRAL", {{"ID_LOTE_ABATE_CURRAL", curral++},
-                                        {"ID_LOTE_ABATE", loteId},
+                                        {"ID_LOTE_ABATE", lotId},
                                         {"CURRAL", QString("C%1").arg(curral)},
-                                        {"QUANTIDADE", quantidade}});
+                                        {"QUANTIDADE", head}});
 
-    registro(1, 101, 1, 1, nulo(), nulo());
-    historico(1, "A", "P1", 1, 2);
-    historico(1, "A", "P1", 1, 3);
-    historico(1, "A", "P5", 1, 3);
-    registro(2, 101, 2, 1, 2, nulo());
-    historico(2, "A", "DIF", 1, 2, 11);
-    registro(3, 101, 4, 4, nulo(), 4);
-    historico(3, "A", "DIF", 1, 3, 13);
-    historico(3, "B", "P2", 1, 1);
-    registro(4, 101, 3, 3, 3, 3);
-    historico(4, "A", "DIF", 1, 2, 12);
-    historico(4, "B", "P1", 1, 3);
-    registro(5, 101, 3, 3, nulo(), nulo());
-    historico(5, "B", "DIF", 1, 3, 12);
+    record(1, 101, 1, 1, noValue(), noValue());
+    history(1, "A", "P1", 1, 2);
+    history(1, "A", "P1", 1, 3);
+    history(1, "A", "P5", 1, 3);
+    record(2, 101, 2, 1, 2, noValue());
+    history(2, "A", "DIF", 1, 2, 11);
+    record(3, 101, 4, 4, noValue(), 4);
+    history(3, "A", "DIF", 1, 3, 13);
+    history(3, "B", "P2", 1, 1);
+    record(4, 101, 3, 3, 3, 3);
+    history(4, "A", "DIF", 1, 2, 12);
+    history(4, "B", "P1", 1, 3);
+    record(5, 101, 3, 3, noValue(), noValue());
+    history(5, "B", "DIF", 1, 3, 12);
 
-    registro(6, 102, 1, 1, nulo(), nulo());
-    historico(6, "A", "P2", 2, 1);
-    historico(6, "B", "P2", 2, 3);
-    historico(6, "A", "P3", 1, 3);
-    historico(6, "A", "P6", 2, 2);
-    registro(7, 102, 2, 2, 1, 1);
-    historico(7, "A", "DIF", 2, 1, 11);
+    record(6, 102, 1, 1, noValue(), noValue());
+    history(6, "A", "P2", 2, 1);
+    history(6, "B", "P2", 2, 3);
+    history(6, "A", "P3", 1, 3);
+    history(6, "A", "P6", 2, 2);
+    record(7, 102, 2, 2, 1, 1);
+    history(7, "A", "DIF", 2, 1, 11);
 
-    registro(8, 103, 1, 1, nulo(), nulo());
-    historico(8, "A", "P3", 3, 1);
-    historico(8, "A", "P3", 3, 2);
+    record(8, 103, 1, 1, noValue(), noValue());
+    history(8, "A", "P3", 3, 1);
+    history(8, "A", "P3", 3, 2);
 
-    registro(10, 105, 1, 1, 2, 2, d.addDays(1));
-    historico(10, "A", "P1", 1, 2);
+    record(10, 105, 1, 1, 2, 2, d.addDays(1));
+    history(10, "A", "P1", 1, 2);
 
-    registro(9, 201, 1, 1, nulo(), nulo());
-    historico(9, "A", "P5", 3, 1);
+    record(9, 201, 1, 1, noValue(), noValue());
+    history(9, "A", "P5", 3, 1);
 }
 
 // The hard day, line 10 (the sides tests check these by hand):
@@ -227,62 +227,62 @@ void R101Fixture::diaExemplo()
 //      -> P2 0.5, listed with the 08:00 row
 //   UE 5.5, TOTAL 6.0
 // Lot 302 "02" (CHN), no pens, no records: all 0.
-void R101Fixture::casosDificeis()
+void R101Fixture::hardCases()
 {
-    const QDate d = diaDificil();
-    lote(301, 1, 1, d, 1);
-    lote(302, 1, 2, d, 2);
+    const QDate d = hardDay();
+    lot(301, 1, 1, d, 1);
+    lot(302, 1, 2, d, 2);
     db.insert("LOTE_ABATE_CURRAL",
               {{"ID_LOTE_ABATE_CURRAL", 301}, {"ID_LOTE_ABATE", 301}, {"CURRAL", "C31"}, {"QUANTIDADE", 6}});
     const auto at = [&d](int hour, int minute) { return QDateTime(d, QTime(hour, minute)); };
 
-    registro(31, 301, 1, 3, nulo(), nulo(), d);
-    historico(31, "B", "DIF", 1, 3, 12, at(9, 30));
-    registro(32, 301, 1, 2, nulo(), nulo(), d);
-    historico(32, "A", "DIF", 1, 3, 11, at(9, 40));
-    registro(33, 301, 4, 1, nulo(), nulo(), d);
-    historico(33, "A", "DIF", 1, 3, 13, at(9, 50));
-    registro(34, 301, 1, 1, nulo(), 4, d.addDays(1));
-    registro(35, 301, 2, 2, nulo(), nulo(), d);
-    historico(35, "A", "DIF", 1, 2, 11, at(10, 0));
-    historico(35, "B", "DIF", 1, 3, 11, at(9, 0));
-    registro(36, 301, 1, 1, nulo(), nulo(), d);
-    historico(36, "A", "P2", 1, 3, nulo(), at(8, 10));
-    historico(36, "A", "P2", 1, 2, nulo(), at(8, 0));
+    record(31, 301, 1, 3, noValue(), noValue(), d);
+    history(31, "B", "DIF", 1, 3, 12, at(9, 30));
+    record(32, 301, 1, 2, noValue(), noValue(), d);
+    history(32, "A", "DIF", 1, 3, 11, at(9, 40));
+    record(33, 301, 4, 1, noValue(), noValue(), d);
+    history(33, "A", "DIF", 1, 3, 13, at(9, 50));
+    record(34, 301, 1, 1, noValue(), 4, d.addDays(1));
+    record(35, 301, 2, 2, noValue(), noValue(), d);
+    history(35, "A", "DIF", 1, 2, 11, at(10, 0));
+    history(35, "B", "DIF", 1, 3, 11, at(9, 0));
+    record(36, 301, 1, 1, noValue(), noValue(), d);
+    history(36, "A", "P2", 1, 3, noValue(), at(8, 10));
+    history(36, "A", "P2", 1, 2, noValue(), at(8, 0));
 }
 
-void R101Fixture::parametrosRepetidos()
+void R101Fixture::repeatedParameters()
 {
     db.exec("DROP TABLE PARAMETROS");
     db.exec("CREATE TABLE PARAMETROS (CODIGO_EMPRESA INTEGER, DATA_EMISSAO_RELATORIO INTEGER)");
     db.exec("INSERT INTO PARAMETROS VALUES (1, 0), (1, 0), (2, 1)");
 }
 
-void R101Fixture::lotesSimples(int line, const QDate& date, int count, int firstId)
+void R101Fixture::simpleLots(int line, const QDate& date, int count, int firstId)
 {
-    const int oc = line == linhaOutraEmpresa ? 2 : 1;
+    const int oc = line == otherCompanysLine ? 2 : 1;
     for (int i = 0; i < count; ++i) {
-        lote(firstId + i, oc, 1, date, i + 1);
-        registro(firstId + i, firstId + i, 1, 1, nulo(), nulo(), date);
+        lot(firstId + i, oc, 1, date, i + 1);
+        record(firstId + i, firstId + i, 1, 1, noValue(), noValue(), date);
     }
 }
 
-void R101Fixture::habilitacoesExtras(int line, const QDate& date, const QDate& lotDate, int count)
+void R101Fixture::extraHabilitacoes(int line, const QDate& date, const QDate& lotDate, int count)
 {
-    const int oc = line == linhaOutraEmpresa ? 2 : 1;
+    const int oc = line == otherCompanysLine ? 2 : 1;
     for (int k = 0; k < count; ++k) {
         const int i = extras_++;
-        const int destino = 50 + i;
-        db.insert("DESTINO_ABATE", {{"ID_DESTINO_ABATE", destino},
+        const int destination = 50 + i;
+        db.insert("DESTINO_ABATE", {{"ID_DESTINO_ABATE", destination},
                                     {"SIGLA", QString("H%1").arg(i + 10)},
                                     {"DESCRICAO", QString("Habilitação %1").arg(i + 10)},
                                     {"PRIORIDADE", 10 + i}});
-        lote(500 + i, oc, destino, lotDate, 60 + i);
-        registro(500 + i, 500 + i, 1, 1, nulo(), nulo(), date);
+        lot(500 + i, oc, destination, lotDate, 60 + i);
+        record(500 + i, 500 + i, 1, 1, noValue(), noValue(), date);
     }
 }
 
-QStringList cabecalhosEsperados()
+QStringList expectedCaptions()
 {
     return {"Recepção",
             "Linha de Inspeção",
@@ -298,7 +298,7 @@ QStringList cabecalhosEsperados()
             "TOTAL"};
 }
 
-QVector<LoteEsperado> lotesEsperados()
+QVector<ExpectedLot> expectedLots()
 {
     return {
         {"01", "UE", "5", {1.0, 0, 0, 1.0, 1.0, 0.5, 0.5, 0, 3.0, 0.5, 1.0, 5.0}},
@@ -308,12 +308,12 @@ QVector<LoteEsperado> lotesEsperados()
     };
 }
 
-QVector<double> totaisEsperados()
+QVector<double> expectedTotals()
 {
     return {1.0, 1.0, 0.5, 1.0, 1.0, 1.5, 0.5, 0, 4.0, 1.5, 2.0, 8.0};
 }
 
-QString totalRecebidosEsperado()
+QString expectedReceivedTotal()
 {
     return QStringLiteral("16");
 }

@@ -317,12 +317,12 @@ TEST_F(R101OracleServer, CompanyClockAndLogoStatementsAsWritten)
 TEST_F(R101OracleServer, ARequestSendsItsStatementsAsWrittenAndPrintsTheEmbeddedPdf)
 {
     auto embedded = newReport();
-    embedded->run(R101Fixture::linha, R101Fixture::dia(), R101Fixture::empresa);
+    embedded->run(R101Fixture::line, R101Fixture::day(), R101Fixture::company);
     embedded->writePdf(artifactPath("r101-embutido.pdf"));
     const QVector<test::PdfWord> expected = test::readPdfWords(artifactPath("r101-embutido.pdf"));
 
     auto relatorio = oracleReport();
-    relatorio->run(R101Fixture::linha, R101Fixture::dia(), R101Fixture::empresa);
+    relatorio->run(R101Fixture::line, R101Fixture::day(), R101Fixture::company);
     const QString path = artifactPath("r101-oracle.pdf");
     relatorio->writePdf(path);
     const QVector<test::PdfWord> words = test::readPdfWords(path);
@@ -374,9 +374,9 @@ TEST_F(R101OracleServer, ARequestSendsItsStatementsAsWrittenAndPrintsTheEmbedded
 TEST_F(R101OracleServer, CountSidesOverTheServerAreTheEmbeddedOnes)
 {
     auto embedded = newReport();
-    embedded->run(R101Fixture::linha, R101Fixture::dia(), R101Fixture::empresa);
+    embedded->run(R101Fixture::line, R101Fixture::day(), R101Fixture::company);
     auto relatorio = oracleReport();
-    relatorio->run(R101Fixture::linha, R101Fixture::dia(), R101Fixture::empresa);
+    relatorio->run(R101Fixture::line, R101Fixture::day(), R101Fixture::company);
     server.clearEvents();
 
     const QVector<r101::CountLot> lots = relatorio->countLots();
@@ -441,8 +441,8 @@ TEST_F(R101OracleWindow, ALostLineEndsTheRequestAndTheNextOneLogsOnAgain)
 {
     reportWindow->show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(reportWindow.get()));
-    ASSERT_EQ(reportWindow->DBLookupComboBoxLinha->KeyValue().toInt(), R101Fixture::linha);
-    reportWindow->cxDateEditDataAbate->setDate(R101Fixture::dia());
+    ASSERT_EQ(reportWindow->DBLookupComboBoxLinha->KeyValue().toInt(), R101Fixture::line);
+    reportWindow->cxDateEditDataAbate->setDate(R101Fixture::day());
 
     // The line drops at the third count of the request.
     server.failStatement(text(r101::sql::totais()), 3113, 3);

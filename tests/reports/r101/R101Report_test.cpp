@@ -64,34 +64,57 @@ class R101Report : public R101TestBase {};
 TEST_F(R101Report, WorkedDayHoldsTheHandCountedValuesOfEveryLot)
 {
     auto relatorio = newReport();
-    relatorio->run(R101Fixture::linha, R101Fixture::dia(), R101Fixture::empresa);
+    relatorio->run(R101Fixture::line, R101Fixture::day(), R101Fixture::company);
 
     db::ClientDataset& lotes = relatorio->cds_Relatorio;
-    const QVector<LoteEsperado> esperados = lotesEsperados();
+    const QVector<ExpectedLot> esperados = expectedLots();
     ASSERT_EQ(lotes.recordCount(), esperados.size());
     EXPECT_EQ(lotes.recNo(), 0) << "the counts leave the lots on the first record";
     int i = 0;
     for (lotes.first(); !lotes.eof(); lotes.next(), ++i) {
-        const LoteEsperado& e = esperados.at(i);
-        SCOPED_TRACE(e.lote.toStdString());
-        EXPECT_EQ(lotes.fieldByName("LOTE").asString(), e.lote);
-        EXPECT_EQ(lotes.fieldByName("DESTINO").asString(), e.destino);
-        EXPECT_EQ(lotes.fieldByName("TOTAL_RECEBIDO").isNull(), e.recebidos.isEmpty());
+        const ExpectedLot& e = esperados.at(i);
+        SCOPED_TRACE(e.lot.toStdString());
+        EXPECT_EQ(lotes.fieldByName("LOTE").asString(), e.lot);
+        EXPECT_EQ(lotes.fieldByName("DESTINO").asString(), e.destination);
+        EXPECT_EQ(lotes.fieldByName("TOTAL_RECEBIDO").isNull(), e.received.isEmpty());
         for (int n = 1; n <= 19; ++n) {
-            const double esperado = n <= 12 ? e.colunas.at(n - 1) : 0.0;
+            const double esperado = n <= 12 ? e.columns.at(n - 1) : 0.0;
             EXPECT_DOUBLE_EQ(lotes.fieldByName(QString("COLUNA%1").arg(n)).asFloat(), esperado) << "COLUNA" << n;
         }
     }
     EXPECT_FALSE(relatorio->ImprimiDataEmissao);
 }
 
+TEST_F(R101Report, ReportsOnOneConnectionShareItsStatementsAndEachCountsTheWorkedDay)
+{
+    auto first = newReport();
+    auto second = newReport();
+    EXPECT_EQ(&first->Q_Relatorio.statement(), &second->Q_Relatorio.statement());
+    first->run(R101Fixture::line, R101Fixture::day(), R101Fixture::company);
+    second->run(R101Fixture::line, R101Fixture::day(), R101Fixture::company);
+
+    const QVector<ExpectedLot> esperados = expectedLots();
+    for (r101::R101Relatorio* relatorio : {first.get(), second.get()}) {
+        db::ClientDataset& lotes = relatorio->cds_Relatorio;
+        ASSERT_EQ(lotes.recordCount(), esperados.size());
+        int i = 0;
+        for (lotes.first(); !lotes.eof(); lotes.next(), ++i) {
+            const ExpectedLot& e = esperados.at(i);
+            SCOPED_TRACE(e.lot.toStdString());
+            EXPECT_EQ(lotes.fieldByName("LOTE").asString(), e.lot);
+            for (int n = 1; n <= 12; ++n)
+                EXPECT_DOUBLE_EQ(lotes.fieldByName(QString("COLUNA%1").arg(n)).asFloat(), e.columns.at(n - 1));
+        }
+    }
+}
+
 TEST_F(R101Report, WorkedDayHeaderFollowsTheWorkedExample)
 {
     auto relatorio = newReport();
-    relatorio->run(R101Fixture::linha, R101Fixture::dia(), R101Fixture::empresa);
+    relatorio->run(R101Fixture::line, R101Fixture::day(), R101Fixture::company);
     const r101::R101Layout& l = relatorio->layout;
 
-    const QStringList captions = cabecalhosEsperados();
+    const QStringList captions = expectedCaptions();
     for (int n = 1; n <= 18; ++n) {
         SCOPED_TRACE(n);
         if (n <= 12) {
@@ -123,7 +146,7 @@ TEST_F(R101Report, UnderTheCLocaleTheReportWritesTheModulesDecimalComma)
     r101::R101Relatorio relatorio(testConnection(), [] { return std::nullopt; });
     EXPECT_EQ(relatorio.ppRelatorio.locale(), QLocale(QLocale::Portuguese, QLocale::Brazil));
     const QVector<PdfPage> pages =
-        generateReport(relatorio, R101Fixture::linha, R101Fixture::dia(), R101Fixture::empresa, "r101-c-locale.pdf");
+        generateReport(relatorio, R101Fixture::line, R101Fixture::day(), R101Fixture::company, "r101-c-locale.pdf");
     ASSERT_EQ(pages.size(), 1);
     const QRegularExpression comma(QStringLiteral(R"(^\d+,\d$)"));
     const QRegularExpression point(QStringLiteral(R"(^\d+\.\d$)"));
@@ -138,8 +161,8 @@ TEST_F(R101Report, UnderTheCLocaleTheReportWritesTheModulesDecimalComma)
 TEST_F(R101Report, PdfShowsCaptionsLotsTotalsAndLegend)
 {
     auto relatorio = newReport();
-    const QVector<PdfPage> pages = generateReport(*relatorio, R101Fixture::linha, R101Fixture::dia(),
-                                                  R101Fixture::empresa, "r101-dia-exemplo.pdf");
+    const QVector<PdfPage> pages =
+        generateReport(*relatorio, R101Fixture::line, R101Fixture::day(), R101Fixture::company, "r101-dia-exemplo.pdf");
     ASSERT_EQ(pages.size(), 1);
     const PdfPage& page = pages.first();
 
@@ -151,7 +174,7 @@ TEST_F(R101Report, PdfShowsCaptionsLotsTotalsAndLegend)
           QStringLiteral("TESTE"), QStringLiteral("Pag.:"), QStringLiteral("MORVELAN Software")})
         EXPECT_TRUE(page.findPhrase(phrase)) << phrase.toStdString();
     // Each caption inside the box it heads (column 4's heads the group, column 6's is on the line below).
-    const QStringList captions = cabecalhosEsperados();
+    const QStringList captions = expectedCaptions();
     const r101::R101Layout& layout = relatorio->layout;
     for (int n = 1; n <= captions.size(); ++n) {
         const report::Component* box = layout.lblMtv[n]->fitBox();
@@ -176,26 +199,26 @@ TEST_F(R101Report, PdfShowsCaptionsLotsTotalsAndLegend)
     // The neighbouring title box's outline touches it: measure the inner side of its outline.
     EXPECT_NEAR(esquerda->second - report::Shape::outlineMm, marginMm + 173.038, 0.05) << "left edge of ppTitProc";
 
-    const QVector<LoteEsperado> esperados = lotesEsperados();
+    const QVector<ExpectedLot> esperados = expectedLots();
     double acima = 0;
-    for (const LoteEsperado& e : esperados) {
-        SCOPED_TRACE(e.lote.toStdString());
-        const auto lote = loteNaPagina(page, e.lote);
+    for (const ExpectedLot& e : esperados) {
+        SCOPED_TRACE(e.lot.toStdString());
+        const auto lote = loteNaPagina(page, e.lot);
         ASSERT_TRUE(lote);
         EXPECT_GT(lote->mm.top(), acima) << "lots print in LOTE order";
         acima = lote->mm.top();
         const QMap<int, QString> valores = contagensDaLinha(page, *lote);
         for (int n = 1; n <= 12; ++n)
-            EXPECT_EQ(valores.value(n), countText(e.colunas.at(n - 1))) << "position " << n;
+            EXPECT_EQ(valores.value(n), countText(e.columns.at(n - 1))) << "position " << n;
         const QVector<PdfWord> linha = page.row(*lote);
         QStringList textos;
         for (const PdfWord& w : linha)
             textos << w.text;
-        EXPECT_TRUE(textos.contains(e.destino));
-        if (!e.recebidos.isEmpty()) {
-            EXPECT_TRUE(textos.contains(e.recebidos));
+        EXPECT_TRUE(textos.contains(e.destination));
+        if (!e.received.isEmpty()) {
+            EXPECT_TRUE(textos.contains(e.received));
         }
-        EXPECT_EQ(linha.size(), 2 + (e.recebidos.isEmpty() ? 0 : 1) + 12) << "hidden columns print nothing";
+        EXPECT_EQ(linha.size(), 2 + (e.received.isEmpty() ? 0 : 1) + 12) << "hidden columns print nothing";
     }
 
     const auto total = page.find("TOTAL");
@@ -209,13 +232,13 @@ TEST_F(R101Report, PdfShowsCaptionsLotsTotalsAndLegend)
     ASSERT_TRUE(linhaTotal);
     EXPECT_GT(linhaTotal->mm.top(), acima);
     const QMap<int, QString> totais = contagensDaLinha(page, *linhaTotal);
-    const QVector<double> esperadosTotais = totaisEsperados();
+    const QVector<double> esperadosTotais = expectedTotals();
     for (int n = 1; n <= 12; ++n)
         EXPECT_EQ(totais.value(n), countText(esperadosTotais.at(n - 1))) << "total of position " << n;
     QStringList textosTotal;
     for (const PdfWord& w : page.row(*linhaTotal))
         textosTotal << w.text;
-    EXPECT_TRUE(textosTotal.contains(totalRecebidosEsperado()));
+    EXPECT_TRUE(textosTotal.contains(expectedReceivedTotal()));
 
     // Legend: the day's habilitações by priority, below the totals.
     const auto legenda = page.find("Legenda");
@@ -232,11 +255,11 @@ TEST_F(R101Report, PdfShowsCaptionsLotsTotalsAndLegend)
 }
 
 struct PageFlowCase {
-    const char* nome;
-    int lotes;
-    int paginas;
-    int lotesNaPrimeira;
-    int lotesNaUltima;
+    const char* name;
+    int lots;
+    int pages;
+    int lotsOnFirst;
+    int lotsOnLast;
 };
 
 class R101PageFlow : public R101TestBase, public ::testing::WithParamInterface<PageFlowCase> {};
@@ -245,17 +268,17 @@ TEST_P(R101PageFlow, LotsFillPagesOfThirtyRows)
 {
     const PageFlowCase c = GetParam();
     const QDate date(2024, 4, 1);
-    fixture_.lotesSimples(R101Fixture::linha, date, c.lotes, 1000);
+    fixture_.simpleLots(R101Fixture::line, date, c.lots, 1000);
     auto relatorio = newReport();
     const QVector<PdfPage> pages =
-        generateReport(*relatorio, R101Fixture::linha, date, R101Fixture::empresa, QString("r101-%1.pdf").arg(c.nome));
-    ASSERT_EQ(pages.size(), c.paginas);
-    if (c.lotes == 0) {
+        generateReport(*relatorio, R101Fixture::line, date, R101Fixture::company, QString("r101-%1.pdf").arg(c.name));
+    ASSERT_EQ(pages.size(), c.pages);
+    if (c.lots == 0) {
         EXPECT_TRUE(pages.first().words.isEmpty()) << pages.first().texts().join(' ').toStdString();
         return;
     }
-    EXPECT_EQ(lotesNaPagina(pages.first()), c.lotesNaPrimeira);
-    EXPECT_EQ(lotesNaPagina(pages.last()), c.lotesNaUltima);
+    EXPECT_EQ(lotesNaPagina(pages.first()), c.lotsOnFirst);
+    EXPECT_EQ(lotesNaPagina(pages.last()), c.lotsOnLast);
     for (const PdfPage& page : pages) {
         EXPECT_TRUE(page.findPhrase("Resumo Desclassificações Rastreabilidade")) << "header on every page";
         EXPECT_TRUE(page.contains("Pag.:")) << "footer on every page";
@@ -266,13 +289,13 @@ TEST_P(R101PageFlow, LotsFillPagesOfThirtyRows)
 INSTANTIATE_TEST_SUITE_P(Lots, R101PageFlow,
                          ::testing::Values(PageFlowCase{"no_lots", 0, 1, 0, 0}, PageFlowCase{"lots_30", 30, 2, 30, 0},
                                            PageFlowCase{"lots_31", 31, 2, 30, 1}),
-                         [](const auto& info) { return std::string(info.param.nome); });
+                         [](const auto& info) { return std::string(info.param.name); });
 
 struct EmissionCase {
-    const char* nome;
+    const char* name;
     int line;
     int company;
-    bool emissao;
+    bool emissionDate;
 };
 
 class R101Emission : public R101TestBase, public ::testing::WithParamInterface<EmissionCase> {};
@@ -282,41 +305,41 @@ TEST_P(R101Emission, EmissionDateFollowsTheCompanyThatOwnsTheLine)
     const EmissionCase c = GetParam();
     auto relatorio = newReport();
     const QVector<PdfPage> pages =
-        generateReport(*relatorio, c.line, R101Fixture::dia(), c.company, QString("r101-emissao-%1.pdf").arg(c.nome));
+        generateReport(*relatorio, c.line, R101Fixture::day(), c.company, QString("r101-emissao-%1.pdf").arg(c.name));
     ASSERT_FALSE(pages.isEmpty());
-    EXPECT_EQ(relatorio->ImprimiDataEmissao, c.emissao);
-    EXPECT_EQ(pages.first().contains("Emissão:"), c.emissao);
+    EXPECT_EQ(relatorio->ImprimiDataEmissao, c.emissionDate);
+    EXPECT_EQ(pages.first().contains("Emissão:"), c.emissionDate);
     const QString hoje = QDate::currentDate().toString("dd/MM/yyyy");
     int datas = 0;
     for (const PdfWord& w : pages.first().words)
         datas += w.text == hoje ? 1 : 0;
-    EXPECT_EQ(datas > 0, c.emissao) << "the emission date and time print only when asked for";
+    EXPECT_EQ(datas > 0, c.emissionDate) << "the emission date and time print only when asked for";
 }
 
 INSTANTIATE_TEST_SUITE_P(Companies, R101Emission,
-                         ::testing::Values(EmissionCase{"empresa_atual", R101Fixture::linha, 1, false},
-                                           EmissionCase{"outra_empresa", R101Fixture::linhaOutraEmpresa, 2, true}),
-                         [](const auto& info) { return std::string(info.param.nome); });
+                         ::testing::Values(EmissionCase{"current_company", R101Fixture::line, 1, false},
+                                           EmissionCase{"other_company", R101Fixture::otherCompanysLine, 2, true}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(R101Report, EmissionParameterOtherThanOneOrMissingHidesTheDate)
 {
     auto relatorio = newReport();
     for (const auto& [valor, esperado] : {std::pair{QVariant(2), false}, {QVariant(1), true}, {QVariant(), false}}) {
         db_.exec("UPDATE PARAMETROS SET DATA_EMISSAO_RELATORIO = ? WHERE CODIGO_EMPRESA = 2", {valor});
-        relatorio->run(R101Fixture::linhaOutraEmpresa, R101Fixture::dia(), R101Fixture::outraEmpresa);
+        relatorio->run(R101Fixture::otherCompanysLine, R101Fixture::day(), R101Fixture::otherCompany);
         EXPECT_EQ(relatorio->ImprimiDataEmissao, esperado) << valor.toString().toStdString();
     }
     db_.exec("DELETE FROM PARAMETROS WHERE CODIGO_EMPRESA = 2");
-    relatorio->run(R101Fixture::linhaOutraEmpresa, R101Fixture::dia(), R101Fixture::outraEmpresa);
+    relatorio->run(R101Fixture::otherCompanysLine, R101Fixture::day(), R101Fixture::otherCompany);
     EXPECT_FALSE(relatorio->ImprimiDataEmissao) << "a company without parameters";
 }
 
 TEST_F(R101Report, SecondRequestShowsOnlyItsOwnLotsAndColumns)
 {
     auto relatorio = newReport();
-    generateReport(*relatorio, R101Fixture::linha, R101Fixture::dia(), R101Fixture::empresa, "r101-primeiro.pdf");
-    const QVector<PdfPage> pages = generateReport(*relatorio, R101Fixture::linhaOutraEmpresa, R101Fixture::dia(),
-                                                  R101Fixture::outraEmpresa, "r101-segundo.pdf");
+    generateReport(*relatorio, R101Fixture::line, R101Fixture::day(), R101Fixture::company, "r101-primeiro.pdf");
+    const QVector<PdfPage> pages = generateReport(*relatorio, R101Fixture::otherCompanysLine, R101Fixture::day(),
+                                                  R101Fixture::otherCompany, "r101-segundo.pdf");
     ASSERT_EQ(pages.size(), 1);
     const PdfPage& page = pages.first();
     EXPECT_TRUE(loteNaPagina(page, "05"));
@@ -337,10 +360,10 @@ TEST_F(R101Report, SecondRequestShowsOnlyItsOwnLotsAndColumns)
 }
 
 struct TotalCase {
-    const char* nome;
+    const char* name;
     int habilitacoes; // habilitação columns before TOTAL
-    int posicaoTotal;
-    double tituloMm;
+    int totalPosition;
+    double titleMm;
 };
 
 class R101TotalColumn : public R101TestBase, public ::testing::WithParamInterface<TotalCase> {};
@@ -349,16 +372,16 @@ TEST_P(R101TotalColumn, TotalWidensItsBoxesAndTheTitleFollows)
 {
     const TotalCase c = GetParam();
     const QDate date(2024, 5, 2);
-    fixture_.habilitacoesExtras(R101Fixture::linha, date, date, c.habilitacoes);
+    fixture_.extraHabilitacoes(R101Fixture::line, date, date, c.habilitacoes);
     auto relatorio = newReport();
-    relatorio->run(R101Fixture::linha, date, R101Fixture::empresa);
+    relatorio->run(R101Fixture::line, date, R101Fixture::company);
     const r101::R101Layout& l = relatorio->layout;
-    EXPECT_EQ(l.lblMtv[c.posicaoTotal]->caption(), "TOTAL");
-    EXPECT_NEAR(l.rtlbl[c.posicaoTotal]->width(), 0.5429, 1e-9);
-    EXPECT_NEAR(l.rtTxt[c.posicaoTotal]->width(), 0.5429, 1e-9);
-    EXPECT_NEAR(l.ppTot[c.posicaoTotal]->width(), 0.5429, 1e-9);
-    EXPECT_NEAR(l.ppTitProc->widthMm(), c.tituloMm, 0.05);
-    EXPECT_NEAR(l.ppLblProcedencia->leftMm(), 173.038 + c.tituloMm / 2 - 25.658 / 2, 0.05);
+    EXPECT_EQ(l.lblMtv[c.totalPosition]->caption(), "TOTAL");
+    EXPECT_NEAR(l.rtlbl[c.totalPosition]->width(), 0.5429, 1e-9);
+    EXPECT_NEAR(l.rtTxt[c.totalPosition]->width(), 0.5429, 1e-9);
+    EXPECT_NEAR(l.ppTot[c.totalPosition]->width(), 0.5429, 1e-9);
+    EXPECT_NEAR(l.ppTitProc->widthMm(), c.titleMm, 0.05);
+    EXPECT_NEAR(l.ppLblProcedencia->leftMm(), 173.038 + c.titleMm / 2 - 25.658 / 2, 0.05);
 }
 
 // W: position 9 assigned (11.115), later ones added (11.377), TOTAL as 13.790; the title is 1.5 % narrower.
@@ -366,25 +389,25 @@ INSTANTIATE_TEST_SUITE_P(Positions, R101TotalColumn,
                          ::testing::Values(TotalCase{"at_9", 0, 9, 13.790 * 0.985},
                                            TotalCase{"at_11", 2, 11, (11.115 + 11.377 + 13.790) * 0.985},
                                            TotalCase{"at_12", 3, 12, (11.115 + 2 * 11.377 + 13.790) * 0.985}),
-                         [](const auto& info) { return std::string(info.param.nome); });
+                         [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(R101Report, WidthsOfPositionsTenToEighteenAreResetButNineStaysWidened)
 {
     const QDate totalEm9(2024, 5, 3); // no carcass: TOTAL right after the eight reason columns
     const QDate totalEm11(2024, 5, 4);
-    fixture_.habilitacoesExtras(R101Fixture::linha, totalEm11, totalEm11, 2);
+    fixture_.extraHabilitacoes(R101Fixture::line, totalEm11, totalEm11, 2);
     auto relatorio = newReport();
     const r101::R101Layout& l = relatorio->layout;
 
-    relatorio->run(R101Fixture::linha, R101Fixture::dia(), R101Fixture::empresa); // TOTAL at 12
-    relatorio->run(R101Fixture::linha, totalEm11, R101Fixture::empresa);
+    relatorio->run(R101Fixture::line, R101Fixture::day(), R101Fixture::company); // TOTAL at 12
+    relatorio->run(R101Fixture::line, totalEm11, R101Fixture::company);
     EXPECT_NEAR(l.rtlbl[11]->width(), 0.5429, 1e-9);
     EXPECT_NEAR(l.rtlbl[12]->width(), 0.4479, 1e-9);
     EXPECT_NEAR(l.rtTxt[12]->width(), 0.4479, 1e-9);
     EXPECT_NEAR(l.ppTot[12]->width(), 0.4479, 1e-9);
 
-    relatorio->run(R101Fixture::linha, totalEm9, R101Fixture::empresa);
-    relatorio->run(R101Fixture::linha, R101Fixture::dia(), R101Fixture::empresa);
+    relatorio->run(R101Fixture::line, totalEm9, R101Fixture::company);
+    relatorio->run(R101Fixture::line, R101Fixture::day(), R101Fixture::company);
     EXPECT_EQ(l.lblMtv[9]->caption(), "UE");
     EXPECT_NEAR(l.rtlbl[9]->width(), 0.5429, 1e-9) << "positions 1 to 9 are never reset";
     EXPECT_NEAR(l.rtTxt[9]->width(), 0.5429, 1e-9);
@@ -393,11 +416,11 @@ TEST_F(R101Report, WidthsOfPositionsTenToEighteenAreResetButNineStaysWidened)
 }
 
 struct HeaderRowsCase {
-    const char* nome;
+    const char* name;
     int habilitacoes;
-    bool comLotes;
-    bool falha;
-    const char* legenda18; // caption of the last shown position
+    bool withLots;
+    bool fails;
+    const char* caption18; // caption of the last shown position
 };
 
 class R101HeaderRows : public R101TestBase, public ::testing::WithParamInterface<HeaderRowsCase> {};
@@ -407,24 +430,24 @@ TEST_P(R101HeaderRows, RowsBeyondEighteenAreStoredOrFail)
     const HeaderRowsCase c = GetParam();
     const QDate date(2024, 6, 10);
     // Header rows: eight reason rows, the habilitações and TOTAL.
-    fixture_.habilitacoesExtras(R101Fixture::linha, date, c.comLotes ? date : date.addDays(1), c.habilitacoes);
+    fixture_.extraHabilitacoes(R101Fixture::line, date, c.withLots ? date : date.addDays(1), c.habilitacoes);
     auto relatorio = newReport();
-    if (c.falha) {
+    if (c.fails) {
         try {
-            relatorio->run(R101Fixture::linha, date, R101Fixture::empresa);
+            relatorio->run(R101Fixture::line, date, R101Fixture::company);
             FAIL() << "the twentieth column has no field";
         } catch (const db::DbError& error) {
             EXPECT_TRUE(error.message().contains("COLUNA20")) << error.message().toStdString();
         }
         return;
     }
-    relatorio->run(R101Fixture::linha, date, R101Fixture::empresa);
+    relatorio->run(R101Fixture::line, date, R101Fixture::company);
     const r101::R101Layout& l = relatorio->layout;
     for (int n = 1; n <= 18; ++n)
         EXPECT_TRUE(l.lblMtv[n]->visible()) << n;
     db::ClientDataset& lotes = relatorio->cds_Relatorio;
-    ASSERT_EQ(lotes.recordCount(), c.comLotes ? c.habilitacoes : 0);
-    EXPECT_EQ(l.lblMtv[18]->caption(), c.legenda18);
+    ASSERT_EQ(lotes.recordCount(), c.withLots ? c.habilitacoes : 0);
+    EXPECT_EQ(l.lblMtv[18]->caption(), c.caption18);
     // Each lot has one carcass: with TOTAL nineteenth it is counted, not shown.
     for (lotes.first(); !lotes.eof(); lotes.next())
         EXPECT_DOUBLE_EQ(lotes.fieldByName("COLUNA19").asFloat(), c.habilitacoes == 10 ? 1.0 : 0.0);
@@ -435,7 +458,7 @@ INSTANTIATE_TEST_SUITE_P(Counts, R101HeaderRows,
                                            HeaderRowsCase{"rows_19", 10, true, false, "H19"},
                                            HeaderRowsCase{"rows_20_with_lots", 11, true, true, ""},
                                            HeaderRowsCase{"rows_20_without_lots", 11, false, false, "H19"}),
-                         [](const auto& info) { return std::string(info.param.nome); });
+                         [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(R101Report, LogoIsReadOnceAndItsFailureIsSilent)
 {
@@ -450,8 +473,8 @@ TEST_F(R101Report, LogoIsReadOnceAndItsFailureIsSilent)
             logo.fill(Qt::darkRed);
             return logo;
         });
-        generateReport(*relatorio, R101Fixture::linha, R101Fixture::dia(), R101Fixture::empresa, "r101-logo-1.pdf");
-        generateReport(*relatorio, R101Fixture::linha, R101Fixture::dia(), R101Fixture::empresa, "r101-logo-2.pdf");
+        generateReport(*relatorio, R101Fixture::line, R101Fixture::day(), R101Fixture::company, "r101-logo-1.pdf");
+        generateReport(*relatorio, R101Fixture::line, R101Fixture::day(), R101Fixture::company, "r101-logo-2.pdf");
         EXPECT_EQ(leituras, 1);
         EXPECT_EQ(relatorio->layout.ppImage1->tag(), 1);
         EXPECT_EQ(relatorio->layout.ppImage1->picture().isNull(), falha);
@@ -461,7 +484,7 @@ TEST_F(R101Report, LogoIsReadOnceAndItsFailureIsSilent)
 TEST_F(R101Report, LegendErrorStopsTheGenerationWithTheDatabaseMessage)
 {
     auto relatorio = newReport();
-    relatorio->run(R101Fixture::linha, R101Fixture::dia(), R101Fixture::empresa);
+    relatorio->run(R101Fixture::line, R101Fixture::day(), R101Fixture::company);
     relatorio->qLegendaHabilitacao.setSql({"SELECT SIGLA FROM TABELA_QUE_NAO_EXISTE"});
     EXPECT_THROW(relatorio->writePdf(artifactPath("r101-legenda-falha.pdf")), db::DbError);
 }

@@ -26,7 +26,7 @@ TEST_F(R101ShortDateFormat, EmissionDateFollowsTheModulesFormatAndTheSlaughterDa
         LocaleFormats::setShortDateFormat(QString::fromLatin1(c.pattern));
         auto relatorio = newReport();
         const QVector<PdfPage> pages =
-            generateReport(*relatorio, R101Fixture::linhaOutraEmpresa, R101Fixture::dia(), R101Fixture::outraEmpresa,
+            generateReport(*relatorio, R101Fixture::otherCompanysLine, R101Fixture::day(), R101Fixture::otherCompany,
                            QStringLiteral("r101-short-date-%1.pdf").arg(QString::fromLatin1(c.pattern).remove(u'/')));
         ASSERT_FALSE(pages.isEmpty());
         ASSERT_TRUE(relatorio->ImprimiDataEmissao);
@@ -34,7 +34,7 @@ TEST_F(R101ShortDateFormat, EmissionDateFollowsTheModulesFormatAndTheSlaughterDa
         EXPECT_TRUE(pages.first().contains(QDate::currentDate().toString(QString::fromLatin1(c.qtPattern))))
             << pages.first().texts().join(u' ').toStdString();
         // The slaughter date has its own "dd/mm/yyyy".
-        EXPECT_TRUE(pages.first().contains(R101Fixture::dia().toString(QStringLiteral("dd/MM/yyyy"))));
+        EXPECT_TRUE(pages.first().contains(R101Fixture::day().toString(QStringLiteral("dd/MM/yyyy"))));
     }
 }
 

@@ -36,7 +36,7 @@ protected:
     QVector<report::SpreadsheetSheet> folhasDoDiaExemplo()
     {
         relatorio_ = newReport();
-        relatorio_->run(R101Fixture::linha, R101Fixture::dia(), R101Fixture::empresa);
+        relatorio_->run(R101Fixture::line, R101Fixture::day(), R101Fixture::company);
         return r101::R101Spreadsheet::sheets(*relatorio_);
     }
 
@@ -56,7 +56,7 @@ TEST_F(R101Planilha, XlsxHoldsTheLotTableAsPrintedWithTotalsAndLegend)
     EXPECT_EQ(xlsx.sheetNames(), (QStringList{QStringLiteral("Lotes"), QStringLiteral("Legenda")}));
 
     const auto cells = xlsx.cells(1);
-    const QStringList cabecalhos = cabecalhosEsperados();
+    const QStringList cabecalhos = expectedCaptions();
     const QStringList fixos = {QStringLiteral("Lote"), QStringLiteral("Recebidos"), QStringLiteral("Habilitação")};
     for (int c = 0; c < fixos.size() + cabecalhos.size(); ++c) {
         const XlsxProbe::Cell header = cells.value(cell(c, 1));
@@ -67,25 +67,25 @@ TEST_F(R101Planilha, XlsxHoldsTheLotTableAsPrintedWithTotalsAndLegend)
     EXPECT_FALSE(cells.contains(cell(3 + int(cabecalhos.size()), 1))) << "only the shown columns";
     EXPECT_TRUE(xlsx.sheetXml(1).contains("state=\"frozen\"") && xlsx.sheetXml(1).contains("ySplit=\"1\""));
 
-    const QVector<LoteEsperado> lotes = lotesEsperados();
+    const QVector<ExpectedLot> lotes = expectedLots();
     for (int i = 0; i < lotes.size(); ++i) {
-        const LoteEsperado& e = lotes[i];
+        const ExpectedLot& e = lotes[i];
         const int row = i + 2;
-        SCOPED_TRACE(e.lote.toStdString());
-        EXPECT_EQ(cells.value(cell(0, row)).value, e.lote);
+        SCOPED_TRACE(e.lot.toStdString());
+        EXPECT_EQ(cells.value(cell(0, row)).value, e.lot);
         EXPECT_FALSE(cells.value(cell(0, row)).number) << "a lot code stays text";
-        EXPECT_EQ(cells.value(cell(2, row)).value, e.destino);
-        if (e.recebidos.isEmpty()) {
+        EXPECT_EQ(cells.value(cell(2, row)).value, e.destination);
+        if (e.received.isEmpty()) {
             EXPECT_FALSE(cells.contains(cell(1, row))) << "a lot without pens prints nothing";
         } else {
             EXPECT_TRUE(cells.value(cell(1, row)).number);
-            EXPECT_EQ(cells.value(cell(1, row)).value, e.recebidos);
+            EXPECT_EQ(cells.value(cell(1, row)).value, e.received);
             EXPECT_EQ(cells.value(cell(1, row)).format, QStringLiteral("#,##0;-#,##0"));
         }
-        for (int n = 0; n < e.colunas.size(); ++n) {
+        for (int n = 0; n < e.columns.size(); ++n) {
             const XlsxProbe::Cell count = cells.value(cell(3 + n, row));
             EXPECT_TRUE(count.number) << "COLUNA" << n + 1;
-            EXPECT_DOUBLE_EQ(count.value.toDouble(), e.colunas[n]) << "COLUNA" << n + 1;
+            EXPECT_DOUBLE_EQ(count.value.toDouble(), e.columns[n]) << "COLUNA" << n + 1;
             EXPECT_EQ(count.format, QStringLiteral("#,##0.0;-#,##0.0"));
             EXPECT_FALSE(count.bold);
         }
@@ -94,8 +94,8 @@ TEST_F(R101Planilha, XlsxHoldsTheLotTableAsPrintedWithTotalsAndLegend)
     const int totalRow = int(lotes.size()) + 2;
     EXPECT_EQ(cells.value(cell(0, totalRow)).value, QStringLiteral("TOTAL"));
     EXPECT_TRUE(cells.value(cell(0, totalRow)).bold);
-    EXPECT_EQ(cells.value(cell(1, totalRow)).value, totalRecebidosEsperado());
-    const QVector<double> totais = totaisEsperados();
+    EXPECT_EQ(cells.value(cell(1, totalRow)).value, expectedReceivedTotal());
+    const QVector<double> totais = expectedTotals();
     for (int n = 0; n < totais.size(); ++n) {
         const XlsxProbe::Cell total = cells.value(cell(3 + n, totalRow));
         EXPECT_DOUBLE_EQ(total.value.toDouble(), totais[n]) << "total " << n + 1;
@@ -135,31 +135,31 @@ TEST_F(R101Planilha, CsvReadBackGivesTheReportsCounts)
     ASSERT_TRUE(csv.startsWith("\xEF\xBB\xBF"));
     const QStringList lines = QString::fromUtf8(csv.mid(3)).split(QStringLiteral("\r\n"), Qt::SkipEmptyParts);
 
-    const QVector<LoteEsperado> lotes = lotesEsperados();
+    const QVector<ExpectedLot> lotes = expectedLots();
     ASSERT_EQ(lines.size(), lotes.size() + 2);
     EXPECT_EQ(lines[0], (QStringList{QStringLiteral("Lote"), QStringLiteral("Recebidos"), QStringLiteral("Habilitação")}
-                         + cabecalhosEsperados())
+                         + expectedCaptions())
                             .join(u';'));
     const QLocale brasil(QLocale::Portuguese, QLocale::Brazil);
     for (int i = 0; i < lotes.size(); ++i) {
         const QStringList fields = lines[i + 1].split(u';');
-        const LoteEsperado& e = lotes[i];
-        SCOPED_TRACE(e.lote.toStdString());
-        ASSERT_EQ(fields.size(), 3 + e.colunas.size());
-        EXPECT_EQ(fields[0], e.lote);
-        EXPECT_EQ(fields[1], e.recebidos);
-        EXPECT_EQ(fields[2], e.destino);
-        for (int n = 0; n < e.colunas.size(); ++n) {
+        const ExpectedLot& e = lotes[i];
+        SCOPED_TRACE(e.lot.toStdString());
+        ASSERT_EQ(fields.size(), 3 + e.columns.size());
+        EXPECT_EQ(fields[0], e.lot);
+        EXPECT_EQ(fields[1], e.received);
+        EXPECT_EQ(fields[2], e.destination);
+        for (int n = 0; n < e.columns.size(); ++n) {
             EXPECT_TRUE(fields[3 + n].contains(u',')) << "decimal comma: " << fields[3 + n].toStdString();
             bool ok = false;
-            EXPECT_DOUBLE_EQ(brasil.toDouble(fields[3 + n], &ok), e.colunas[n]);
+            EXPECT_DOUBLE_EQ(brasil.toDouble(fields[3 + n], &ok), e.columns[n]);
             EXPECT_TRUE(ok);
         }
     }
     const QStringList total = lines.last().split(u';');
     EXPECT_EQ(total[0], QStringLiteral("TOTAL"));
-    EXPECT_EQ(total[1], totalRecebidosEsperado());
-    const QVector<double> totais = totaisEsperados();
+    EXPECT_EQ(total[1], expectedReceivedTotal());
+    const QVector<double> totais = expectedTotals();
     for (int n = 0; n < totais.size(); ++n)
         EXPECT_DOUBLE_EQ(brasil.toDouble(total[3 + n]), totais[n]);
 }

@@ -11,7 +11,7 @@ R101TestBase::R101TestBase()
     // locale the tests run in) and Qt's texts in its language.
     forms::DialogTranslations::install();
     fixture_.base();
-    fixture_.diaExemplo();
+    fixture_.workedDay();
     library_.setRolePasswordSource([] { return test::FixtureDb::rolePassword(); });
     db_.fillParams(library_.DBXConnection, QStringLiteral("1"));
     session::Global_Library = &library_;

@@ -52,13 +52,13 @@ protected:
         ASSERT_TRUE(QTest::qWaitForWindowExposed(&reportWindow));
     }
 
-    void choose(int linha, const QDate& dia)
+    void choose(int line, const QDate& day)
     {
         for (int i = 0; i < reportWindow.DBLookupComboBoxLinha->count(); ++i) {
-            if (reportWindow.DBLookupComboBoxLinha->itemData(i).toInt() == linha)
+            if (reportWindow.DBLookupComboBoxLinha->itemData(i).toInt() == line)
                 reportWindow.DBLookupComboBoxLinha->setCurrentIndex(i);
         }
-        reportWindow.cxDateEditDataAbate->setDate(dia);
+        reportWindow.cxDateEditDataAbate->setDate(day);
     }
 
     TF_RResumoDesclassificacoesRastreabilidade reportWindow;
@@ -78,7 +78,7 @@ TEST_F(R101Window, ShowsTodayAndTheCurrentCompanysFirstLine)
     ASSERT_EQ(reportWindow.DBLookupComboBoxLinha->count(), 2) << "active lines of type M only";
     EXPECT_EQ(reportWindow.DBLookupComboBoxLinha->itemText(0), "Linha Bovinos") << "the current company's lines first";
     EXPECT_EQ(reportWindow.DBLookupComboBoxLinha->itemText(1), "Abate Norte");
-    EXPECT_EQ(reportWindow.DBLookupComboBoxLinha->KeyValue().toInt(), R101Fixture::linha);
+    EXPECT_EQ(reportWindow.DBLookupComboBoxLinha->KeyValue().toInt(), R101Fixture::line);
     EXPECT_EQ(reportWindow.DBLookupComboBoxLinha->currentText(), "Linha Bovinos");
     test::saveScreenshot(reportWindow.grab().toImage(), reportWindow.size(), QStringLiteral("r101"),
                          QStringLiteral("r101-reportWindow-parametros.png"));
@@ -157,10 +157,10 @@ protected:
 };
 
 struct ClickCase {
-    const char* nome;
-    int posicao;
-    const char* digitos;
-    QDate data;
+    const char* name;
+    int position;
+    const char* digits;
+    QDate date;
 };
 
 class R101DateClick : public R101DateField, public ::testing::WithParamInterface<ClickCase> {};
@@ -168,12 +168,12 @@ class R101DateClick : public R101DateField, public ::testing::WithParamInterface
 TEST_P(R101DateClick, TypingAfterAClickReplacesTheDigitsFromTheCaret)
 {
     const ClickCase c = GetParam();
-    clicaNaPosicao(c.posicao);
+    clicaNaPosicao(c.position);
     test::AnsweredBoxes caixas;
-    QTest::keyClicks(campo(), c.digitos);
-    EXPECT_EQ(campo()->text(), c.data.toString("dd/MM/yyyy"));
+    QTest::keyClicks(campo(), c.digits);
+    EXPECT_EQ(campo()->text(), c.date.toString("dd/MM/yyyy"));
     QTest::keyClick(campo(), Qt::Key_Tab);
-    EXPECT_EQ(campo()->date(), c.data);
+    EXPECT_EQ(campo()->date(), c.date);
     EXPECT_EQ(caixas.shown, 0);
 }
 
@@ -183,7 +183,7 @@ INSTANTIATE_TEST_SUITE_P(Positions, R101DateClick,
                                            ClickCase{"before_the_separator", 2, "03", {2026, 3, 15}},
                                            ClickCase{"month", 3, "0", {2026, 2, 15}},
                                            ClickCase{"year", 6, "2027", {2027, 12, 15}}),
-                         [](const auto& info) { return std::string(info.param.nome); });
+                         [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(R101DateField, SelectAllThenTypingRetypesTheDate)
 {
@@ -239,11 +239,11 @@ TEST_F(R101DateField, OneTabLeavesTheField)
 }
 
 struct RefusedCase {
-    const char* nome;
-    int posicao;
-    const char* teclas; // 'B': Backspace
-    const char* digitado;
-    const char* motivo;
+    const char* name;
+    int position;
+    const char* keys; // 'B': Backspace
+    const char* typed;
+    const char* reason;
 };
 
 class R101DateRefused : public R101DateField, public ::testing::WithParamInterface<RefusedCase> {};
@@ -251,20 +251,20 @@ class R101DateRefused : public R101DateField, public ::testing::WithParamInterfa
 TEST_P(R101DateRefused, LeavingBringsTheLastValidDateBackAndSaysSo)
 {
     const RefusedCase c = GetParam();
-    clicaNaPosicao(c.posicao);
-    for (const char* key = c.teclas; *key; ++key) {
+    clicaNaPosicao(c.position);
+    for (const char* key = c.keys; *key; ++key) {
         if (*key == 'B')
             QTest::keyClick(campo(), Qt::Key_Backspace);
         else
             QTest::keyClick(campo(), *key);
     }
-    ASSERT_EQ(campo()->text(), c.digitado);
+    ASSERT_EQ(campo()->text(), c.typed);
     test::AnsweredBoxes caixas;
     QTest::keyClick(campo(), Qt::Key_Tab);
     EXPECT_EQ(caixas.shown, 1);
     EXPECT_EQ(caixas.icon, QMessageBox::Warning);
     EXPECT_EQ(caixas.text,
-              QString("A data \"%1\" %2.\nFoi mantida a data anterior, 15/12/2026.").arg(c.digitado, c.motivo));
+              QString("A data \"%1\" %2.\nFoi mantida a data anterior, 15/12/2026.").arg(c.typed, c.reason));
     EXPECT_EQ(campo()->text(), "15/12/2026");
     EXPECT_EQ(campo()->date(), QDate(2026, 12, 15));
     EXPECT_TRUE(QTest::qWaitFor([&] { return QApplication::focusWidget() == reportWindow.DBLookupComboBoxLinha; }))
@@ -274,11 +274,11 @@ TEST_P(R101DateRefused, LeavingBringsTheLastValidDateBackAndSaysSo)
 INSTANTIATE_TEST_SUITE_P(Dates, R101DateRefused,
                          ::testing::Values(RefusedCase{"backspace", 10, "B", "15/12/202_", "está incompleta"},
                                            RefusedCase{"impossible", 0, "3102", "31/02/2026", "não existe"}),
-                         [](const auto& info) { return std::string(info.param.nome); });
+                         [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(R101DateField, ARefusedDateStopsTheRequestAndKeepsTheFocus)
 {
-    campo()->setDate(R101Fixture::dia());
+    campo()->setDate(R101Fixture::day());
     clicaNaPosicao(0);
     QTest::keyClicks(campo(), "3102");
     {
@@ -349,7 +349,7 @@ TEST_F(R101Window, AfterThePreviewTheLineListIsFramedAgain)
     showWindow();
     reportWindow.activateWindow();
     ASSERT_TRUE(QTest::qWaitForWindowActive(&reportWindow));
-    choose(R101Fixture::linha, R101Fixture::dia());
+    choose(R101Fixture::line, R101Fixture::day());
     test::whenModalShown([](QWidget* modal) { modal->close(); },
                 [](QWidget* modal) { return qobject_cast<forms::TCF_Preview7*>(modal) != nullptr; });
     QTest::mouseClick(reportWindow.B_Visualiza, Qt::LeftButton);
@@ -390,7 +390,7 @@ TEST_F(R101Window, WithoutADocumentsFolderEveryDialogOffersTheHomeFolder)
         return false;
     });
     showWindow();
-    choose(R101Fixture::linha, R101Fixture::dia());
+    choose(R101Fixture::line, R101Fixture::day());
     QTest::mouseClick(reportWindow.B_Imprime, Qt::LeftButton);
 
     QStringList offered;
@@ -418,9 +418,11 @@ TEST_F(R101Window, WithoutADocumentsFolderEveryDialogOffersTheHomeFolder)
 
     const QDir homeFolder(home.path());
     EXPECT_EQ(printOffered, homeFolder.filePath(QStringLiteral("Report.pdf")));
-    EXPECT_EQ(offered, QStringList({homeFolder.filePath(QStringLiteral("ReportArchive.raf")),
-                                    homeFolder.filePath(QStringLiteral("r101-%1-linha-%2.xlsx").arg(
-                                        R101Fixture::dia().toString(QStringLiteral("yyyy-MM-dd"))).arg(R101Fixture::linha))}));
+    EXPECT_EQ(offered,
+              QStringList({homeFolder.filePath(QStringLiteral("ReportArchive.raf")),
+                           homeFolder.filePath(QStringLiteral("r101-%1-linha-%2.xlsx")
+                                                   .arg(R101Fixture::day().toString(QStringLiteral("yyyy-MM-dd")))
+                                                   .arg(R101Fixture::line))}));
     EXPECT_FALSE(QDir(documents).exists()) << "nothing is made in the user's home";
 }
 
@@ -437,7 +439,7 @@ TEST_F(R101Window, EnterMovesFromTheLineToTheDate)
 TEST_F(R101Window, ImprimePrintsTheChosenLineWithItsCompanysEmissionSetting)
 {
     showWindow();
-    choose(R101Fixture::linhaOutraEmpresa, R101Fixture::dia());
+    choose(R101Fixture::otherCompanysLine, R101Fixture::day());
     QTest::mouseClick(reportWindow.B_Imprime, Qt::LeftButton);
     ASSERT_EQ(impressoes, 1);
     EXPECT_EQ(reportWindow.Relatorio.ppRelatorio.deviceType(), report::DeviceType::Printer);
@@ -451,12 +453,12 @@ TEST_F(R101Window, ImprimePrintsTheChosenLineWithItsCompanysEmissionSetting)
 TEST_F(R101Window, VisualizaPreviewsInAWindowReleasedAfterwards)
 {
     showWindow();
-    choose(R101Fixture::linha, R101Fixture::dia());
+    choose(R101Fixture::line, R101Fixture::day());
     bool previsualizou = false;
     test::whenModalShown(
         [&](QWidget* modal) {
             auto* preview = static_cast<forms::TCF_Preview7*>(modal);
-            previsualizou = preview->ppViewer1->report() == &reportWindow.Relatorio.ppRelatorio;
+            previsualizou = preview->ppViewer1->pageSet() == &reportWindow.Relatorio.ppRelatorio;
             // A second click while the request runs is dropped.
             reportWindow.B_Imprime->click();
             reportWindow.B_Visualiza->click();
@@ -482,7 +484,7 @@ TEST_F(R101Window, VisualizaPreviewsInAWindowReleasedAfterwards)
 TEST_F(R101Window, DatabaseErrorIsShownAndTheNextClickRuns)
 {
     showWindow();
-    choose(R101Fixture::linha, R101Fixture::dia());
+    choose(R101Fixture::line, R101Fixture::day());
     db_.exec("DROP TABLE PARAMETROS");
     {
         test::AnsweredBoxes caixas;
@@ -498,7 +500,7 @@ TEST_F(R101Window, DatabaseErrorIsShownAndTheNextClickRuns)
     EXPECT_EQ(impressoes, 0) << "nothing is printed after an error";
     EXPECT_FALSE(reportWindow.BotaoClicado) << "the guard lets the next click through";
     EXPECT_TRUE(reportWindow.Relatorio.cds_Relatorio.active()) << "the lots reopened before the error stay open";
-    EXPECT_EQ(reportWindow.DBLookupComboBoxLinha->KeyValue().toInt(), R101Fixture::linha);
+    EXPECT_EQ(reportWindow.DBLookupComboBoxLinha->KeyValue().toInt(), R101Fixture::line);
 
     db_.exec("CREATE TABLE PARAMETROS (CODIGO_EMPRESA INTEGER PRIMARY KEY, DATA_EMISSAO_RELATORIO INTEGER)");
     db_.exec("INSERT INTO PARAMETROS VALUES (1, 1)");
@@ -510,20 +512,20 @@ TEST_F(R101Window, DatabaseErrorIsShownAndTheNextClickRuns)
 // A day that feels long: every step of the request looks like 600 ms, so the
 // progress window comes up at the first lot and at every step after it. The
 // user presses Cancelar once the window says `etapa`.
-struct Parada {
-    const char* nome;
-    QToolButton* forms::TCF_Print_Form7::*botao;
-    const char* etapa;
-    bool preVisualizacaoAberta; // the preview was up (its pages were being made)
+struct CancelCase {
+    const char* name;
+    QToolButton* forms::TCF_Print_Form7::*button;
+    const char* stage;
+    bool previewOpen; // the preview was up (its pages were being made)
 };
 
-class R101Cancel : public R101Window, public ::testing::WithParamInterface<Parada> {};
+class R101Cancel : public R101Window, public ::testing::WithParamInterface<CancelCase> {};
 
 TEST_P(R101Cancel, StopsCleanlyAndTheWindowTakesTheNextRequest)
 {
-    const Parada parada = GetParam();
+    const CancelCase stop = GetParam();
     showWindow();
-    choose(R101Fixture::linha, R101Fixture::dia());
+    choose(R101Fixture::line, R101Fixture::day());
     qint64 agora = 0;
     reportWindow.requestProgress.setClock([&] { return agora += 600; });
     auto* progresso = reportWindow.findChild<forms::ProgressWindow*>();
@@ -548,7 +550,7 @@ TEST_P(R101Cancel, StopsCleanlyAndTheWindowTakesTheNextRequest)
             return;
         visto.append(progresso->L_Progresso->text());
         progressTitle = progresso->windowTitle();
-        if (!progresso->L_Progresso->text().startsWith(QLatin1String(parada.etapa)))
+        if (!progresso->L_Progresso->text().startsWith(QLatin1String(stop.stage)))
             return;
         // A second click meanwhile is dropped by the guard.
         const int antes = impressoes;
@@ -558,14 +560,14 @@ TEST_P(R101Cancel, StopsCleanlyAndTheWindowTakesTheNextRequest)
         QTest::mouseClick(progresso->B_Cancelar, Qt::LeftButton);
     });
     vigia.start();
-    QTest::mouseClick(reportWindow.*parada.botao, Qt::LeftButton);
+    QTest::mouseClick(reportWindow.*stop.button, Qt::LeftButton);
     vigia.stop();
 
     ASSERT_TRUE(cancelou) << "seen: " << visto.join(" | ").toStdString();
     EXPECT_TRUE(visto.first().startsWith("Calculando lote 1 de ")) << visto.first().toStdString();
     EXPECT_EQ(progressTitle, "R101 - Resumo Desclassificações Rastreabilidade") << "the report's, with its accents";
     EXPECT_FALSE(segundoPedido);
-    EXPECT_EQ(preVisualizou, parada.preVisualizacaoAberta);
+    EXPECT_EQ(preVisualizou, stop.previewOpen);
     EXPECT_EQ(impressoes, 0) << "nothing printed";
     EXPECT_TRUE(reportWindow.Relatorio.ppRelatorio.pages().isEmpty()) << "no page of the stopped request is kept";
     QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
@@ -573,7 +575,7 @@ TEST_P(R101Cancel, StopsCleanlyAndTheWindowTakesTheNextRequest)
     EXPECT_FALSE(progresso->isVisible());
     EXPECT_FALSE(reportWindow.BotaoClicado);
     EXPECT_TRUE(reportWindow.isVisible()) << "the window stays open with its parameters";
-    EXPECT_EQ(reportWindow.DBLookupComboBoxLinha->KeyValue().toInt(), R101Fixture::linha);
+    EXPECT_EQ(reportWindow.DBLookupComboBoxLinha->KeyValue().toInt(), R101Fixture::line);
 
     // The next request runs whole, and at once: a short one shows no progress.
     reportWindow.requestProgress.setClock({});
@@ -586,10 +588,10 @@ TEST_P(R101Cancel, StopsCleanlyAndTheWindowTakesTheNextRequest)
 }
 
 INSTANTIATE_TEST_SUITE_P(
-    Parada, R101Cancel,
-    ::testing::Values(Parada{"visualiza_contando", &forms::TCF_Print_Form7::B_Visualiza, "Calculando", false},
-                      Parada{"imprime_contando", &forms::TCF_Print_Form7::B_Imprime, "Calculando", false},
-                      Parada{"visualiza_gerando_paginas", &forms::TCF_Print_Form7::B_Visualiza, "Gerando", true}),
-    [](const ::testing::TestParamInfo<Parada>& info) { return std::string(info.param.nome); });
+    Stops, R101Cancel,
+    ::testing::Values(CancelCase{"preview_while_counting", &forms::TCF_Print_Form7::B_Visualiza, "Calculando", false},
+                      CancelCase{"print_while_counting", &forms::TCF_Print_Form7::B_Imprime, "Calculando", false},
+                      CancelCase{"preview_while_making_pages", &forms::TCF_Print_Form7::B_Visualiza, "Gerando", true}),
+    [](const ::testing::TestParamInfo<CancelCase>& info) { return std::string(info.param.name); });
 
 } // namespace

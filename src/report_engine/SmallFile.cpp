@@ -1,8 +1,8 @@
-#include "db/SmallFile.h"
+#include "report_engine/SmallFile.h"
 
-#include "db/DbError.h"
 #include "report_engine/FileName.h"
 #include "report_engine/SystemErrorText.h"
+#include "report_engine/UserError.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -13,7 +13,7 @@
 #include <io.h>
 #endif
 
-namespace db {
+namespace report {
 
 namespace {
 
@@ -43,7 +43,7 @@ int openForReading(const QString& path)
 int openForReading(const QString& path)
 {
     // O_NONBLOCK: opening a FIFO without a writer must not wait for one.
-    return ::open(report::FileName::toNative(path).constData(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+    return ::open(FileName::toNative(path).constData(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
 }
 #endif
 
@@ -52,19 +52,19 @@ int openForReading(const QString& path)
 QByteArray SmallFile::read(const QString& path, const QString& what, qint64 limit)
 {
     const auto fail = [&](const QString& cause) {
-        return DbError(QStringLiteral("Não foi possível ler %1 %2: %3").arg(what, path, cause));
+        return UserError(QStringLiteral("Não foi possível ler %1 %2: %3").arg(what, path, cause));
     };
     if (path.isEmpty())
-        throw DbError(QStringLiteral("Não foi possível ler %1: nenhum arquivo indicado").arg(what));
+        throw UserError(QStringLiteral("Não foi possível ler %1: nenhum arquivo indicado").arg(what));
 
     const Descriptor file(openForReading(path));
     if (file.get() < 0)
-        throw fail(report::systemErrorText(errno));
+        throw fail(systemErrorText(errno));
     struct stat status {};
     if (::fstat(file.get(), &status) != 0)
-        throw fail(report::systemErrorText(errno));
+        throw fail(systemErrorText(errno));
     if (S_ISDIR(status.st_mode))
-        throw fail(report::systemErrorText(EISDIR));
+        throw fail(systemErrorText(EISDIR));
     if (!S_ISREG(status.st_mode))
         throw fail(QStringLiteral("não é um arquivo comum"));
     const QString tooBig = QStringLiteral("maior que %1 KiB").arg(limit / 1024);
@@ -85,7 +85,7 @@ QByteArray SmallFile::read(const QString& path, const QString& what, qint64 limi
         if (got < 0 && errno == EINTR)
             continue;
         if (got < 0)
-            throw fail(report::systemErrorText(errno));
+            throw fail(systemErrorText(errno));
         if (got == 0)
             break;
         size += got;
@@ -96,4 +96,4 @@ QByteArray SmallFile::read(const QString& path, const QString& what, qint64 limi
     return bytes;
 }
 
-} // namespace db
+} // namespace report

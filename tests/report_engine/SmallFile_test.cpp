@@ -1,5 +1,5 @@
-#include "db/DbError.h"
-#include "db/SmallFile.h"
+#include "report_engine/SmallFile.h"
+#include "report_engine/UserError.h"
 
 #include <QDir>
 #include <QFile>
@@ -10,7 +10,7 @@
 
 namespace {
 
-using db::SmallFile;
+using report::SmallFile;
 
 struct InputCase {
     const char* name;
@@ -72,7 +72,7 @@ TEST_P(SmallFileRead, ReadsOnlySmallRegularFilesAndNamesTheCauseOtherwise)
     QByteArray read;
     try {
         read = SmallFile::read(path, QStringLiteral("o texto de conexão"));
-    } catch (const db::DbError& error) {
+    } catch (const report::UserError& error) {
         message = error.message();
     }
     if (input.cause.isEmpty()) {

@@ -3,12 +3,12 @@
 #include <QByteArray>
 #include <QString>
 
-namespace db {
+namespace report {
 
 // Reads a small file whole, such as the connection text or the
 // configuration: only a regular file, only up to a size limit, never waiting
-// on a FIFO or a device; the name is opened byte for byte (report::FileName).
-// Anything else is one error at once, a db::DbError
+// on a FIFO or a device; the name is opened byte for byte (FileName).
+// Anything else is one error at once, a UserError
 // "Não foi possível ler <what> <path>: <cause>".
 class SmallFile {
 public:
@@ -18,4 +18,4 @@ public:
     static QByteArray read(const QString& path, const QString& what, qint64 limit = defaultLimit);
 };
 
-} // namespace db
+} // namespace report
