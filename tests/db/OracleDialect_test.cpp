@@ -552,3 +552,66 @@ TEST(OracleDialect, RefusesNestingBeyondTheLimitByName)
                          + QStringLiteral(")").repeated(db::SqlNode::maxDepth - 1) + QStringLiteral(" X FROM DUAL");
     EXPECT_TRUE(OracleDialect::translate(deep).sql.contains(u'7'));
 }
+
+// Which text operands the dialect converts, by the declared types it is
+// given: T.CODE is VARCHAR2, T.N and U.CODE NUMBER, V unknown to the look-up.
+// What it cannot tell (an ambiguous name, a name V or a derived table with
+// "*" may hold, a parameter, a mixed IN list, an expression that may be a
+// date) is compared as before.
+TEST(OracleDialect, ConvertsTheTextSideOfAComparisonWithANumber)
+{
+    const db::ColumnTypeLookup types = [](const QString& table, const QString& column) {
+        using db::ColumnType;
+        if (table == u"T")
+            return column.isEmpty()    ? ColumnType::Other
+                   : column == u"CODE" ? ColumnType::Text
+                   : column == u"N"    ? ColumnType::Number
+                                       : ColumnType::Missing;
+        if (table == u"U")
+            return column.isEmpty() ? ColumnType::Other : column == u"CODE" ? ColumnType::Number : ColumnType::Missing;
+        return ColumnType::Missing;
+    };
+    const std::pair<const char*, const char*> cases[] = {
+        {"SELECT 1 FROM T WHERE CODE = 5", "WHERE ORA_TO_NUMBER(CODE) = 5"},
+        {"SELECT 1 FROM T WHERE -5 < code", "WHERE -5 < ORA_TO_NUMBER(code)"},
+        {"SELECT 1 FROM T X WHERE X.CODE IN (1, 2)", "WHERE ORA_TO_NUMBER(X.CODE) IN (1, 2)"},
+        {"SELECT 1 FROM T WHERE CODE NOT BETWEEN 1 AND :P", "WHERE ORA_TO_NUMBER(CODE) NOT BETWEEN 1 AND ?"},
+        {"SELECT 1 FROM T WHERE CODE = N", "WHERE ORA_TO_NUMBER(CODE) = N"},
+        {"SELECT 1 FROM T LEFT JOIN U ON U.CODE = T.CODE", "ON U.CODE = ORA_TO_NUMBER(T.CODE)"},
+        {"SELECT 1 FROM U, T WHERE T.CODE(+) = U.CODE", "ON (ORA_TO_NUMBER(T.CODE) = U.CODE)"},
+        {"SELECT 1 FROM T WHERE CODE || 'a' = 5", "WHERE ORA_TO_NUMBER(ORA_CONCAT(CODE, 'a')) = 5"},
+        {"SELECT 1 FROM T WHERE LENGTH(N) = CODE", "WHERE ORA_LENGTH(N) = ORA_TO_NUMBER(CODE)"},
+        {"SELECT 1 FROM U WHERE CODE = ' 5'", "WHERE CODE = 5"},
+        {"SELECT 1 FROM U WHERE CODE IN ('1', 2, 'x')", "WHERE CODE IN (1, 2, ORA_TO_NUMBER('x'))"},
+        {"SELECT 1 FROM U WHERE EXISTS (SELECT 1 FROM T WHERE T.N = U.CODE AND CODE > U.CODE)",
+         "WHERE T.N = U.CODE AND ORA_TO_NUMBER(CODE) > U.CODE"},
+        {"WITH Q AS (SELECT CODE FROM T WHERE CODE = 1) SELECT * FROM Q", "WHERE ORA_TO_NUMBER(CODE) = 1"},
+        {"SELECT 1 FROM DUAL WHERE '5' < 40", "WHERE 5 < 40"},
+        {"SELECT 1 FROM (SELECT CODE C, T.N FROM T) S WHERE S.C = 5 AND N = 'x'",
+         "WHERE ORA_TO_NUMBER(S.C) = 5 AND N = ORA_TO_NUMBER('x')"},
+        {"SELECT 1 FROM (SELECT CODE FROM T) WHERE CODE = 5", "WHERE ORA_TO_NUMBER(CODE) = 5"},
+        {"SELECT 1 FROM U WHERE CODE IN (SELECT DISTINCT CODE X FROM T)",
+         "IN (SELECT DISTINCT ORA_TO_NUMBER(CODE) X FROM T)"},
+        {"SELECT 1 FROM T WHERE CODE = (SELECT CODE FROM U)", "WHERE ORA_TO_NUMBER(CODE) = (SELECT CASE"},
+        {"SELECT 1 FROM T WHERE CASE WHEN N > 0 THEN N END = CODE", "END = ORA_TO_NUMBER(CODE)"},
+        {"SELECT 1 FROM T WHERE -CODE = NVL(N, CODE) AND NVL2(N, CODE, N) = 'a'",
+         "WHERE -ORA_TO_NUMBER(CODE) = ORA_NVL(N, ORA_TO_NUMBER(CODE)) AND ORA_NVL2(N, CODE, ORA_TO_CHAR(N)) = 'a'"},
+        // Left as written.
+        {"SELECT 1 FROM T, U WHERE CODE = 5", "WHERE CODE = 5"},
+        {"SELECT 1 FROM V WHERE CODE = 5", "WHERE CODE = 5"},
+        {"SELECT 1 FROM T, V WHERE CODE = 5", "WHERE CODE = 5"},
+        {"SELECT 1 FROM (SELECT CODE FROM T), U WHERE CODE = 5", "WHERE CODE = 5"},
+        {"SELECT 1 FROM (SELECT * FROM T) WHERE CODE = 5", "WHERE CODE = 5"},
+        {"SELECT 1 FROM (SELECT N FROM T UNION SELECT N FROM T) WHERE CODE = 5", "WHERE CODE = 5"},
+        {"SELECT 1 FROM T WHERE CODE = :P", "WHERE CODE = ?"},
+        {"SELECT 1 FROM T WHERE CODE IN (1, 'a')", "WHERE CODE IN (1, 'a')"},
+        {"SELECT 1 FROM T WHERE CODE = N + 1", "WHERE CODE = ORA_ADD(N, 1)"},
+        {"SELECT 1 FROM T WHERE CODE = 'a'", "WHERE CODE = 'a'"},
+        {"SELECT 1 FROM T WHERE CODE IN (SELECT N FROM T UNION SELECT N FROM T)", "WHERE CODE IN (SELECT N FROM"},
+        {"UPDATE T SET CODE = 5", "SET CODE = 5"},
+    };
+    for (const auto& [sql, expected] : cases) {
+        const QString translated = OracleDialect::translate(QString::fromUtf8(sql), types).sql;
+        EXPECT_TRUE(translated.contains(QString::fromUtf8(expected))) << sql << " -> " << translated.toStdString();
+    }
+}

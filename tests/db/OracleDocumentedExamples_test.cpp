@@ -116,7 +116,6 @@ const Example examples[] = {
     {"SELECT 1 FROM A, B WHERE B.A_ID(+) = A.ID OR A.ID = 1", nullptr, "(+)"},
     // Constructs the embedded engine refuses by name.
     {"SELECT LEVEL FROM DUAL CONNECT BY LEVEL <= 3", nullptr, "CONNECT"},
-    {"SELECT LISTAGG(NAME, ',') WITHIN GROUP (ORDER BY NAME) FROM A", nullptr, "LISTAGG"},
     {"SELECT TO_NUMBER('1,5', '9D9') FROM DUAL", nullptr, "TO_NUMBER"},
     // https://docs.oracle.com/database/122/SQLRF/ROUND-date.htm (27-OCT-92 to YEAR is 01-JAN-93) and
     // https://docs.oracle.com/database/122/SQLRF/ROUND-and-TRUNC-Date-Functions.htm (the rounding points)
@@ -250,6 +249,106 @@ const Example examples[] = {
     {"SELECT CASE WHEN '5' < 40 THEN 'menor' ELSE 'maior' END FROM DUAL", "menor"},
     {"SELECT CASE WHEN 10 = ' 10' THEN 'igual' ELSE 'diferente' END FROM DUAL", "igual"},
     {"SELECT 1 FROM DUAL WHERE 'x' = 1", nullptr, "ORA-01722"},
+    // https://docs.oracle.com/database/122/SQLRF/Data-Type-Comparison-Rules.htm (Implicit Data Conversion:
+    // "when comparing a character value with a numeric value, Oracle converts the character data to a
+    // numeric value", as in its example WHERE employee_id = '200'): a VARCHAR2 column beside a number, in
+    // every comparison condition, is compared as a number (as text, '9' < '40' would be false and ' 8'
+    // and '08' would never equal 8); a text that is not a number is ORA-01722.
+    {"SELECT ID FROM K WHERE CODE < 40 ORDER BY ID", "1;2;4;5"},
+    {"SELECT ID FROM K WHERE K.CODE > 8 ORDER BY ID", "1;2;3"},
+    {"SELECT ID FROM K WHERE CODE = 8 ORDER BY ID", "4;5"},
+    {"SELECT ID FROM K WHERE 8 = CODE ORDER BY ID", "4;5"},
+    {"SELECT K2.ID FROM K K2 WHERE K2.CODE >= 9 AND K2.CODE <= 10 ORDER BY 1", "1;2"},
+    {"SELECT ID FROM K WHERE CODE <> 8 AND CODE != 9 AND CODE ^= 10 ORDER BY ID", "3"},
+    {"SELECT ID FROM K WHERE CODE BETWEEN 8 AND 9 ORDER BY ID", "1;4;5"},
+    {"SELECT ID FROM K WHERE CODE NOT BETWEEN 8 AND 9 ORDER BY ID", "2;3"},
+    {"SELECT ID FROM K WHERE CODE IN (8, 40) ORDER BY ID", "3;4;5"},
+    {"SELECT ID FROM K WHERE CODE NOT IN (8, 40) ORDER BY ID", "1;2"},
+    {"SELECT ID FROM K WHERE CODE = N ORDER BY ID", "1;2;3;4"},
+    {"SELECT ID FROM K WHERE TRIM(CODE) = 8 ORDER BY ID", "4;5"},
+    {"SELECT ID FROM K WHERE EXISTS (SELECT 1 FROM A WHERE A.ID * 8 = K.CODE) ORDER BY ID", "4;5"},
+    {"SELECT CASE WHEN CODE < 40 THEN 'menor' ELSE 'maior' END FROM K WHERE ID = 1", "menor"},
+    {"SELECT ID FROM KV WHERE CODE = 8 ORDER BY ID", "4;5"},
+    {"SELECT S.ID FROM (SELECT ID, CODE C FROM K) S WHERE S.C = 8 ORDER BY 1", "4;5"},
+    {"SELECT ID FROM (SELECT ID, TRIM(CODE) T FROM KV) WHERE T > 8 ORDER BY ID", "1;2;3"},
+    {"SELECT ID FROM K WHERE CODE IN (SELECT A.ID * 8 FROM A) ORDER BY ID", "4;5"},
+    {"SELECT ID FROM K WHERE CODE = (SELECT N FROM K WHERE ID = 4) ORDER BY ID", "4;5"},
+    {"SELECT ID FROM K WHERE N IN (SELECT CODE FROM KX)", nullptr, "ORA-01722"},
+    {"SELECT ID FROM K WHERE N = '8.5'", "5"},
+    {"SELECT ID FROM K WHERE N IN ('9', ' 10') ORDER BY ID", "1;2"},
+    {"SELECT ID FROM K WHERE N BETWEEN '8' AND '9' ORDER BY ID", "1;4;5"},
+    {"SELECT ID FROM K WHERE N = 'x'", nullptr, "ORA-01722"},
+    {"SELECT ID FROM KX WHERE CODE = 7", nullptr, "ORA-01722"},
+    {"SELECT ID FROM KX WHERE CODE = '7'", "1"},
+    // https://docs.oracle.com/database/122/SQLRF/ABS.htm (any type that converts to a number) and
+    // https://docs.oracle.com/database/122/SQLRF/Arithmetic-Operators.htm (unary minus): a text is read as
+    // a number, and one that is not is ORA-01722, never 0.
+    {"SELECT ABS(-15) \"Absolute\" FROM DUAL", "Absolute|15"},
+    {"SELECT ABS('-2.5'), ABS(N - 10), -CODE, -'7' FROM K WHERE ID = 5", "2.5,1.5,-8,-7"},
+    {"SELECT ABS(CODE) FROM KX WHERE ID = 2", nullptr, "ORA-01722"},
+    {"SELECT -CODE FROM KX WHERE ID = 2", nullptr, "ORA-01722"},
+    // https://docs.oracle.com/database/122/SQLRF/NVL.htm and https://docs.oracle.com/database/122/SQLRF/NVL2.htm:
+    // the other argument takes the type of expr1 (of expr2 for NVL2): a number written as Oracle writes it, a
+    // text read as a number.
+    {"SELECT NVL(NAME, DEPT / 100) FROM E WHERE NAME IS NULL", ".5"},
+    {"SELECT NVL(TO_NUMBER(NULL), CODE) || '', NVL2(NULL, N, CODE) || '', NVL2(NULL, CODE, N / 10) FROM K "
+     "WHERE ID = 5",
+     "8,8,.85"},
+    {"SELECT NVL(TO_NUMBER(NULL), CODE) FROM KX WHERE ID = 2", nullptr, "ORA-01722"},
+    // https://docs.oracle.com/database/122/SQLRF/CASE-Expressions.htm (the return_exprs of one type; in
+    // the simple form, expr and every comparison_expr of one type) and
+    // https://docs.oracle.com/database/122/SQLRF/The-UNION-ALL-INTERSECT-MINUS-Operators.htm, with
+    // columns of known types.
+    {"SELECT CASE WHEN ID = 1 THEN CODE ELSE N END FROM K", nullptr,
+     "ORA-00932: inconsistent datatypes: expected CHAR got NUMBER"},
+    {"SELECT CASE N WHEN '9' THEN 'nove' END FROM K", nullptr,
+     "ORA-00932: inconsistent datatypes: expected NUMBER got CHAR"},
+    {"SELECT CASE N WHEN 9 THEN CODE ELSE 'outro' END FROM K ORDER BY ID", "9;outro;outro;outro;outro"},
+    {"SELECT CODE FROM K UNION SELECT N FROM K", nullptr, "ORA-01790"},
+    {"SELECT CODE, N FROM K WHERE ID = 1 UNION ALL SELECT NULL, 0 FROM DUAL", "9,9;\\N,0"},
+    // https://docs.oracle.com/database/122/SQLRF/Comparison-Conditions.htm: ANY, SOME and ALL after a
+    // comparison operator are refused by name.
+    {"SELECT ID FROM K WHERE N = ANY (9, 10)", nullptr, "= ANY"},
+    {"SELECT ID FROM K WHERE N > ALL (SELECT ID FROM A)", nullptr, "> ALL"},
+    // https://docs.oracle.com/database/122/SQLRF/LISTAGG.htm: its single-set, group-set and analytic
+    // examples on hr.employees (the rows of the departments they show); nulls of the measure are left
+    // out, the delimiter defaults to NULL, each ORDER BY key sorts as in a query (nulls last ascending,
+    // first descending); past VARCHAR2's 4000 bytes, ORA-01489.
+    {"SELECT LISTAGG(NAME, '; ') WITHIN GROUP (ORDER BY HIRED, NAME) \"Emp_list\", MIN(HIRED) \"Earliest\" "
+     "FROM E WHERE DEPT = 30",
+     "Emp_list,Earliest|Raphaely; Khoo; Tobias; Baida; Himuro; Colmenares,2002-12-07 00:00:00"},
+    {"SELECT DEPT \"Dept.\", LISTAGG(NAME, '; ') WITHIN GROUP (ORDER BY HIRED) \"Employees\" FROM E "
+     "WHERE DEPT <= 30 GROUP BY DEPT ORDER BY DEPT",
+     "10,Whalen;20,Hartstein; Fay;30,Raphaely; Khoo; Tobias; Baida; Himuro; Colmenares"},
+    {"SELECT DEPT \"Dept\", HIRED \"Date\", NAME \"Name\", LISTAGG(NAME, '; ') WITHIN GROUP (ORDER BY HIRED, NAME) "
+     "OVER (PARTITION BY DEPT) AS \"Emp_list\" FROM E WHERE TO_CHAR(HIRED, 'YYYY') < '2003' "
+     "ORDER BY \"Dept\", \"Date\", \"Name\"",
+     "30,2002-12-07 00:00:00,Raphaely,Raphaely;40,2002-06-07 00:00:00,Mavris,Mavris;"
+     "70,2002-06-07 00:00:00,Baer,Baer;90,2001-01-13 00:00:00,De Haan,De Haan;"
+     "100,2002-08-16 00:00:00,Faviet,Faviet; Greenberg;100,2002-08-17 00:00:00,Greenberg,Faviet; Greenberg;"
+     "110,2002-06-07 00:00:00,Gietz,Gietz; Higgins;110,2002-06-07 00:00:00,Higgins,Gietz; Higgins"},
+    {"SELECT LISTAGG(NAME, ',') WITHIN GROUP (ORDER BY HIRED), LISTAGG(NAME, ',') WITHIN GROUP (ORDER BY HIRED DESC) "
+     "FROM E WHERE DEPT = 50",
+     "Kaufling,Fripp,Weiss,Weiss,Fripp,Kaufling"},
+    {"SELECT LISTAGG(NAME, '/') WITHIN GROUP (ORDER BY HIRED NULLS FIRST), "
+     "LISTAGG(NAME, '/') WITHIN GROUP (ORDER BY HIRED DESC NULLS LAST) FROM E WHERE DEPT = 50",
+     "Weiss/Kaufling/Fripp,Fripp/Kaufling/Weiss"},
+    {"SELECT LISTAGG(NAME) WITHIN GROUP (ORDER BY NAME) FROM E WHERE DEPT = 50", "FrippKauflingWeiss"},
+    {"SELECT LISTAGG(ALL DEPT / 100, '/') WITHIN GROUP (ORDER BY DEPT) || '' FROM E WHERE DEPT <= 20", ".1/.2/.2"},
+    {"SELECT LISTAGG(NAME, ',') WITHIN GROUP (ORDER BY NAME) FROM E WHERE NAME IS NULL", "\\N"},
+    {"SELECT LENGTH(LISTAGG(RPAD(NAME, 1999, '.'), ',') WITHIN GROUP (ORDER BY NAME)) FROM E WHERE DEPT = 20", "3999"},
+    {"SELECT LISTAGG(RPAD(NAME, 2000, '.'), ',') WITHIN GROUP (ORDER BY NAME) FROM E WHERE DEPT = 20", nullptr,
+     "ORA-01489"},
+    {"SELECT LISTAGG(NAME, ',' ON OVERFLOW TRUNCATE) WITHIN GROUP (ORDER BY NAME) FROM E", nullptr, "ON OVERFLOW"},
+    {"SELECT LISTAGG(DISTINCT NAME, ',') WITHIN GROUP (ORDER BY NAME) FROM E", nullptr, "DISTINCT"},
+    {"SELECT LISTAGG(NAME, ) WITHIN GROUP (ORDER BY NAME) FROM E", nullptr, "ORA-00909"},
+    {"SELECT LISTAGG(ALL) WITHIN GROUP (ORDER BY NAME) FROM E", nullptr, "ORA-00936"},
+    {"SELECT LISTAGG(NAME) WITHIN GROUP (ORDER BY NAME, ) FROM E", nullptr, "ORA-00936"},
+    {"SELECT LISTAGG(NAME) WITHIN GROUP (NAME) FROM E", nullptr, "ORA-30491"},
+    {"SELECT LISTAGG(NAME, NAME) WITHIN GROUP (ORDER BY NAME) FROM E", nullptr, "ORA-30496"},
+    {"SELECT LISTAGG(NAME, ',') WITHIN GROUP (ORDER BY NAME) OVER (PARTITION BY DEPT ORDER BY NAME) FROM E", nullptr,
+     "ORA-30487"},
+    {"SELECT DEPT, LISTAGG(NAME, ',') WITHIN GROUP (ORDER BY NAME) FROM E", nullptr, "ORA-00937"},
     // https://docs.oracle.com/database/122/SQLRF/Scalar-Subquery-Expressions.htm: no row is NULL, more
     // than one row is an error.
     {"SELECT (SELECT NAME FROM A WHERE ID = 2) FROM DUAL", "a2"},
@@ -293,6 +392,7 @@ const Example examples[] = {
     {"SELECT NAME N, COUNT(*) FROM A GROUP BY N", nullptr, "ORA-00904: \"N\""},
     {"SELECT ID AS \"Dez\" FROM A WHERE (\"Dez\" = 1)", nullptr, "ORA-00904: \"Dez\""},
     {"SELECT ID * 10 X FROM A ORDER BY X DESC", "30;20;10"},
+    {"SELECT ID, AS X FROM A", nullptr, "ORA-00936"},
     {"SELECT A.ID ID, NAME FROM A WHERE ID = 2", "2,a2"},
     {"SELECT ID X FROM A WHERE ID IN (SELECT A_ID X FROM B WHERE A_ID = 1)", "1"},
     // Words, operators and functions that are SQLite's and not Oracle's: Oracle's ORA-00933 (SQL
@@ -346,6 +446,24 @@ protected:
         db.exec(QStringLiteral("INSERT INTO A VALUES (1, 'a1'), (2, 'a2'), (3, 'a3')"));
         db.exec(QStringLiteral("INSERT INTO B VALUES (10, 1, 'b10'), (20, 2, 'b20')"));
         db.exec(QStringLiteral("INSERT INTO C VALUES (100, 10, 'c100')"));
+        db.exec(QStringLiteral("CREATE TABLE K (ID NUMBER(4), CODE VARCHAR2(10), N NUMBER(8,2))"));
+        db.exec(QStringLiteral("INSERT INTO K VALUES (1, '9', 9), (2, '10', 10), (3, '40', 40), (4, ' 8', 8), "
+                               "(5, '08', 8.5)"));
+        db.exec(QStringLiteral("CREATE VIEW KV AS SELECT ID, CODE, N FROM K"));
+        db.exec(QStringLiteral("CREATE TABLE KX (ID NUMBER(4), CODE VARCHAR2(10))"));
+        db.exec(QStringLiteral("INSERT INTO KX VALUES (1, '7'), (2, 'x7')"));
+        db.exec(QStringLiteral("CREATE TABLE E (DEPT NUMBER(4), NAME VARCHAR2(25), HIRED DATE)"));
+        db.exec(QStringLiteral(
+            "INSERT INTO E VALUES (10, 'Whalen', '2003-09-17 00:00:00'), (20, 'Hartstein', '2004-02-17 00:00:00'), "
+            "(20, 'Fay', '2005-08-17 00:00:00'), (30, 'Raphaely', '2002-12-07 00:00:00'), "
+            "(30, 'Khoo', '2003-05-18 00:00:00'), (30, 'Tobias', '2005-07-24 00:00:00'), "
+            "(30, 'Baida', '2005-12-24 00:00:00'), (30, 'Himuro', '2006-11-15 00:00:00'), "
+            "(30, 'Colmenares', '2007-08-10 00:00:00'), (40, 'Mavris', '2002-06-07 00:00:00'), "
+            "(70, 'Baer', '2002-06-07 00:00:00'), (90, 'De Haan', '2001-01-13 00:00:00'), "
+            "(100, 'Greenberg', '2002-08-17 00:00:00'), (100, 'Faviet', '2002-08-16 00:00:00'), "
+            "(110, 'Higgins', '2002-06-07 00:00:00'), (110, 'Gietz', '2002-06-07 00:00:00'), "
+            "(50, 'Kaufling', '2003-05-01 00:00:00'), (50, 'Weiss', NULL), (50, NULL, '2004-01-01 00:00:00'), "
+            "(50, 'Fripp', '2005-04-10 00:00:00')"));
         enableRoleAfterConnect();
         connection.open();
     }

@@ -287,3 +287,63 @@ TEST_F(OracleFunctionsTest, DecimalRoundingAndRemainders)
                  {"ORA_MUL(1e300, 1e300)", "<error> ORA-01426: numeric overflow"},
                  {"ORA_ADD('0.1', '0.2') = 0.3", 1}, {"ORA_MUL(NULL, 2)", {}});
 }
+
+// LISTAGG as the dialect writes it: ORA_LISTAGG(measure, delimiter, order,
+// key ...), two letters of order a key (A/D, then nulls F/L). Keys sort as
+// SQLite orders values (numbers, then text, then blobs); a window frame that
+// slides lets its oldest row go; nulls of the measure are never kept.
+TEST_F(OracleFunctionsTest, ListaggSortsByItsKeysAndFollowsItsFrame)
+{
+    const char* values = "(VALUES ('t', 'abc', 1), ('n2', 2.5, 1), ('n1', 2, 1), ('b', x'00', 1), ('z', NULL, 1), "
+                         "('t0', 'ab', 0), (NULL, 1, 0))";
+    const auto listagg = [&](const char* arguments) {
+        return QStringLiteral("(SELECT ORA_LISTAGG(%1) FROM %2)").arg(QLatin1String(arguments), QLatin1String(values));
+    };
+    const QByteArray ascending = listagg("column1, ' ', 'AL', column2").toUtf8();
+    const QByteArray descending = listagg("column1, ' ', 'DF', column2").toUtf8();
+    const QByteArray twoKeys = listagg("column1, '', 'DLAF', column3, column2").toUtf8();
+    const QByteArray noKey = listagg("column3, '+', ''").toUtf8();
+    EXPECT_CASES({ascending.constData(), "n1 n2 t0 t b z"}, {descending.constData(), "z b t t0 n2 n1"},
+                 {twoKeys.constData(), "zn1n2tbt0"}, {noKey.constData(), "1+1+1+1+1+0+0"},
+                 {"(SELECT ORA_LISTAGG(NULL, ',', '') FROM (VALUES (1), (2)))", {}},
+                 {"(SELECT ORA_LISTAGG(1, ',', 'A', 2))", "<error> ORA_LISTAGG: argumentos fora da forma escrita "
+                                                          "pelo dialeto"});
+
+    ASSERT_EQ(sqlite3_exec(handle,
+                           "CREATE TABLE L(N INTEGER, V TEXT);"
+                           "INSERT INTO L VALUES (1, 'a'), (2, 'b'), (3, NULL), (4, 'd'), (5, 'e')",
+                           nullptr, nullptr, nullptr),
+              SQLITE_OK);
+    EXPECT_CASES({"(SELECT group_concat(x, ';') FROM (SELECT ORA_LISTAGG(V, ',', 'DL', N) OVER (ORDER BY N ROWS "
+                  "BETWEEN 1 PRECEDING AND CURRENT ROW) x FROM L ORDER BY N))",
+                  "a;b,a;b;d;e,d"},
+                 {"(SELECT group_concat(x, ';') FROM (SELECT ORA_LISTAGG(V, '', 'AL', N) OVER (PARTITION BY N % 2) x "
+                  "FROM L ORDER BY N))",
+                  "ae;bd;ae;bd;ae"});
+}
+
+// Oracle's VARCHAR2 holds 4000 bytes: a longer list is ORA-01489, counted in
+// bytes of the values and the delimiters between them; the engine's own length
+// limit holds for the result and for the keys kept.
+TEST_F(OracleFunctionsTest, ListaggStopsAtOraclesLimitAndTheEngines)
+{
+    EXPECT_CASES({"(SELECT length(ORA_LISTAGG(column1, 'ç', '')) FROM (VALUES (ORA_RPAD('a', 1999, 'a')), "
+                  "(ORA_RPAD('b', 1999, 'b'))))",
+                  3999},
+                 {"(SELECT length(ORA_LISTAGG(column1, 'ç', '')) FROM (VALUES (ORA_RPAD('a', 1999, 'a')), "
+                  "(ORA_RPAD('b', 2000, 'b'))))",
+                  "<error> ORA-01489: result of string concatenation is too long"},
+                 {"(SELECT length(ORA_LISTAGG(ORA_RPAD('ç', 2000, 'ç'), ',', '')))", 2000},
+                 {"(SELECT ORA_LISTAGG(column1, ',', '') FROM (VALUES (ORA_RPAD('ç', 2000, 'ç')), ('x')))",
+                  "<error> ORA-01489: result of string concatenation is too long"});
+
+    sqlite3_limit(handle, SQLITE_LIMIT_LENGTH, 1000);
+    for (const char* tooLong : {"(SELECT ORA_LISTAGG(column1, ',', '') FROM (VALUES (ORA_RPAD('a', 400, 'a')), ('b'), "
+                                "(ORA_RPAD('c', 600, 'c'))))",
+                                "(SELECT ORA_LISTAGG('v', ',', 'ALAL', column1, column1) FROM (VALUES (ORA_RPAD('a', "
+                                "400, 'a')), (ORA_RPAD('b', 400, 'b'))))"}) {
+        const QString result = evaluate(QString::fromUtf8(tooLong)).toString();
+        EXPECT_TRUE(result.startsWith(QStringLiteral("<error> Texto longo demais para o banco embutido")))
+            << tooLong << " gave " << result.left(80).toStdString();
+    }
+}

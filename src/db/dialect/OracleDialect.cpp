@@ -3,6 +3,7 @@
 #include "db/DbError.h"
 #include "db/dialect/OracleColumnNameRewrite.h"
 #include "db/dialect/OracleExpressionRewrite.h"
+#include "db/dialect/OracleImplicitConversionRewrite.h"
 #include "db/dialect/OracleNullOrderRewrite.h"
 #include "db/dialect/OracleOuterJoinRewrite.h"
 #include "db/dialect/OracleRownumRewrite.h"
@@ -51,7 +52,7 @@ void print(const QVector<SqlNode>& tree, TranslatedStatement& result)
 }
 
 // One tokenization, one parse; the passes change the tree; one print.
-TranslatedStatement translateText(const QString& oracleSql)
+TranslatedStatement translateText(const QString& oracleSql, const ColumnTypeLookup& columnTypes)
 {
     const QVector<SqlToken> tokens = SqlTokenizer::tokenize(oracleSql);
     if (std::optional<TranslatedStatement> session = OracleSessionStatement::recognize(oracleSql, tokens))
@@ -64,6 +65,7 @@ TranslatedStatement translateText(const QString& oracleSql)
     OracleOuterJoinRewrite::apply(tree);
     OracleRownumRewrite::apply(tree);
     OracleExpressionRewrite::apply(tree);
+    OracleImplicitConversionRewrite::apply(tree, columnTypes);
     OracleNullOrderRewrite::apply(tree);
     TranslatedStatement result;
     print(tree, result);
@@ -72,9 +74,9 @@ TranslatedStatement translateText(const QString& oracleSql)
 
 } // namespace
 
-TranslatedStatement OracleDialect::translate(const QString& oracleSql)
+TranslatedStatement OracleDialect::translate(const QString& oracleSql, const ColumnTypeLookup& columnTypes)
 {
-    return translateText(oracleSql);
+    return translateText(oracleSql, columnTypes);
 }
 
 } // namespace db

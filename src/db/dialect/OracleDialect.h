@@ -1,5 +1,7 @@
 #pragma once
 
+#include "db/dialect/ColumnTypes.h"
+
 #include <QSet>
 #include <QString>
 #include <QStringList>
@@ -27,10 +29,11 @@ struct TranslatedStatement {
 // Oracle's results with the functions of SqliteOracleFunctions. Nothing is
 // kept here: the caller holds the result as long as it needs it. A construct
 // it cannot translate throws DbError naming it; a half-rewritten statement is
-// never returned.
+// never returned. With `columnTypes`, a text compared with a number is read
+// as a number where the operands' types are known, as Oracle converts it.
 class OracleDialect {
 public:
-    static TranslatedStatement translate(const QString& oracleSql);
+    static TranslatedStatement translate(const QString& oracleSql, const ColumnTypeLookup& columnTypes = {});
 };
 
 } // namespace db

@@ -1,7 +1,6 @@
 #include "db/dialect/OracleExpressionRewrite.h"
 
 #include "db/DbError.h"
-#include "db/sqlite/OracleNumberFormat.h"
 
 namespace db {
 
@@ -289,35 +288,6 @@ void padComparisons(QVector<SqlNode>& level)
     }
 }
 
-// A text literal compared with a number literal is read as a number, as
-// Oracle converts it; one that is not a number is ORA-01722.
-void numericComparisons(QVector<SqlNode>& level)
-{
-    for (qsizetype i = 0; i < level.size(); ++i) {
-        if (!isComparison(level[i]))
-            continue;
-        const qsizetype left = SqlNode::previousSignificant(level, i);
-        const qsizetype right = SqlNode::nextSignificant(level, i + 1);
-        if (left < 0 || right >= level.size())
-            continue;
-        const bool textLeft = level[left].isKind(Kind::String) && level[right].isKind(Kind::Number);
-        const bool textRight = level[right].isKind(Kind::String) && level[left].isKind(Kind::Number);
-        if (!textLeft && !textRight)
-            continue;
-        // Only whole operands: nothing that binds tighter around them.
-        const SqlNode& outerLeft = level.value(SqlNode::previousSignificant(level, left));
-        const SqlNode& outerRight = level.value(SqlNode::nextSignificant(level, right + 1));
-        if (isMultiplicative(outerLeft) || isAdditive(outerLeft) || isMultiplicative(outerRight)
-            || isAdditive(outerRight))
-            continue;
-        SqlToken& text = level[textLeft ? left : right].token;
-        const QString value = text.stringValue();
-        if (!OracleNumberFormat::read(value))
-            throw DbError(QStringLiteral("ORA-01722: invalid number ('%1')").arg(value));
-        text = SqlToken{Kind::Number, value.trimmed()};
-    }
-}
-
 // SUM and AVG add in decimal, as Oracle's NUMBER does (plain calls and window forms alike).
 void decimalAggregates(QVector<SqlNode>& level)
 {
@@ -333,7 +303,6 @@ void rewriteLevel(QVector<SqlNode>& level)
 {
     decimalAggregates(level);
     rewriteArithmetic(level);
-    numericComparisons(level);
     padComparisons(level);
 }
 

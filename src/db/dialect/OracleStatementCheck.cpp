@@ -106,6 +106,13 @@ void checkWords(const QVector<SqlNode>& level)
                 unsupported(SqlNode::text(level, head, i + 1).toUpper());
             continue;
         }
+        if (token.is(K::Any) || token.is(K::Some) || token.is(K::All)) {
+            const SqlNode& before = nodeAt(level, SqlNode::previousSignificant(level, i));
+            for (QStringView op : {u"=", u"<>", u"!=", u"^=", u"<", u">", u"<=", u">="}) {
+                if (before.isOperator(op))
+                    unsupported(before.token.text + u' ' + word + QStringLiteral(" (...)"));
+            }
+        }
         if (token.is(K::Limit) || token.is(K::Offset))
             sqliteOnly(word);
         if (token.is(K::Fetch))
@@ -173,6 +180,18 @@ struct ItemFacts {
     QStringList columns;
 };
 
+// The last node of "(arguments) WITHIN GROUP (ORDER BY ...)" whose arguments are at `arguments`.
+qsizetype withinGroupEnd(const QVector<SqlNode>& nodes, qsizetype arguments, qsizetype to)
+{
+    const qsizetype within = SqlNode::nextSignificant(nodes, arguments + 1, to);
+    const qsizetype group = SqlNode::nextSignificant(nodes, within + 1, to);
+    const qsizetype order = SqlNode::nextSignificant(nodes, group + 1, to);
+    if (order < to && nodes[within].isWord(u"WITHIN") && nodes[group].is(K::Group)
+        && nodes[order].type == SqlNode::Type::Paren)
+        return order;
+    return arguments;
+}
+
 void scan(const QVector<SqlNode>& nodes, qsizetype from, qsizetype to, ItemFacts& facts)
 {
     for (qsizetype i = from; i < to; ++i) {
@@ -187,12 +206,13 @@ void scan(const QVector<SqlNode>& nodes, qsizetype from, qsizetype to, ItemFacts
             continue;
         const qsizetype next = SqlNode::nextSignificant(nodes, i + 1, to);
         if (!quoted && nodeAt(nodes, next).type == SqlNode::Type::Paren && next < to) {
-            const qsizetype over = SqlNode::nextSignificant(nodes, next + 1, to);
+            const qsizetype callEnd = node.isWord(u"LISTAGG") ? withinGroupEnd(nodes, next, to) : next;
+            const qsizetype over = SqlNode::nextSignificant(nodes, callEnd + 1, to);
             if (over < to && nodes[over].is(K::Over)) {
                 i = SqlNode::nextSignificant(nodes, over + 1, to); // an analytic call: its window too
-            } else if (isAnyWord(node, {u"COUNT", u"SUM", u"AVG", u"MIN", u"MAX"})) {
+            } else if (isAnyWord(node, {u"COUNT", u"SUM", u"AVG", u"MIN", u"MAX", u"LISTAGG"})) {
                 facts.aggregate = true;
-                i = next;
+                i = callEnd;
             }
             continue;
         }
@@ -279,6 +299,8 @@ QSet<QString> expressionAliases(const QVector<SqlNode>& level, const SqlQueryBlo
             continue;
         const QString alias = level[SqlNode::previousSignificant(level, item.end, item.begin)].token.nameValue();
         const qsizetype last = SqlNode::previousSignificant(level, expression.end, expression.begin);
+        if (last < 0)
+            throw DbError(QStringLiteral("ORA-00936: missing expression (antes do apelido %1)").arg(alias));
         const SqlNode& lastNode = level[last];
         const qsizetype beforeLast = SqlNode::previousSignificant(level, last, expression.begin);
         const bool column = lastNode.isName() && lastNode.token.nameValue() == alias

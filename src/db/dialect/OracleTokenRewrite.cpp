@@ -2,6 +2,7 @@
 
 #include "db/DbError.h"
 #include "db/dialect/OracleFunctions.h"
+#include "db/dialect/SqlQueryBlock.h"
 
 #include <QDate>
 #include <QStringList>
@@ -113,6 +114,97 @@ private:
         rename(QStringLiteral("ORA_EXTRACT"));
     }
 
+    // LISTAGG(measure [, delimiter]) [WITHIN GROUP (ORDER BY key [ASC|DESC]
+    // [NULLS FIRST|LAST], ...)] -> ORA_LISTAGG(measure, delimiter, 'order',
+    // key, ...), 'order' two letters a key (A or D, then F or L for where
+    // its nulls go). An OVER (PARTITION BY ...) after it stays.
+    void rewriteListagg()
+    {
+        const qsizetype argumentsAt = next(pos_ + 1);
+        QVector<SqlNode>& inside = level_[argumentsAt].children;
+        if (std::any_of(inside.begin(), inside.end(), [](const SqlNode& n) { return n.is(K::On); }))
+            unsupported(QStringLiteral("LISTAGG ... ON OVERFLOW"));
+        QVector<SqlQueryBlock::Range> parts = SqlQueryBlock::commaList(inside, 0, inside.size());
+        const auto empty = [](const SqlQueryBlock::Range& part) { return part.begin >= part.end; };
+        if (parts.size() > 2 || std::any_of(parts.begin(), parts.end(), empty))
+            throw DbError(QStringLiteral("ORA-00909: invalid number of arguments (LISTAGG)"));
+        if (inside[parts.first().begin].is(K::Distinct) || inside[parts.first().begin].is(K::Unique))
+            unsupported(QStringLiteral("LISTAGG(DISTINCT ...)"));
+        if (inside[parts.first().begin].is(K::All))
+            parts.first().begin = SqlNode::nextSignificant(inside, parts.first().begin + 1);
+        if (empty(parts.first()))
+            throw DbError(QStringLiteral("ORA-00936: missing expression (LISTAGG)"));
+        QVector<SqlNode> arguments = SqlNode::slice(inside, parts.first().begin, parts.first().end);
+        arguments.append(SqlNode::fragment(QStringLiteral(", ")));
+        if (parts.size() == 2) {
+            const SqlQueryBlock::Range delimiter = parts.last();
+            const SqlNode& constant = inside[delimiter.begin];
+            if (delimiter.end != delimiter.begin + 1
+                || !(constant.isKind(Kind::String) || constant.isKind(Kind::Parameter) || constant.is(K::Null)))
+                throw DbError(QStringLiteral("ORA-30496: Argument should be a constant (delimitador do LISTAGG)"));
+            arguments.append(constant);
+        } else {
+            arguments.append(SqlNode::fragment(QStringLiteral("NULL")));
+        }
+        QString order;
+        QVector<SqlNode> keys;
+        qsizetype last = argumentsAt;
+        const qsizetype within = next(argumentsAt + 1);
+        if (at(within).isWord(u"WITHIN")) {
+            const qsizetype group = next(within + 1);
+            const qsizetype orderAt = next(group + 1);
+            if (!at(group).is(K::Group) || at(orderAt).type != SqlNode::Type::Paren)
+                throw DbError(QStringLiteral("ORA-00907: missing right parenthesis (LISTAGG ... WITHIN GROUP)"));
+            readOrder(at(orderAt).children, order, keys);
+            last = orderAt;
+        }
+        const qsizetype over = next(last + 1);
+        if (at(over).is(K::Over) && at(next(over + 1)).type == SqlNode::Type::Paren) {
+            const QVector<SqlNode>& window = at(next(over + 1)).children;
+            if (std::any_of(window.begin(), window.end(), [](const SqlNode& n) { return n.is(K::Order); }))
+                throw DbError(QStringLiteral("ORA-30487: ORDER BY not allowed here (LISTAGG ... OVER)"));
+        }
+        arguments.append(SqlNode::fragment(QStringLiteral(", ") + SqlToken::literal(order)));
+        arguments.append(keys);
+        inside = arguments;
+        level_.remove(argumentsAt + 1, last - argumentsAt);
+        rename(QStringLiteral("ORA_LISTAGG"));
+    }
+
+    // "ORDER BY key [ASC|DESC] [NULLS FIRST|LAST], ..." of WITHIN GROUP.
+    static void readOrder(const QVector<SqlNode>& clause, QString& order, QVector<SqlNode>& keys)
+    {
+        const qsizetype orderWord = SqlNode::nextSignificant(clause, 0);
+        const qsizetype by = SqlNode::nextSignificant(clause, orderWord + 1);
+        if (orderWord >= clause.size() || !clause[orderWord].is(K::Order) || by >= clause.size()
+            || !clause[by].is(K::By))
+            throw DbError(QStringLiteral("ORA-30491: missing ORDER BY clause (LISTAGG ... WITHIN GROUP)"));
+        for (const SqlQueryBlock::Range& item : SqlQueryBlock::commaList(clause, by + 1, clause.size())) {
+            qsizetype end = item.end;
+            const auto lastWord = [&] { return SqlNode::previousSignificant(clause, end, item.begin); };
+            QChar nulls;
+            if (const qsizetype place = lastWord(); place >= 0 && isAnyWord(clause[place], {u"FIRST", u"LAST"})) {
+                const qsizetype nullsWord = SqlNode::previousSignificant(clause, place, item.begin);
+                if (nullsWord >= 0 && clause[nullsWord].is(K::Nulls)) {
+                    nulls = clause[place].isWord(u"FIRST") ? u'F' : u'L';
+                    end = nullsWord;
+                }
+            }
+            QChar direction = u'A';
+            if (const qsizetype word = lastWord(); word >= 0 && (clause[word].is(K::Asc) || clause[word].is(K::Desc))) {
+                direction = clause[word].is(K::Desc) ? u'D' : u'A';
+                end = word;
+            }
+            if (lastWord() < 0)
+                throw DbError(QStringLiteral("ORA-00936: missing expression (LISTAGG ... ORDER BY)"));
+            // Oracle's default: nulls after the values ascending, before them descending.
+            order += direction;
+            order += nulls.isNull() ? (direction == u'D' ? u'F' : u'L') : nulls;
+            keys.append(SqlNode::fragment(QStringLiteral(", ")));
+            keys.append(SqlNode::slice(clause, item.begin, end));
+        }
+    }
+
     // KALDO.PKG_KALDO.GET_EMPRESA [()] and KALDO.PERMISSAO_EMPRESA.
     void rewritePackage()
     {
@@ -185,6 +277,8 @@ private:
             replace(pos_, literalAt + 1, SqlToken::literal(day + QStringLiteral(" 00:00:00")));
         } else if (callFollows() && node.isWord(u"EXTRACT")) {
             rewriteExtract();
+        } else if (callFollows() && node.isWord(u"LISTAGG")) {
+            rewriteListagg();
         } else if (callFollows() && hasOracleVersion(node)) {
             if (!(node.isWord(u"TRIM") && rewriteTrimFrom()))
                 rename(QStringLiteral("ORA_") + node.token.text.toUpper());

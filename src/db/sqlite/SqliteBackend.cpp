@@ -265,6 +265,38 @@ QVariant typed(const QVariant& value)
     }
 }
 
+// A declared type as the dialect reads it, by SQLite's affinity rules
+// (INT, CHAR/CLOB/TEXT, REAL/FLOA/DOUB) and Oracle's NUMBER and DECIMAL.
+ColumnType typeOfDeclared(const QByteArray& declared)
+{
+    const QByteArray type = declared.toUpper();
+    if (type.contains("INT"))
+        return ColumnType::Number;
+    if (type.contains("CHAR") || type.contains("CLOB") || type.contains("TEXT"))
+        return ColumnType::Text;
+    if (type.contains("BLOB"))
+        return ColumnType::Other;
+    for (const char* number : {"REAL", "FLOA", "DOUB", "NUMBER", "NUMERIC", "DEC"}) {
+        if (type.contains(number))
+            return ColumnType::Number;
+    }
+    return ColumnType::Other;
+}
+
+// Read from the open file's schema, without a statement.
+ColumnType declaredType(sqlite3* handle, const QString& table, const QString& column)
+{
+    const QByteArray tableName = table.toUtf8();
+    const QByteArray columnName = column.toUtf8();
+    const char* declared = nullptr;
+    if (sqlite3_table_column_metadata(handle, nullptr, tableName.constData(),
+                                      column.isEmpty() ? nullptr : columnName.constData(), &declared, nullptr, nullptr,
+                                      nullptr, nullptr)
+        != SQLITE_OK)
+        return ColumnType::Missing;
+    return column.isEmpty() || !declared ? ColumnType::Other : typeOfDeclared(QByteArray(declared));
+}
+
 // Oracle's semantics for bound values: the empty string is NULL, dates travel
 // as text in the stored form.
 QVariant bindable(const QVariant& value)
@@ -509,6 +541,7 @@ void SqliteBackend::close()
 {
     session_ = SessionState();
     opening_ = 0;
+    views_.clear();
     // The statements stay with their queries, made again on the next opening.
     for (Prepared* prepared : std::exchange(prepared_, {}))
         prepared->finalize();
@@ -532,7 +565,10 @@ ResultSet SqliteBackend::run(Statement& statement, const ParamValues& params)
         throw DbError(QStringLiteral("Connection is not open"));
     auto* prepared = static_cast<Prepared*>(statement.formOf(opening_));
     if (!prepared) {
-        TranslatedStatement translated = OracleDialect::translate(statement.text());
+        TranslatedStatement translated =
+            OracleDialect::translate(statement.text(), [this](const QString& table, const QString& column) {
+                return columnType(table, column);
+            });
         switch (translated.kind) {
         case TranslatedStatement::Kind::SetRole: {
             const WipedAtExit wiped(translated.rolePassword);
@@ -679,6 +715,40 @@ ResultSet SqliteBackend::fetch(Prepared& prepared)
     }
     sqlite3_reset(handle);
     return result;
+}
+
+ColumnType SqliteBackend::columnType(const QString& table, const QString& column)
+{
+    const ColumnType stored = declaredType(handle_, table, column);
+    if (stored != ColumnType::Missing)
+        return stored;
+    const QString view = table.toUpper();
+    auto known = views_.constFind(view);
+    if (known == views_.cend()) {
+        QHash<QString, ColumnType> columns;
+        const QList<QVariantList> found =
+            internalRows("SELECT name FROM sqlite_master WHERE type = 'view' AND upper(name) = ?", {view});
+        if (!found.isEmpty()) {
+            // Prepared, never run: its columns and their declared types.
+            const QByteArray sql = "SELECT * FROM \""
+                                   + found.first().first().toString().replace(u'"', QStringLiteral("\"\"")).toUtf8()
+                                   + '"';
+            FlagScope internal(internal_);
+            sqlite3_stmt* raw = nullptr;
+            if (sqlite3_prepare_v2(handle_, sql.constData(), int(sql.size()), &raw, nullptr) == SQLITE_OK && raw) {
+                for (int i = 0; i < sqlite3_column_count(raw); ++i) {
+                    const char* declared = sqlite3_column_decltype(raw, i);
+                    columns.insert(QString::fromUtf8(sqlite3_column_name(raw, i)).toUpper(),
+                                   declared ? typeOfDeclared(QByteArray(declared)) : ColumnType::Other);
+                }
+            }
+            sqlite3_finalize(raw);
+        }
+        known = views_.insert(view, columns);
+    }
+    if (known->isEmpty())
+        return ColumnType::Missing;
+    return column.isEmpty() ? ColumnType::Other : known->value(column.toUpper(), ColumnType::Missing);
 }
 
 QList<QVariantList> SqliteBackend::internalRows(const char* sql, const QVariantList& values)

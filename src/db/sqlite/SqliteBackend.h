@@ -1,8 +1,10 @@
 #pragma once
 
 #include "db/SqlBackend.h"
+#include "db/dialect/ColumnTypes.h"
 #include "db/sqlite/SessionState.h"
 
+#include <QHash>
 #include <QVariantList>
 #include <chrono>
 #include <functional>
@@ -71,6 +73,8 @@ private:
     Prepared& prepare(Statement& statement, const TranslatedStatement& translated);
     void bind(Prepared& prepared, const ParamValues& params);
     ResultSet fetch(Prepared& prepared);
+    // The declared type of a column of a stored table or view (see ColumnTypeLookup).
+    ColumnType columnType(const QString& table, const QString& column);
     // Our own statements on the file, past the authorizer: every row's values.
     QList<QVariantList> internalRows(const char* sql, const QVariantList& values = {});
     void connectFile();
@@ -87,6 +91,9 @@ private:
     sqlite3* handle_ = nullptr;
     quint64 opening_ = 0; // which opening the statements' prepared forms belong to
     std::vector<Prepared*> prepared_; // of this opening, finalized when it closes
+    // Of this opening: each view asked for, by upper-case name, with its
+    // columns' declared types (none when it is no view).
+    QHash<QString, QHash<QString, ColumnType>> views_;
     SessionState session_;
     bool internal_ = false; // our own statements pass the authorizer
     bool denied_ = false;   // the authorizer refused the last statement

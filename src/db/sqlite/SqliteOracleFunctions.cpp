@@ -11,6 +11,11 @@
 #include <QString>
 #include <algorithm>
 #include <cmath>
+#include <cstdlib>
+#include <cstring>
+#include <deque>
+#include <limits>
+#include <memory>
 #include <new>
 #include <optional>
 #include <sqlite3.h>
@@ -616,6 +621,22 @@ void oraLength(sqlite3_context* context, int, sqlite3_value** argv)
         sqlite3_result_int64(context, text(argv[0]).size());
 }
 
+// ABS: of a number, or of a text read as one (ORA-01722 when it is not).
+void oraAbs(sqlite3_context* context, int, sqlite3_value** argv)
+{
+    if (isNull(argv[0])) {
+        sqlite3_result_null(context);
+        return;
+    }
+    if (sqlite3_value_type(argv[0]) == SQLITE_INTEGER
+        && sqlite3_value_int64(argv[0]) != std::numeric_limits<sqlite3_int64>::min()) {
+        sqlite3_result_int64(context, std::llabs(sqlite3_value_int64(argv[0])));
+        return;
+    }
+    const OracleDecimal number = requiredDecimal(argv[0]);
+    resultDecimal(context, number.real() < 0 ? OracleDecimal::fromInteger(0).minus(number) : number);
+}
+
 // MOD(m, n): the sign of m, and m itself when n is zero.
 void oraMod(sqlite3_context* context, int argc, sqlite3_value** argv)
 {
@@ -906,6 +927,162 @@ void averageValue(sqlite3_context* context)
     resultSum(context, true);
 }
 
+// LISTAGG(measure, delimiter) WITHIN GROUP (ORDER BY keys), written
+// ORA_LISTAGG(measure, delimiter, 'order', key ...) (see the dialect): the
+// values kept with their keys and sorted at the end. Nulls are left out; a
+// list over Oracle's 4000 bytes of VARCHAR2 is ORA-01489, found as it grows,
+// so a group never holds more than that of values.
+constexpr qint64 varchar2Bytes = 4000;
+
+struct ListaggRow {
+    using Key = std::unique_ptr<sqlite3_value, void (*)(sqlite3_value*)>;
+    QByteArray value;
+    std::vector<Key> keys;
+};
+
+struct ListaggState {
+    QByteArray delimiter;
+    QByteArray order; // two letters a key: A or D, then F or L (nulls first or last)
+    std::deque<ListaggRow> rows;
+    qint64 bytes = 0;    // of the values and the delimiters between them
+    qint64 keyBytes = 0; // of the keys kept
+};
+
+// SQLite keeps a pointer to the state; the state itself is ours.
+ListaggState*& listaggHolder(sqlite3_context* context)
+{
+    auto* holder = static_cast<ListaggState**>(sqlite3_aggregate_context(context, sizeof(ListaggState*)));
+    if (!holder)
+        throw std::bad_alloc();
+    return *holder;
+}
+
+void listaggStep(sqlite3_context* context, int argc, sqlite3_value** argv)
+{
+    if (argc < 3 || text(argv[2]).size() != 2 * (argc - 3))
+        throw DbError(QStringLiteral("ORA_LISTAGG: argumentos fora da forma escrita pelo dialeto"));
+    ListaggState*& state = listaggHolder(context);
+    if (!state) {
+        state = new ListaggState;
+        state->delimiter = text(argv[1]).toUtf8();
+        state->order = text(argv[2]).toLatin1();
+    }
+    if (isNull(argv[0]))
+        return;
+    ListaggRow row{text(argv[0]).toUtf8(), {}};
+    const qint64 bytes = state->bytes + (state->rows.empty() ? 0 : state->delimiter.size()) + row.value.size();
+    if (bytes > varchar2Bytes)
+        throw DbError(QStringLiteral("ORA-01489: result of string concatenation is too long"));
+    qint64 keyBytes = state->keyBytes;
+    for (int i = 3; i < argc; ++i) {
+        keyBytes += sqlite3_value_bytes(argv[i]);
+        checkLength(context, keyBytes, "LISTAGG ... ORDER BY");
+        ListaggRow::Key key(sqlite3_value_dup(argv[i]), &sqlite3_value_free);
+        if (!key)
+            throw std::bad_alloc();
+        row.keys.push_back(std::move(key));
+    }
+    state->rows.push_back(std::move(row));
+    state->bytes = bytes;
+    state->keyBytes = keyBytes;
+}
+
+// A row leaving a window frame: always the oldest one kept.
+void listaggInverse(sqlite3_context* context, int, sqlite3_value** argv)
+{
+    ListaggState* state = listaggHolder(context);
+    if (!state || isNull(argv[0]) || state->rows.empty())
+        return;
+    const ListaggRow& first = state->rows.front();
+    state->bytes -= first.value.size() + (state->rows.size() > 1 ? state->delimiter.size() : 0);
+    for (const ListaggRow::Key& key : first.keys)
+        state->keyBytes -= sqlite3_value_bytes(key.get());
+    state->rows.pop_front();
+}
+
+// SQLite's order of two non-null values: numbers, then text, then blobs;
+// text and blobs byte by byte.
+int compareValues(sqlite3_value* a, sqlite3_value* b)
+{
+    const auto rank = [](sqlite3_value* value) {
+        return isNumber(value) ? 0 : sqlite3_value_type(value) == SQLITE_TEXT ? 1 : 2;
+    };
+    if (rank(a) != rank(b))
+        return rank(a) < rank(b) ? -1 : 1;
+    if (rank(a) == 0) {
+        if (sqlite3_value_type(a) == SQLITE_INTEGER && sqlite3_value_type(b) == SQLITE_INTEGER) {
+            const sqlite3_int64 x = sqlite3_value_int64(a);
+            const sqlite3_int64 y = sqlite3_value_int64(b);
+            return x < y ? -1 : x > y ? 1 : 0;
+        }
+        const double x = sqlite3_value_double(a);
+        const double y = sqlite3_value_double(b);
+        return x < y ? -1 : x > y ? 1 : 0;
+    }
+    const void* x = rank(a) == 1 ? static_cast<const void*>(sqlite3_value_text(a)) : sqlite3_value_blob(a);
+    const void* y = rank(b) == 1 ? static_cast<const void*>(sqlite3_value_text(b)) : sqlite3_value_blob(b);
+    const int xBytes = sqlite3_value_bytes(a);
+    const int yBytes = sqlite3_value_bytes(b);
+    const int common = std::min(xBytes, yBytes);
+    const int bytes = common > 0 ? std::memcmp(x, y, static_cast<size_t>(common)) : 0;
+    if (bytes != 0)
+        return bytes < 0 ? -1 : 1;
+    return xBytes < yBytes ? -1 : xBytes > yBytes ? 1 : 0;
+}
+
+bool listaggBefore(const QByteArray& order, const ListaggRow& a, const ListaggRow& b)
+{
+    for (size_t k = 0; k < a.keys.size(); ++k) {
+        sqlite3_value* x = a.keys[k].get();
+        sqlite3_value* y = b.keys[k].get();
+        const bool descending = order.at(qsizetype(2 * k)) == 'D';
+        const bool nullsFirst = order.at(qsizetype(2 * k + 1)) == 'F';
+        if (isNull(x) || isNull(y)) {
+            if (isNull(x) == isNull(y))
+                continue;
+            return isNull(x) == nullsFirst;
+        }
+        const int compared = compareValues(x, y);
+        if (compared != 0)
+            return descending ? compared > 0 : compared < 0;
+    }
+    return false;
+}
+
+void resultListagg(sqlite3_context* context, const ListaggState* state)
+{
+    if (!state || state->rows.empty()) {
+        sqlite3_result_null(context);
+        return;
+    }
+    std::vector<const ListaggRow*> rows;
+    for (const ListaggRow& row : state->rows)
+        rows.push_back(&row);
+    std::stable_sort(rows.begin(), rows.end(),
+                     [&](const ListaggRow* a, const ListaggRow* b) { return listaggBefore(state->order, *a, *b); });
+    QByteArray list;
+    list.reserve(state->bytes);
+    for (const ListaggRow* row : rows) {
+        if (!list.isEmpty())
+            list += state->delimiter;
+        list += row->value;
+    }
+    resultText(context, QString::fromUtf8(list));
+}
+
+void listaggValue(sqlite3_context* context)
+{
+    resultListagg(context, listaggHolder(context));
+}
+
+void listaggFinal(sqlite3_context* context)
+{
+    // No row at all: SQLite hands over no state.
+    auto* holder = static_cast<ListaggState**>(sqlite3_aggregate_context(context, 0));
+    const std::unique_ptr<ListaggState> state(holder ? std::exchange(*holder, nullptr) : nullptr);
+    resultListagg(context, state.get());
+}
+
 // The one place a failure inside a function becomes the statement's error:
 // called from a catch handler, it rethrows the exception to sort it.
 void reportFailure(sqlite3_context* context) noexcept
@@ -998,6 +1175,7 @@ const Registration registrations[] = {
     {"ORA_MUL", 2, true, guarded<oraMul>},
     {"ORA_DIV", 2, true, guarded<oraDiv>},
     {"ORA_MOD", 2, true, guarded<oraMod>},
+    {"ORA_ABS", 1, true, guarded<oraAbs>},
     {"ORA_ROUND", 1, true, guarded<oraRound>},
     {"ORA_ROUND", 2, true, guarded<oraRound>},
     {"ORA_TRUNC", 1, true, guarded<oraTrunc>},
@@ -1046,6 +1224,12 @@ void registerOracleFunctions(sqlite3* handle, SessionState* session)
             throw DbError(QStringLiteral("Falha ao registrar a função %1: %2")
                               .arg(QString::fromLatin1(r.name), QString::fromUtf8(sqlite3_errstr(rc))));
     }
+    const int listagg = sqlite3_create_window_function(handle, "ORA_LISTAGG", -1, SQLITE_UTF8 | SQLITE_DETERMINISTIC,
+                                                       nullptr, guarded<listaggStep>, guardedResult<listaggFinal>,
+                                                       guardedResult<listaggValue>, guarded<listaggInverse>, nullptr);
+    if (listagg != SQLITE_OK)
+        throw DbError(QStringLiteral("Falha ao registrar a função ORA_LISTAGG: %1")
+                          .arg(QString::fromUtf8(sqlite3_errstr(listagg))));
     for (const Aggregate& a : aggregates) {
         const int rc = sqlite3_create_window_function(handle, a.name, 1, SQLITE_UTF8 | SQLITE_DETERMINISTIC, nullptr,
                                                       guarded<sumStep>, a.result, a.result, guarded<sumInverse>,
