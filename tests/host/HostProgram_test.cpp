@@ -603,12 +603,11 @@ TEST_F(HostProgramTest, NamesThatAreNotUtf8AreKeptByteForByte)
 // lack of memory, never as damage. The sanitizer's shadow memory alone passes
 // any address-space limit, so there its allocator fails each single
 // allocation over 16 MiB instead: the whole file, or one decoded picture.
+// Only that build has a cap this exact (an address-space limit depends on
+// what the platform's libraries reserve), so only that build has the test.
+#ifdef __SANITIZE_ADDRESS__
 TEST_F(HostProgramTest, AnArchiveTooBigForTheMemoryLeftSaysSo)
 {
-#ifndef __SANITIZE_ADDRESS__
-    GTEST_SKIP() << "an address-space limit that fails only the archive depends on how much the platform's "
-                    "libraries reserve; the sanitizer build's allocation cap is exact";
-#endif
     const auto noise = [](int side, quint32 seed) {
         QImage image(side, side, QImage::Format_RGB32);
         QRandomGenerator random(seed);
@@ -656,6 +655,7 @@ TEST_F(HostProgramTest, AnArchiveTooBigForTheMemoryLeftSaysSo)
         EXPECT_TRUE(QFile::exists(pdf));
     }
 }
+#endif
 
 TEST_F(HostProgramTest, PdfNeverReplacesTheFilesTheRunReads)
 {

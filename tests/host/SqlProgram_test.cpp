@@ -327,7 +327,7 @@ TEST_F(SqlProgramTest, AWalDatabaseTheUserCannotOpenSaysWhy)
     if (::geteuid() == 0) {
         const passwd* nobody = ::getpwnam("nobody");
         if (!nobody)
-            GTEST_SKIP() << "running as root without a user \"nobody\": root passes every permission check, so "
+            GTEST_FAIL() << "running as root without a user \"nobody\": root passes every permission check, so "
                             "no folder can be closed to the program";
         const uid_t uid = nobody->pw_uid;
         const gid_t gid = nobody->pw_gid;
