@@ -370,6 +370,13 @@ const Example examples[] = {
     {"SELECT 1, 2 FROM DUAL UNION ALL SELECT 3 FROM DUAL", nullptr, "ORA-01789"},
     {"SELECT 1 X FROM DUAL UNION ALL SELECT NULL FROM DUAL UNION ALL SELECT 2 FROM DUAL", "X|1;\\N;2"},
     {"SELECT NVL(SYSDATE, 1) FROM DUAL", nullptr, "ORA-00932"},
+    // https://docs.oracle.com/database/122/SQLRF/COALESCE.htm (equivalent to a CASE of its arguments) and
+    // https://docs.oracle.com/database/122/SQLRF/NULLIF.htm (arguments that are not both numeric must be of
+    // the same data type).
+    {"SELECT COALESCE(NULL, 'x', 'y'), NULLIF(2, 2), NULLIF('a', 'b') FROM DUAL", "x,\\N,a"},
+    {"SELECT COALESCE(N, CODE) FROM K", nullptr, "ORA-00932: inconsistent datatypes: expected NUMBER got CHAR"},
+    {"SELECT COALESCE(NULL, 1, 'a') FROM DUAL", nullptr, "ORA-00932"},
+    {"SELECT NULLIF(CODE, 9) FROM K", nullptr, "ORA-00932: inconsistent datatypes: expected CHAR got NUMBER"},
     // https://docs.oracle.com/database/122/SQLRF/Datetime-Interval-Arithmetic.htm: dates are added to
     // and subtracted from, never multiplied or divided.
     {"SELECT DATE '2024-01-01' * 2 FROM DUAL", nullptr, "ORA-00932"},

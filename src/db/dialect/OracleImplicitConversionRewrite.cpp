@@ -570,6 +570,26 @@ private:
                 convertSigned(level, from, i, end, scope);
             else if (level[i].isWord(u"ORA_NVL") || level[i].isWord(u"ORA_NVL2"))
                 convertNvl(level, i, end, scope);
+            else if (level[i].isWord(u"COALESCE") || level[i].isWord(u"NULLIF"))
+                expectOneArgumentType(level, i, end, scope);
+        }
+    }
+
+    // COALESCE (a CASE written short) and NULLIF: Oracle converts none of
+    // their arguments, so a text beside a number is ORA-00932, as in CASE.
+    void expectOneArgumentType(const QVector<SqlNode>& level, qsizetype at, qsizetype to, const Scope* scope)
+    {
+        const qsizetype call = SqlNode::nextSignificant(level, at + 1, to);
+        if (call >= to || level[call].type != SqlNode::Type::Paren)
+            return;
+        const QVector<SqlNode>& arguments = level[call].children;
+        Type first = Type::Unknown;
+        for (const SqlQueryBlock::Range& part : SqlQueryBlock::commaList(arguments, 0, arguments.size())) {
+            const Type type = typeOf(arguments, part.begin, part.end, scope);
+            if (first == Type::Unknown)
+                first = type;
+            else
+                expectSame(first, type);
         }
     }
 
