@@ -39,6 +39,10 @@ if grep -qs '^enabled' /proc/sys/fs/binfmt_misc/qemu-i386 || ! /usr/lib/wine/win
 fi
 
 # ---- a display and a Wine prefix of our own ----
+# Bounds that keep a stuck Wine from taking CI's whole time: a case takes
+# seconds, a new prefix a few minutes.
+case_limit=300
+prefix_limit=900
 display=:$((90 + RANDOM % 100))
 Xvfb "$display" -screen 0 1280x1024x24 -nolisten tcp > /dev/null 2>&1 &
 xvfb=$!
@@ -55,11 +59,14 @@ trap cleanup EXIT
 if [ ! -f "$WINEPREFIX/.r101-ready" ]; then
   echo "run-wine-tests: making the Wine prefix (once per machine)"
   rm -rf "$WINEPREFIX"
-  wineboot -i > /dev/null 2>&1
+  timeout "$prefix_limit" wineboot -i > /dev/null 2>&1 || {
+    echo "run-wine-tests: the Wine prefix was not made within ${prefix_limit} s" >&2
+    exit 1
+  }
   # The report's font is Arial; Wine has none. Liberation Sans has Arial's
   # metrics, and Wine's replacement list makes it answer to that name.
   wine regedit /S "Z:${here//\//\\}\\arial-replacement.reg" > /dev/null 2>&1
-  wineserver -w
+  timeout "$prefix_limit" wineserver -w
   touch "$WINEPREFIX/.r101-ready"
 fi
 
@@ -101,14 +108,14 @@ for entry in "${cases[@]}"; do
   read -r -a steps <<< "${entry#*|}"
   log=$run/case.log
   status=0
-  (cd "$run" && timeout 900 wine r101-wine-host.exe r101.dll "${steps[@]}") > "$log" 2>&1 || status=$?
+  (cd "$run" && timeout "$case_limit" wine r101-wine-host.exe r101.dll "${steps[@]}") > "$log" 2>&1 || status=$?
   check "$name" "$status" 0 "$log"
 done
 
 # ---- the same report, word for word, within 0.2 mm ----
 log=$run/pdf.log
 status=0
-(cd "$run" && timeout 900 wine r101-report.exe --connection connection.txt --config r101.conf \
+(cd "$run" && timeout "$case_limit" wine r101-report.exe --connection connection.txt --config r101.conf \
   --pdf windows.pdf --line "$line" --date "$day") > "$log" 2>&1 || status=$?
 if [ "$status" -eq 0 ]; then
   python3 "$here/compare_pdf_words.py" "$linux_pdf" "$run/windows.pdf" 0.2 >> "$log" 2>&1 || status=$?
@@ -116,7 +123,7 @@ fi
 check "r101-report.exe --pdf matches the Linux report ($day, line $line)" "$status" 0 "$log"
 
 # ---- the other outputs, written through Windows' own file calls ----
-report_exe() { (cd "$run" && timeout 900 wine r101-report.exe "$@") >> "$log" 2>&1; }
+report_exe() { (cd "$run" && timeout "$case_limit" wine r101-report.exe "$@") >> "$log" 2>&1; }
 request=(--connection connection.txt --config r101.conf --line "$line" --date "$day")
 
 log=$run/archive.log
