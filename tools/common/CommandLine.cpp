@@ -139,9 +139,7 @@ void useHeadlessPlatform()
 
 void requireDisplay()
 {
-#ifdef _WIN32
-    return;
-#endif
+#ifndef _WIN32
     if (!qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         return;
     if (!qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY"))
@@ -154,6 +152,7 @@ void requireDisplay()
     // makes an unreachable display a fact to report instead.
     qputenv("QT_QPA_PLATFORM", triedPlatforms + "offscreen");
     keepQtNotesOff();
+#endif
 }
 
 void requireDisplayReached(const QString& platformName)

@@ -5,14 +5,14 @@
 
 namespace r101 {
 
-std::optional<sql::CountKind> countKind(const CountColumn& column)
+std::optional<sql::CountKind> countKind(const CountColumn& column, const QList<sql::CountBranch>& branches)
 {
     // The values the count query binds for this row, apart from the lot.
     const QVariantHash parameters{{QStringLiteral("SIGLA"), column.sigla},
                                   {QStringLiteral("TIPO_GRUPO"), column.tipoGrupo},
                                   {QStringLiteral("CONDENACAO"), column.condenacao},
                                   {QStringLiteral("NAO_APREENDIDAS"), column.naoApreendidas}};
-    for (const sql::CountBranch& branch : sql::countBranches())
+    for (const sql::CountBranch& branch : branches)
         if (branch.admits(parameters))
             return branch.kind;
     return std::nullopt;
@@ -32,11 +32,12 @@ R101CountSides::R101CountSides(db::Connection& connection) : connection_(connect
 
 QVector<CarcassSide> R101CountSides::sides(const CountLot& lot, const CountColumn& column)
 {
-    const std::optional<sql::CountKind> kind = countKind(column);
+    const R101Statements& statements = connection_.statements<R101Statements>();
+    const std::optional<sql::CountKind> kind = countKind(column, statements.countBranches);
     if (!kind)
         return {};
     db::Query query(&connection_);
-    query.setStatement(connection_.statements<R101Statements>().totaisSides(*kind));
+    query.setStatement(statements.totaisSides(*kind));
     query.setParamString(QStringLiteral("SIGLA"), column.sigla);
     query.setParamString(QStringLiteral("TIPO_GRUPO"), column.tipoGrupo);
     query.setParamFloat(QStringLiteral("ID_LOTE_ABATE"), lot.idLoteAbate);

@@ -46,8 +46,9 @@ struct CarcassSide {
 
 // The kind of the count query's branches that answer a header row: those
 // whose parameter tests its values pass. Nothing for a row no branch answers
-// (its count is always 0).
-std::optional<sql::CountKind> countKind(const CountColumn& column);
+// (its count is always 0). A caller asking often passes the branches it read once.
+std::optional<sql::CountKind> countKind(const CountColumn& column,
+                                        const QList<sql::CountBranch>& branches = sql::countBranches());
 
 // The sum the report prints for these sides.
 double sumOf(const QVector<CarcassSide>& sides);

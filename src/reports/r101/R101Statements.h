@@ -23,6 +23,8 @@ public:
     const std::shared_ptr<db::Statement> siglasCabecalho;
     const std::shared_ptr<db::Statement> totais;
     const std::shared_ptr<db::Statement> legendaHabilitacao;
+    // The branches of totais(), read once: every count asks which answers it.
+    const QList<sql::CountBranch> countBranches;
 
     // sql::totaisSides(kind).
     const std::shared_ptr<db::Statement>& totaisSides(sql::CountKind kind) const;
