@@ -29,7 +29,8 @@ say() { echo "windows.sh: $*"; }
 install_packages() {
   local packages=(g++-mingw-w64-i686-posix gcc-mingw-w64-i686-posix mingw-w64-tools libz-mingw-w64-dev
                   ninja-build dpkg-dev patch tcl xvfb xauth zip fonts-liberation qt6-translations-l10n
-                  qt6-base-dev qt6-base-dev-tools poppler-utils python3 qemu-user-static wine wine32:i386)
+                  qt6-base-dev qt6-base-dev-tools poppler-utils python3 qemu-user-static wine wine32:i386
+                  fp-compiler-3.2.2 fp-units-rtl-3.2.2 fp-utils-3.2.2 fpc-source-3.2.2)
   local missing=()
   for p in "${packages[@]}"; do
     dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed' || missing+=("$p")
@@ -166,6 +167,36 @@ build_decimal() {
   rm -rf "$work"
 }
 
+# Free Pascal's i386-win32 cross compiler and run-time library, for the test
+# host written as the suite's Delphi programmers write theirs. Built from
+# Debian's fpc-source with the installed compiler: Debian ships the sources
+# without their generated makefiles, the compiler's message files or the
+# i386 run-time's processor makefile fragment, so those are made or copied
+# here. Free Pascal links Windows programs with its own linker.
+build_fpc() {
+  local dir=$1
+  [ -x "$dir/bin/ppc386" ] && return 0
+  say "building Free Pascal's i386-win32 cross compiler"
+  local version src=$dir/src
+  version=$(fpc -iV)
+  rm -rf "$dir" && mkdir -p "$dir/bin"
+  cp -r "/usr/share/fpcsrc/$version" "$src"
+  cp -r "/usr/lib/x86_64-linux-gnu/fpc/$version/msg" "$src/compiler/msg"
+  printf 'CPUNAMES=i386 math set fastmove\nCPUINCNAMES=$(addsuffix .inc,$(CPUNAMES))\n' > "$src/rtl/i386/makefile.cpu"
+  (cd "$src/compiler" && fpcmake -Tall -w > /dev/null && cd "$src/rtl" && fpcmake -Tall -w > /dev/null &&
+   cd "$src/rtl/win32" && fpcmake -Tall -w > /dev/null)
+  make -C "$src/compiler" -j "$jobs" PPC_TARGET=i386 FPC=ppcx64 compiler > "$dir/build.log" 2>&1 &&
+  make -C "$src/rtl/win32" -j "$jobs" FPC="$src/compiler/ppc386" OS_TARGET=win32 CPU_TARGET=i386 \
+    BINUTILSPREFIX=i686-w64-mingw32- all >> "$dir/build.log" 2>&1 || {
+    tail -n 20 "$dir/build.log" >&2
+    exit 1
+  }
+  cp "$src/compiler/ppc386" "$dir/bin/"
+  mkdir -p "$dir/units"
+  cp -r "$src/rtl/units/i386-win32" "$dir/units/"
+  rm -rf "$src"
+}
+
 # The module and its two programs, cross-built against that Qt.
 build_module() {
   local prefix=$1 build=$2
@@ -179,8 +210,19 @@ build_module() {
       -DQT_CHAINLOAD_TOOLCHAIN_FILE="$toolchain" -DR101_WINDOWS_PREFIX="$prefix" -DCMAKE_PREFIX_PATH="$prefix" \
       > /dev/null
   fi
-  ninja -C "$build" -j "$jobs" r101 r101-report r101-sql r101-wine-host > "$build/build.log" || {
+  ninja -C "$build" -j "$jobs" r101 r101-loader r101-report r101-sql r101-wine-host > "$build/build.log" || {
     tail -n 40 "$build/build.log" >&2
+    exit 1
+  }
+}
+
+# The test host in Free Pascal's Delphi mode (tests/host/windows/PascalHost.pas).
+build_pascal_host() {
+  local fpc_dir=$1 build=$2
+  mkdir -p "$build/pascal"
+  "$fpc_dir/bin/ppc386" -Twin32 -Pi386 -O2 -Fu"$fpc_dir/units/i386-win32" -FU"$build/pascal" \
+    -o"$build/r101-pascal-host.exe" "$root/tests/host/windows/PascalHost.pas" > "$build/pascal/build.log" 2>&1 || {
+    tail -n 20 "$build/pascal/build.log" >&2
     exit 1
   }
 }
@@ -218,12 +260,49 @@ check_exports() {
   fi
 }
 
+# The oldest Windows the package runs on, from its import tables: Windows
+# stubs nothing, so a function it lacks fails the load. Functions that came
+# after Windows 8, with the build of Windows 10 that brought each (Qt 6
+# itself needs Windows 10). The package's floor is the newest of them it
+# imports; a newer one than the stated floor fails the build.
+windows_floor=15063 # Windows 10 version 1703
+late_functions="
+14393 AdjustWindowRectExForDpi AreDpiAwarenessContextsEqual EnableNonClientDpiScaling GetAwarenessFromDpiAwarenessContext
+14393 GetDpiForSystem GetDpiForWindow GetSystemMetricsForDpi GetThreadDpiAwarenessContext GetWindowDpiAwarenessContext
+14393 IsValidDpiAwarenessContext LogicalToPhysicalPointForPerMonitorDPI PhysicalToLogicalPointForPerMonitorDPI
+14393 SetThreadDpiAwarenessContext SystemParametersInfoForDpi
+15063 SetProcessDpiAwarenessContext
+16299 GetDpiForShellUIComponent
+17134 GetDpiFromDpiAwarenessContext GetSystemDpiForProcess GetThreadDpiHostingBehavior GetWindowDpiHostingBehavior
+17134 SetThreadDpiHostingBehavior
+17763 GetDpiAwarenessContextForProcess
+18362 SetThreadDescription GetThreadDescription
+"
+check_windows_floor() {
+  local package=$1 file name build floor=0 newest=""
+  for file in $(find "$package" -iname '*.dll' -o -iname '*.exe'); do
+    for name in $(i686-w64-mingw32-objdump -p "$file" | awk '/^\tDLL Name:/ {in_dll = 1; next} /^[A-Z]/ {in_dll = 0} in_dll && NF == 3 && $2 ~ /^[0-9]+$/ {print $3}'); do
+      build=$(awk -v name="$name" '{for (i = 2; i <= NF; ++i) if ($i == name) print $1}' <<< "$late_functions")
+      [ -n "$build" ] || continue
+      if [ "$build" -gt "$windows_floor" ]; then
+        echo "windows.sh: $(basename "$file") imports $name, which needs Windows 10 build $build; the stated floor is build $windows_floor" >&2
+        exit 1
+      fi
+      if [ "$build" -gt "$floor" ]; then
+        floor=$build
+        newest="$name in $(basename "$file")"
+      fi
+    done
+  done
+  say "the package needs Windows 10 build $floor or later ($newest); stated floor: build $windows_floor"
+}
+
 # Everything the three binaries load, in one folder, and a zip of it.
 make_package() {
   local prefix=$1 build=$2 package=$3
   local qt=$prefix/qt runtime
   rm -rf "$package" && mkdir -p "$package"/{platforms,sqldrivers,styles,translations}
-  cp "$build"/r101.dll "$build"/r101-report.exe "$build"/r101-sql.exe "$package/"
+  cp "$build"/r101.dll "$build"/r101core.dll "$build"/r101-report.exe "$build"/r101-sql.exe "$package/"
   cp "$qt"/bin/Qt6{Core,Gui,Widgets,PrintSupport,Sql}.dll "$prefix/bin/sqlite3.dll" "$package/"
   cp /usr/i686-w64-mingw32/lib/zlib1.dll "$package/"
   for runtime in libgcc_s_dw2-1.dll libstdc++-6.dll libwinpthread-1.dll; do
@@ -242,6 +321,10 @@ make_package() {
   # translations folder for the same place.
   printf '[Paths]\nPrefix = .\nPlugins = .\nTranslations = translations\n' > "$package/qt.conf"
   i686-w64-mingw32-strip --strip-unneeded "$package"/*.dll "$package"/*.exe "$package"/*/*.dll
+  # Generic names a host's process may already hold (Wine's own user32 loads
+  # a zlib1.dll) become names of our own. The compiler's run-time keeps its
+  # names: its libraries find one another by name at run time.
+  python3 "$root/scripts/windows/rename-imports.py" "$package" zlib1.dll=r101z.dll sqlite3.dll=r101sq3.dll
   (cd "$(dirname "$package")" && rm -f r101-windows.zip && zip -qr r101-windows.zip "$(basename "$package")")
 }
 
@@ -254,11 +337,16 @@ build_sqlite "$prefix"
 build_qt "$prefix"
 build_xlsxwriter "$prefix"
 build_decimal "$prefix"
+fpc_dir=$cache/fpc-$(fpc -iV)
+build_fpc "$fpc_dir"
 out=$root/build/windows
 build_module "$prefix" "$out/module"
+build_pascal_host "$fpc_dir" "$out/module"
 check_exports "$out/module/r101.dll"
+check_exports "$out/module/r101core.dll"
 [ -z "$oracle_sdk" ] || build_oci_driver "$prefix" "$oracle_sdk"
 make_package "$prefix" "$out/module" "$out/package"
+check_windows_floor "$out/package"
 say "package: $out/package ($(du -sh "$out/package" | cut -f1)), $out/r101-windows.zip"
 [ "$run_tests" -eq 1 ] || exit 0
 "$root/tests/host/windows/run-wine-tests.sh" "$out" "$cache"

@@ -17,7 +17,7 @@ QLocale* previousDefault = nullptr;
 
 } // namespace
 
-bool DialogTranslations::install(const QLocale& system)
+bool DialogTranslations::install(const QLocale& system, const QString& folder)
 {
     remove();
     const QLocale chosen = session::LocaleFormats::moduleLocale(system);
@@ -27,7 +27,7 @@ bool DialogTranslations::install(const QLocale& system)
         return false;
     auto translator = std::make_unique<QTranslator>();
     if (!translator->load(chosen, QStringLiteral("qt"), QStringLiteral("_"),
-                          QLibraryInfo::path(QLibraryInfo::TranslationsPath)))
+                          folder.isEmpty() ? QLibraryInfo::path(QLibraryInfo::TranslationsPath) : folder))
         return false;
     if (!QCoreApplication::installTranslator(translator.get()))
         return false;

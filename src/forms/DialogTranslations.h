@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QLocale>
+#include <QString>
 
 namespace forms {
 
@@ -12,9 +13,10 @@ namespace forms {
 class DialogTranslations {
 public:
     // Makes moduleLocale(system) Qt's default locale and installs Qt's
-    // translations for it on the application; false when there are none for
-    // it (English needs none).
-    static bool install(const QLocale& system = QLocale::system());
+    // translations for it on the application, from folder (empty: Qt's own
+    // translations folder); false when there are none for it (English needs
+    // none).
+    static bool install(const QLocale& system = QLocale::system(), const QString& folder = QString());
     // Takes the translations away and brings the default locale back;
     // harmless when nothing is there.
     static void remove();

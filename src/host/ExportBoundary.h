@@ -1,6 +1,9 @@
 #pragma once
 
 #include "host/ModuleLifecycle.h"
+#ifdef _WIN32
+#include "host/WindowProcedureGuard.h"
+#endif
 
 #include <utility>
 
@@ -38,8 +41,9 @@ void keepFailureForHost();
 // Runs one export's body: the floating-point state kept for the host, the
 // teardown put first at exit again (ExportCall), and a failure handed over
 // only once all of that is undone, so that a host unwinding past our frames
-// finds its own state. On Linux the C++ exception itself leaves the export
-// (the hosts there are C++).
+// finds its own state. On Windows the windows the body made are guarded for
+// the host's later messages (WindowProcedureGuard). On Linux the C++
+// exception itself leaves the export (the hosts there are C++).
 template <typename Body>
 void runExport(Body&& body)
 {
@@ -53,6 +57,7 @@ void runExport(Body&& body)
         keepFailureForHost();
         failed = true;
     }
+    WindowProcedureGuard::guardNewWindows();
     if (failed)
         raiseFailureForHost();
 #else

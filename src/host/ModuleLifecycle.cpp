@@ -15,6 +15,10 @@
 #include <QEvent>
 #include <clocale>
 #ifdef _WIN32
+#include "host/ModuleFolder.h"
+#include "host/WindowProcedureGuard.h"
+
+#include <QDir>
 #include <windows.h>
 #else
 #include <dlfcn.h>
@@ -130,9 +134,26 @@ void noteWhetherWindowsCanOpen(ModuleState& module, bool hostNamesPlatform)
             "WAYLAND_DISPLAY vazios ou inacessíveis).");
 }
 
+#ifdef _WIN32
+// The package's own folder, where Qt's plug-ins and translations lie: the
+// host's folder (Qt's default, and qt.conf's) may be any other.
+QString packageFolder()
+{
+    return QDir::fromNativeSeparators(QString::fromWCharArray(moduleFolder()));
+}
+#endif
+
 void createOwnApplication(ModuleState& module)
 {
     keepQtLoaded();
+#ifdef _WIN32
+    // A guest in the host's process: Qt leaves the process's DPI awareness
+    // and native event filters alone, and loads its plug-ins from the
+    // package's folder only.
+    QCoreApplication::setAttribute(Qt::AA_PluginApplication);
+    if (!packageFolder().isEmpty())
+        QCoreApplication::setLibraryPaths({packageFolder()});
+#endif
     auto own = std::make_unique<OwnApplication>();
     // Windows has one platform, and its desktop is always there; a DISPLAY
     // in the environment (Wine's) names nothing the package has.
@@ -224,7 +245,11 @@ void ModuleLifecycle::load()
     else
         useHostApplication(*state);
     // Qt's dialogs (print, files, calendar) speak the user's language.
+#ifdef _WIN32
+    forms::DialogTranslations::install(QLocale::system(), packageFolder() + QStringLiteral("translations"));
+#else
     forms::DialogTranslations::install();
+#endif
     state->mainConnection = session::TGlobal_Library::createMainConnection();
     session::Global_Library = new session::TGlobal_Library(nullptr, state->mainConnection.get());
     if (qobject_cast<QApplication*>(QCoreApplication::instance())) {
@@ -276,6 +301,10 @@ void ModuleLifecycle::teardown()
     // finds this one again.
     if (unloading && state->ownApplication)
         static_cast<void>(state->ownApplication.release());
+#ifdef _WIN32
+    // Qt's internal window outlives the module: it gets its own procedure back.
+    WindowProcedureGuard::releaseAll();
+#endif
     // The connection, then our application object, then its command line.
     delete std::exchange(state, nullptr);
 }

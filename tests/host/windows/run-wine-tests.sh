@@ -71,6 +71,9 @@ if [ ! -f "$WINEPREFIX/.r101-ready" ]; then
 fi
 
 windows_path() { echo "Z:${1//\//\\}"; }
+# The calls the DPI case has Wine trace (with WINEDEBUG=+relay, those only).
+wine reg add 'HKCU\Software\Wine\Debug' /v RelayInclude \
+  /d 'user32.SetProcessDpiAwarenessContext;user32.SetProcessDPIAware;shcore.SetProcessDpiAwareness' /f > /dev/null 2>&1
 
 # ---- the Linux build's report on the demo's busiest day ----
 demo_output=$(env -u DISPLAY -u WAYLAND_DISPLAY "$root/scripts/demo.sh")
@@ -78,11 +81,24 @@ linux_pdf=$(sed -n 's/^  PDF: //p' <<< "$demo_output")
 read -r _ day _ line _ <<< "$(sed -n '/^day /{p;q}' <<< "$demo_output")"
 demo=$(dirname "$linux_pdf")
 
-rm -rf "$run" && cp -r "$out/package" "$run"
-cp "$out/module/r101-wine-host.exe" "$run/"
-sed "s|^SERVER NAME=.*|SERVER NAME=$(windows_path "$demo/kaldo.db" | sed 's/\\/\\\\/g')|" "$demo/connection.txt" > "$run/connection.txt"
-sed 's/^PASSWORD=.*/PASSWORD=not-the-password/' "$run/connection.txt" > "$run/wrong-password.txt"
-cp "$demo/r101.conf" "$run/r101.conf"
+# The plant's layout: the host in Suite, the package in a folder of its own,
+# Suite\Modulos, loaded by its full path; r101.conf (the role password)
+# beside r101.dll, the connection files beside the host.
+rm -rf "$run" && mkdir -p "$run/Suite" && cp -r "$out/package" "$run/Suite/Modulos"
+suite=$run/Suite
+modules=$suite/Modulos
+cp "$out/module/r101-wine-host.exe" "$out/module/r101-pascal-host.exe" "$suite/"
+sed "s|^SERVER NAME=.*|SERVER NAME=$(windows_path "$demo/kaldo.db" | sed 's/\\/\\\\/g')|" "$demo/connection.txt" > "$suite/connection.txt"
+sed 's/^PASSWORD=.*/PASSWORD=not-the-password/' "$suite/connection.txt" > "$suite/wrong-password.txt"
+cp "$demo/r101.conf" "$modules/r101.conf"
+# Strangers of the package's names: DLLs that are not ours (r101.dll's
+# loader, which holds none of Qt's functions) in the host's folder, and in a
+# folder of their own for a host that has loaded one already.
+cp "$modules/r101.dll" "$suite/Qt6Core.dll"
+cp "$modules/r101.dll" "$suite/libstdc++-6.dll"
+mkdir -p "$run/Other" && cp "$modules/r101.dll" "$run/Other/Qt6Gui.dll"
+# The C host again beside the package, as the package was installed before.
+cp "$out/module/r101-wine-host.exe" "$suite/connection.txt" "$modules/"
 
 check() {
   local name=$1 status=$2 expected=$3 log=$4
@@ -96,21 +112,47 @@ check() {
   fi
 }
 
-# ---- the host's cases: name | steps ----
-# r101.conf beside r101.dll holds the role password, as in a plant.
+# ---- the host's cases: name | host | steps ----
+# Hosts: pascal (PascalHost.pas, the suite's way: SEH try ... except, junk in
+# the unused argument bytes, callee-saved registers, DPI awareness, a window
+# of its own) and c (WineHost.c: the C run-time's locale), both in Suite
+# loading Suite\Modulos\r101.dll by its full path. Wine starts every process
+# per-monitor aware and refuses Qt's per-monitor-v2 context, so the awareness
+# the host reads cannot change here: pascal-traced also has Wine trace every
+# call that would set it, and any such call fails the case. c-beside runs the
+# C host from the package's folder with a relative r101.dll (the package
+# copied beside the host).
+session="load exports sync=connection.txt company=1 modal modeless libexit unload"
 cases=(
-  "exports and a whole session|load exports sync=connection.txt company=1 modal modeless libexit unload"
-  "leaves without LibExit and without unloading|load sync=connection.txt company=1 modeless"
-  "errors reach the host and the host goes on|load fails=informado company=1 fails=ORA-01017 sync=wrong-password.txt sync=connection.txt company=1 libexit unload"
+  "a whole session, the package in Suite\\Modulos, strangers of its names beside the host|pascal|$session"
+  "errors reach the host's try ... except and the host goes on|pascal|load fails=informado company=1 fails=ORA-01017 sync=wrong-password.txt sync=connection.txt company=1 libexit unload"
+  "Qt divides by zero in a modeless window under the host's own loop|pascal|load sync=connection.txt company=1 modeless-inf libexit unload"
+  "leaves without LibExit and without unloading, a modeless window open|pascal|load sync=connection.txt company=1 modeless"
+  "Qt leaves the process's DPI awareness alone (no call to set it)|pascal-traced|load sync=connection.txt modeless libexit unload"
+  "a stranger's Qt6Gui.dll already in the process: refused with a message|pascal|preload=$(windows_path "$run/Other/Qt6Gui.dll") load fails=Qt6Gui.dll sync=connection.txt"
+  "a whole session through the C run-time, the package in Suite\\Modulos|c|$session"
+  "errors reach a C host and the host goes on|c|load fails=informado company=1 fails=ORA-01017 sync=wrong-password.txt sync=connection.txt company=1 libexit unload"
+  "a whole session, the package beside the host|c-beside|$session"
 )
 for entry in "${cases[@]}"; do
-  name=${entry%%|*}
-  read -r -a steps <<< "${entry#*|}"
-  log=$run/case.log
+  IFS='|' read -r name host steps_text <<< "$entry"
+  read -r -a steps <<< "$steps_text"
+  log=$suite/case.log
   status=0
-  (cd "$run" && timeout "$case_limit" wine r101-wine-host.exe r101.dll "${steps[@]}") > "$log" 2>&1 || status=$?
-  check "$name" "$status" 0 "$log"
+  case "$host" in
+    pascal) (cd "$suite" && timeout "$case_limit" wine r101-pascal-host.exe "$(windows_path "$modules/r101.dll")" "${steps[@]}") ;;
+    pascal-traced) (cd "$suite" && WINEDEBUG=+relay timeout "$case_limit" wine r101-pascal-host.exe \
+                      "$(windows_path "$modules/r101.dll")" "${steps[@]}" 2> "$suite/relay.log") ;;
+    c) (cd "$suite" && timeout "$case_limit" wine r101-wine-host.exe "$(windows_path "$modules/r101.dll")" "${steps[@]}") ;;
+    c-beside) (cd "$modules" && timeout "$case_limit" wine r101-wine-host.exe r101.dll "${steps[@]}") ;;
+  esac > "$log" 2>&1 || status=$?
+  if [ "$host" = pascal-traced ] && grep -qi 'Call [a-z0-9]*\.SetProcessDpiAware' "$suite/relay.log"; then
+    echo "FAIL the process's DPI awareness was set: $(grep -i -m 1 'Call [a-z0-9]*\.SetProcessDpiAware' "$suite/relay.log")" >> "$log"
+  fi
+  check "$name ($host host)" "$status" 0 "$log"
 done
+# The command-line programs run from the package's folder.
+run=$modules
 
 # ---- the same report, word for word, within 0.2 mm ----
 log=$run/pdf.log
