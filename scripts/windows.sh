@@ -316,7 +316,9 @@ make_package() {
   else
     say "no Oracle client SDK given (--oracle-sdk DIR): the package has the embedded engine only"
   fi
-  cp /usr/share/qt6/translations/qtbase_pt_BR.qm "$package/translations/"
+  # qt_pt_BR.qm, which the module loads, names the other two and loads only
+  # when both are there.
+  cp /usr/share/qt6/translations/{qt,qtbase,qtmultimedia}_pt_BR.qm "$package/translations/"
   # Qt finds its plug-ins beside the program that loads it; this names the
   # translations folder for the same place.
   printf '[Paths]\nPrefix = .\nPlugins = .\nTranslations = translations\n' > "$package/qt.conf"

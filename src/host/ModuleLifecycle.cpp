@@ -139,7 +139,7 @@ void noteWhetherWindowsCanOpen(ModuleState& module, bool hostNamesPlatform)
 // host's folder (Qt's default, and qt.conf's) may be any other.
 QString packageFolder()
 {
-    return QDir::fromNativeSeparators(QString::fromWCharArray(moduleFolder()));
+    return QDir::cleanPath(QDir::fromNativeSeparators(QString::fromWCharArray(moduleFolder())));
 }
 #endif
 
@@ -246,7 +246,7 @@ void ModuleLifecycle::load()
         useHostApplication(*state);
     // Qt's dialogs (print, files, calendar) speak the user's language.
 #ifdef _WIN32
-    forms::DialogTranslations::install(QLocale::system(), packageFolder() + QStringLiteral("translations"));
+    forms::DialogTranslations::install(QLocale::system(), packageFolder() + QStringLiteral("/translations"));
 #else
     forms::DialogTranslations::install();
 #endif
