@@ -5,6 +5,7 @@
 
 #include <windows.h>
 #include <cwchar>
+#include <utility>
 
 namespace host {
 
@@ -125,21 +126,35 @@ LRESULT CALLBACK guardedProcedure(HWND window, UINT message, WPARAM wParam, LPAR
                                     : DefWindowProcW(window, message, wParam, lParam);
     if (message == WM_NCDESTROY)
         RemovePropW(window, originalProperty);
-    else
-        WindowProcedureGuard::guardNewWindows(); // windows this message made
     return result;
+}
+
+// Sees every window the thread makes, before its first message: windows Qt
+// makes while handling a message the host dispatched are guarded from birth.
+HHOOK creationHook = nullptr;
+
+LRESULT CALLBACK onWindowCreation(int code, WPARAM wParam, LPARAM lParam)
+{
+    if (code == HCBT_CREATEWND)
+        guard(reinterpret_cast<HWND>(wParam));
+    return CallNextHookEx(creationHook, code, wParam, lParam);
 }
 
 } // namespace
 
 void WindowProcedureGuard::guardNewWindows()
 {
-    if (moduleFolder()[0] != L'\0')
-        forEachThreadWindow(guard);
+    if (moduleFolder()[0] == L'\0')
+        return;
+    if (!creationHook)
+        creationHook = SetWindowsHookExW(WH_CBT, onWindowCreation, nullptr, GetCurrentThreadId());
+    forEachThreadWindow(guard);
 }
 
 void WindowProcedureGuard::releaseAll()
 {
+    if (creationHook)
+        UnhookWindowsHookEx(std::exchange(creationHook, nullptr));
     forEachThreadWindow(release);
     ourCount = 0;
     foreignCount = 0;

@@ -15,11 +15,12 @@ namespace host {
 // of the module's own folder are ours.
 class WindowProcedureGuard {
 public:
-    // Guards the thread's windows of ours that are not guarded yet; called at
-    // the end of every export and of every guarded message.
+    // Guards the thread's windows of ours that are not guarded yet, and from
+    // then on every window of ours the thread makes (a hook on window
+    // creation); called at the end of every export.
     static void guardNewWindows();
-    // Gives every guarded window its original procedure back: the module's
-    // code goes away while Qt's internal window may stay.
+    // Removes the hook and gives every guarded window its original procedure
+    // back: the module's code goes away while Qt's internal window may stay.
     static void releaseAll();
 };
 
