@@ -19,8 +19,11 @@
   Pascal's own call, runs its own message loop until the window shows and
   closes it), modeless-inf (a modeless window made to divide by zero inside
   Qt, through messages the host's loop dispatches), preload=FILE (loads
-  another DLL into the process first), libexit, unload, fails=TEXT (the next
-  step must fail with the module's exception, its message containing TEXT).
+  another DLL into the process first), shots=FOLDER (opens R101 modeless and
+  saves images of the parameter window, the preview (Ctrl+I) and the print
+  dialog (the preview's Alt+I) as FOLDER\*.bmp, taken from the screen),
+  libexit, unload, fails=TEXT (the next step must fail with the module's
+  exception, its message containing TEXT).
   Prints one line per step; exit status 0 when every check held. }
 program PascalHost;
 
@@ -438,6 +441,192 @@ begin
   CloseFile(F);
 end;
 
+{ ---- images of the module's windows ---- }
+
+{ The window as the screen shows it, as a 24-bit BMP written whole or not at
+  all. }
+procedure SaveWindowImage(Window: HWND; const Path: string);
+var
+  Bounds: TRect;
+  Width, Height, Stride: Integer;
+  ScreenDC, MemoryDC: HDC;
+  Bitmap, Previous: HGDIOBJ;
+  Info: TBitmapInfo;
+  Header: TBitmapFileHeader;
+  Pixels: array of Byte;
+  F: File;
+begin
+  GetWindowRect(Window, Bounds);
+  Width := Bounds.Right - Bounds.Left;
+  Height := Bounds.Bottom - Bounds.Top;
+  if (Width <= 0) or (Height <= 0) then
+  begin
+    Fail('no image of an empty window for ' + Path);
+    Exit;
+  end;
+  ScreenDC := GetDC(0);
+  MemoryDC := CreateCompatibleDC(ScreenDC);
+  Bitmap := CreateCompatibleBitmap(ScreenDC, Width, Height);
+  Previous := SelectObject(MemoryDC, Bitmap);
+  BitBlt(MemoryDC, 0, 0, Width, Height, ScreenDC, Bounds.Left, Bounds.Top, SRCCOPY);
+  SelectObject(MemoryDC, Previous);
+  FillChar(Info, SizeOf(Info), 0);
+  Info.bmiHeader.biSize := SizeOf(TBitmapInfoHeader);
+  Info.bmiHeader.biWidth := Width;
+  Info.bmiHeader.biHeight := Height;
+  Info.bmiHeader.biPlanes := 1;
+  Info.bmiHeader.biBitCount := 24;
+  Info.bmiHeader.biCompression := BI_RGB;
+  Stride := (Width * 3 + 3) and not 3;
+  SetLength(Pixels, Stride * Height);
+  if GetDIBits(MemoryDC, HBITMAP(Bitmap), 0, Height, @Pixels[0], Info, DIB_RGB_COLORS) <> Height then
+    Fail('the screen gave no image for ' + Path)
+  else
+  begin
+    FillChar(Header, SizeOf(Header), 0);
+    Header.bfType := $4D42;
+    Header.bfOffBits := SizeOf(TBitmapFileHeader) + SizeOf(TBitmapInfoHeader);
+    Header.bfSize := Header.bfOffBits + Length(Pixels);
+    AssignFile(F, Path + '.part');
+    Rewrite(F, 1);
+    BlockWrite(F, Header, SizeOf(Header));
+    BlockWrite(F, Info.bmiHeader, SizeOf(TBitmapInfoHeader));
+    BlockWrite(F, Pixels[0], Length(Pixels));
+    CloseFile(F);
+    DeleteFile(Path);
+    if not RenameFile(Path + '.part', Path) then
+      Fail('cannot write ' + Path);
+  end;
+  DeleteObject(Bitmap);
+  DeleteDC(MemoryDC);
+  ReleaseDC(0, ScreenDC);
+end;
+
+procedure PressKeys(Window: HWND; Modifier, Key: Byte);
+begin
+  SetForegroundWindow(Window);
+  keybd_event(Modifier, 0, 0, 0);
+  keybd_event(Key, 0, 0, 0);
+  keybd_event(Key, 0, KEYEVENTF_KEYUP, 0);
+  keybd_event(Modifier, 0, KEYEVENTF_KEYUP, 0);
+end;
+
+var
+  ShotFolder: string;
+  ShotState, ShotTicks: Integer;
+  ShotReport, ShotPreview, ShotDialog: HWND;
+  FoundOther: HWND;
+
+{ A visible top-level window of this process that is none of the given ones
+  (the preview, then the print dialog, open above the report). }
+function FindOther(Window: HWND; Unused: LPARAM): BOOL; stdcall;
+var
+  Process: DWORD;
+begin
+  Result := True;
+  Process := 0;
+  GetWindowThreadProcessId(Window, @Process);
+  if (Process = GetCurrentProcessId) and IsWindowVisible(Window) and (Window <> HostWindow) and
+    (Window <> ShotReport) and (Window <> ShotPreview) and (GetWindowTextLength(Window) > 0) then
+  begin
+    FoundOther := Window;
+    Result := False;
+  end;
+end;
+
+function OtherWindow: HWND;
+begin
+  FoundOther := 0;
+  EnumWindows(@FindOther, 0);
+  Result := FoundOther;
+end;
+
+{ Runs inside the module's modal loops (the preview's, the print dialog's):
+  each window is let to paint for a second, taken, and the next one opened
+  as the user does, until everything is closed again. }
+procedure TakeShots(Window: HWND; Msg: UINT; Timer: UINT_PTR; Time: DWORD); stdcall;
+begin
+  Inc(ShotTicks);
+  case ShotState of
+    0: begin
+         ShotPreview := OtherWindow;
+         if ShotPreview <> 0 then
+         begin
+           ShotState := 1;
+           ShotTicks := 0;
+         end;
+       end;
+    1: if ShotTicks >= 4 then
+       begin
+         SaveWindowImage(ShotPreview, ShotFolder + 'preview.bmp');
+         PressKeys(ShotPreview, VK_MENU, Ord('I'));
+         ShotState := 2;
+         ShotTicks := 0;
+       end;
+    2: begin
+         ShotDialog := OtherWindow;
+         if ShotDialog <> 0 then
+         begin
+           ShotState := 3;
+           ShotTicks := 0;
+         end;
+       end;
+    3: if ShotTicks >= 4 then
+       begin
+         SaveWindowImage(ShotDialog, ShotFolder + 'print-dialog.bmp');
+         PostMessage(ShotDialog, WM_CLOSE, 0, 0);
+         ShotState := 4;
+         ShotTicks := 0;
+       end;
+    4: if not IsWindowVisible(ShotDialog) then
+       begin
+         PostMessage(ShotPreview, WM_CLOSE, 0, 0);
+         ShotState := 5;
+       end;
+  end;
+  if (ShotState <> 5) and (ShotTicks > 120) then
+  begin
+    Fail('window ' + IntToStr(ShotState) + ' of the screenshots never came or went');
+    if ShotDialog <> 0 then PostMessage(ShotDialog, WM_CLOSE, 0, 0);
+    if ShotPreview <> 0 then PostMessage(ShotPreview, WM_CLOSE, 0, 0);
+    ShotState := 5;
+  end;
+  if ShotState = 5 then
+    KillTimer(0, Timer);
+end;
+
+procedure RunScreenshots(const Folder: string);
+var
+  Waited: Integer;
+begin
+  ShotFolder := IncludeTrailingPathDelimiter(Folder);
+  CheckRegisters(CallRegister(Exported('Ex_F_RResumoDesclassificacoesRastreabilidade'), JunkEAX, JunkAboveDL,
+    JunkECX));
+  ShotReport := WaitForReport;
+  if ShotReport = 0 then
+  begin
+    Fail('the modeless report window never showed');
+    Exit;
+  end;
+  SetForegroundWindow(ShotReport);
+  PumpMessages(1000);
+  SaveWindowImage(ShotReport, ShotFolder + 'parameters.bmp');
+  ShotState := 0;
+  ShotTicks := 0;
+  ShotPreview := 0;
+  ShotDialog := 0;
+  SetTimer(0, 0, 250, @TakeShots);
+  PressKeys(ShotReport, VK_CONTROL, Ord('I'));
+  Waited := 0;
+  while (ShotState <> 5) and (Waited < 600) do
+  begin
+    PumpMessages(100);
+    Inc(Waited);
+  end;
+  PumpMessages(500);
+  CloseReport(ShotReport);
+end;
+
 var
   ConnectionData: AnsiString;
 
@@ -542,6 +731,8 @@ begin
     RunModeless
   else if Step = 'modeless-inf' then
     RunModelessInfinity
+  else if Copy(Step, 1, 6) = 'shots=' then
+    RunScreenshots(Copy(Step, 7, MaxInt))
   else if Step = 'libexit' then
     TLibExit(Exported('LibExit'))()
   else if Step = 'unload' then

@@ -151,6 +151,20 @@ for entry in "${cases[@]}"; do
   fi
   check "$name ($host host)" "$status" 0 "$log"
 done
+
+# ---- images of the windows under Wine (artefacts, not a case) ----
+# The parameter window, the preview and the print dialog, to set beside the
+# same windows on Linux (test_r101's artefacts under build/test/artifacts/r101).
+shots=$out/screenshots
+rm -rf "$shots" && mkdir -p "$shots"
+if (cd "$suite" && timeout "$case_limit" wine r101-pascal-host.exe "$(windows_path "$modules/r101.dll")" load \
+      sync=connection.txt company=1 "shots=$(windows_path "$shots")" libexit unload) > "$shots/log.txt" 2>&1 &&
+   python3 "$here/bmp_to_png.py" "$shots"/*.bmp && rm -f "$shots"/*.bmp; then
+  echo "run-wine-tests: images of the windows under Wine in $shots"
+else
+  echo "run-wine-tests: not every image of the windows was made under Wine (see $shots/log.txt)"
+fi
+
 # The command-line programs run from the package's folder.
 run=$modules
 
