@@ -3,9 +3,12 @@
 #include <QApplication>
 #include <QDialogButtonBox>
 #include <QDir>
+#include <QFile>
+#include <QLibraryInfo>
 #include <QPrintDialog>
 #include <QPrinter>
 #include <QPushButton>
+#include <QTemporaryDir>
 #include <QTest>
 #include <gtest/gtest.h>
 
@@ -49,6 +52,28 @@ TEST_F(DialogTranslationsTest, InstalledForTheModuleAndRemovedAfter)
     DialogTranslations::remove(); // twice is harmless
     EXPECT_FALSE(DialogTranslations::install(QLocale(QLocale::English, QLocale::UnitedStates)));
     EXPECT_EQ(printCaption(), QStringLiteral("Print"));
+}
+
+// The Windows package loads them from its own folder, whatever Qt's own
+// translations folder is: qt_pt_BR.qm names qtbase_pt_BR.qm and
+// qtmultimedia_pt_BR.qm and loads only with both beside it.
+TEST_F(DialogTranslationsTest, FromTheFolderGivenWithEveryFileTheCatalogueNames)
+{
+    const QTemporaryDir folder;
+    ASSERT_TRUE(folder.isValid());
+    const QString qtFolder = QLibraryInfo::path(QLibraryInfo::TranslationsPath);
+    const auto copy = [&](const char* name) {
+        return QFile::copy(qtFolder + u'/' + QLatin1String(name), folder.filePath(QLatin1String(name)));
+    };
+    const QLocale brazil(QLocale::Portuguese, QLocale::Brazil);
+    EXPECT_FALSE(DialogTranslations::install(brazil, folder.path())) << "an empty folder";
+    ASSERT_TRUE(copy("qtbase_pt_BR.qm"));
+    ASSERT_TRUE(copy("qt_pt_BR.qm"));
+    EXPECT_FALSE(DialogTranslations::install(brazil, folder.path())) << "qtmultimedia_pt_BR.qm missing";
+    EXPECT_EQ(printCaption(), QStringLiteral("Print"));
+    ASSERT_TRUE(copy("qtmultimedia_pt_BR.qm"));
+    ASSERT_TRUE(DialogTranslations::install(brazil, folder.path()));
+    EXPECT_EQ(printCaption(), QStringLiteral("Imprimir"));
 }
 
 TEST_F(DialogTranslationsTest, PrintDialogSpeaksPortuguese)
