@@ -15,10 +15,11 @@
 #include <QEvent>
 #include <clocale>
 #ifdef _WIN32
-#include "host/ModuleFolder.h"
 #include "host/WindowProcedureGuard.h"
+#include "session/ModuleFolder.h"
 
 #include <QDir>
+#include <QFileInfo>
 #include <windows.h>
 #else
 #include <dlfcn.h>
@@ -134,25 +135,15 @@ void noteWhetherWindowsCanOpen(ModuleState& module, bool hostNamesPlatform)
             "WAYLAND_DISPLAY vazios ou inacessíveis).");
 }
 
-#ifdef _WIN32
-// The package's own folder, where Qt's plug-ins and translations lie: the
-// host's folder (Qt's default, and qt.conf's) may be any other.
-QString packageFolder()
-{
-    return QDir::cleanPath(QDir::fromNativeSeparators(QString::fromWCharArray(moduleFolder())));
-}
-#endif
-
 void createOwnApplication(ModuleState& module)
 {
     keepQtLoaded();
 #ifdef _WIN32
     // A guest in the host's process: Qt leaves the process's DPI awareness
     // and native event filters alone, and loads its plug-ins from the
-    // package's folder only.
+    // package's folder (the host's, Qt's default, may be any other).
     QCoreApplication::setAttribute(Qt::AA_PluginApplication);
-    if (!packageFolder().isEmpty())
-        QCoreApplication::setLibraryPaths({packageFolder()});
+    QCoreApplication::setLibraryPaths({session::moduleFolder()});
 #endif
     auto own = std::make_unique<OwnApplication>();
     // Windows has one platform, and its desktop is always there; a DISPLAY
@@ -208,6 +199,11 @@ __attribute__((destructor)) void unloadModule()
 {
     unloading = true;
     ModuleLifecycle::teardown();
+#ifdef _WIN32
+    // Also when the module never loaded (a failed first call still guarded):
+    // no hook or window procedure of ours may outlive our code.
+    WindowProcedureGuard::releaseAll();
+#endif
 }
 
 // Whether this copy of the module has loaded (once per load of its file).
@@ -236,6 +232,15 @@ void retire(db::Connection& connection)
 
 void ModuleLifecycle::load()
 {
+#ifdef _WIN32
+    // Without its platform plug-in Qt shows a box and ends the process: the
+    // host gets a message instead, and the next call tries again.
+    if (!QCoreApplication::instance() &&
+        !QFileInfo::exists(session::moduleFolder() + QStringLiteral("/platforms/qwindows.dll")))
+        throw db::DbError(QStringLiteral("O módulo R101 não encontrou platforms\\qwindows.dll na sua pasta (%1): "
+                                         "copie para lá o pacote inteiro, com as suas subpastas.")
+                              .arg(QDir::toNativeSeparators(session::moduleFolder())));
+#endif
     loaded = true;
     mapping::createFieldMapObjects();
 
@@ -246,7 +251,7 @@ void ModuleLifecycle::load()
         useHostApplication(*state);
     // Qt's dialogs (print, files, calendar) speak the user's language.
 #ifdef _WIN32
-    forms::DialogTranslations::install(QLocale::system(), packageFolder() + QStringLiteral("/translations"));
+    forms::DialogTranslations::install(QLocale::system(), session::moduleFolder() + QStringLiteral("/translations"));
 #else
     forms::DialogTranslations::install();
 #endif

@@ -1,10 +1,12 @@
 #include "host/WindowProcedureGuard.h"
 
 #include "host/ExportBoundary.h"
-#include "host/ModuleFolder.h"
+#include "session/ModuleFolder.h"
+
+#include <QDir>
+#include <QString>
 
 #include <windows.h>
-#include <cwchar>
 #include <utility>
 
 namespace host {
@@ -37,8 +39,20 @@ void remember(HMODULE* libraries, int& count, HMODULE library)
         libraries[count++] = library;
 }
 
-// Whether a window procedure lives in a DLL of the module's folder or below
-// it (Qt's libraries and its platform plug-in).
+// Whether a library is Qt's, as the package holds it: Qt6*.dll in the
+// module's folder, or a plug-in in a folder below it. The host's program and
+// other DLLs may lie in the same folder (the package copied beside the host):
+// their windows stay as they are.
+bool qtOfThePackage(const QString& path)
+{
+    const QString folder = session::moduleFolder() + u'/';
+    if (!path.startsWith(folder, Qt::CaseInsensitive))
+        return false;
+    const QString inFolder = path.mid(folder.size());
+    return inFolder.contains(u'/') || inFolder.startsWith(QStringLiteral("Qt6"), Qt::CaseInsensitive);
+}
+
+// Whether a window procedure lives in Qt's libraries of the package.
 bool oursByProcedure(const void* procedure)
 {
     HMODULE library = nullptr;
@@ -49,12 +63,10 @@ bool oursByProcedure(const void* procedure)
         return true;
     if (known(foreignLibraries, foreignCount, library))
         return false;
-    const wchar_t* folder = moduleFolder();
-    const size_t folderLength = std::wcslen(folder);
     wchar_t path[pathCapacity];
     const DWORD length = GetModuleFileNameW(library, path, pathCapacity);
-    const bool ours = folderLength > 0 && length > folderLength && length < pathCapacity &&
-                      _wcsnicmp(path, folder, folderLength) == 0;
+    const bool ours = length > 0 && length < pathCapacity &&
+                      qtOfThePackage(QDir::fromNativeSeparators(QString::fromWCharArray(path, int(length))));
     if (ours)
         remember(ourLibraries, ourCount, library);
     else
@@ -144,8 +156,6 @@ LRESULT CALLBACK onWindowCreation(int code, WPARAM wParam, LPARAM lParam)
 
 void WindowProcedureGuard::guardNewWindows()
 {
-    if (moduleFolder()[0] == L'\0')
-        return;
     if (!creationHook)
         creationHook = SetWindowsHookExW(WH_CBT, onWindowCreation, nullptr, GetCurrentThreadId());
     forEachThreadWindow(guard);

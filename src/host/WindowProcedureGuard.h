@@ -11,8 +11,9 @@ namespace host {
 // original runs with every exception masked (FloatingPointState), and the
 // host's control words come back, with nothing pending, on the way out.
 //
-// Windows only; windows of the calling thread whose procedure lives in a DLL
-// of the module's own folder are ours.
+// Windows only; windows of the calling thread whose procedure lives in Qt's
+// libraries of the package (Qt6*.dll in the module's folder, the plug-ins
+// below it) are ours.
 class WindowProcedureGuard {
 public:
     // Guards the thread's windows of ours that are not guarded yet, and from

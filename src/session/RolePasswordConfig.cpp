@@ -5,14 +5,9 @@
 #include "report_engine/FileName.h"
 #include "report_engine/SmallFile.h"
 #include "report_engine/UserError.h"
+#include "session/ModuleFolder.h"
 
 #include <QDir>
-#include <QFileInfo>
-#ifdef _WIN32
-#include <windows.h>
-#else
-#include <dlfcn.h>
-#endif
 
 namespace session {
 
@@ -20,30 +15,6 @@ namespace {
 
 const QString section = QStringLiteral("database");
 const QString key = QStringLiteral("rolePassword");
-
-// Folder of the binary that holds this code: the module when linked into it.
-#ifdef _WIN32
-QString moduleFolder()
-{
-    HMODULE module = nullptr;
-    wchar_t name[MAX_PATH + 1] = {};
-    const DWORD flags = GET_MODULE_HANDLE_EX_FLAG_FROM_ADDRESS | GET_MODULE_HANDLE_EX_FLAG_UNCHANGED_REFCOUNT;
-    if (!GetModuleHandleExW(flags, reinterpret_cast<LPCWSTR>(&moduleFolder), &module))
-        return QDir::currentPath();
-    const DWORD length = GetModuleFileNameW(module, name, MAX_PATH);
-    if (length == 0 || length >= MAX_PATH)
-        return QDir::currentPath();
-    return QFileInfo(QString::fromWCharArray(name, int(length))).absolutePath();
-}
-#else
-QString moduleFolder()
-{
-    Dl_info info{};
-    if (dladdr(reinterpret_cast<void*>(&moduleFolder), &info) == 0 || !info.dli_fname)
-        return QDir::currentPath();
-    return QFileInfo(report::FileName::fromNative(info.dli_fname)).absolutePath();
-}
-#endif
 
 } // namespace
 

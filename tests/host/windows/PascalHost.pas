@@ -740,6 +740,12 @@ begin
     if not FreeLibrary(Module) then
       Fail('FreeLibrary failed');
     Module := 0;
+    { The module proper goes with r101.dll, and nothing of it may be left to
+      run: a window made and destroyed now passes every hook on this thread
+      (Windows would call a hook left behind in freed code; Wine survives it). }
+    if GetModuleHandle('r101core.dll') <> 0 then
+      Fail('r101core.dll stayed loaded after FreeLibrary');
+    DestroyWindow(CreateWindow('TSuiteMainForm', 'After', WS_OVERLAPPEDWINDOW, 0, 0, 100, 100, 0, 0, HInstance, nil));
   end
   else
   begin

@@ -97,6 +97,8 @@ cp "$demo/r101.conf" "$modules/r101.conf"
 cp "$modules/r101.dll" "$suite/Qt6Core.dll"
 cp "$modules/r101.dll" "$suite/libstdc++-6.dll"
 mkdir -p "$run/Other" && cp "$modules/r101.dll" "$run/Other/Qt6Gui.dll"
+# A package copied without its subfolders' platform plug-in.
+cp -r "$modules" "$run/Incomplete" && rm "$run/Incomplete/platforms/qwindows.dll"
 # The C host again beside the package, as the package was installed before.
 cp "$out/module/r101-wine-host.exe" "$suite/connection.txt" "$modules/"
 
@@ -112,7 +114,7 @@ check() {
   fi
 }
 
-# ---- the host's cases: name | host | steps ----
+# ---- the host's cases: name | host | steps [| package folder, Suite/Modulos unless named] ----
 # Hosts: pascal (PascalHost.pas, the suite's way: SEH try ... except, junk in
 # the unused argument bytes, callee-saved registers, DPI awareness, a window
 # of its own) and c (WineHost.c: the C run-time's locale), both in Suite
@@ -130,20 +132,22 @@ cases=(
   "leaves without LibExit and without unloading, a modeless window open|pascal|load sync=connection.txt company=1 modeless"
   "Qt leaves the process's DPI awareness alone (no call to set it)|pascal-traced|load sync=connection.txt modeless libexit unload"
   "a stranger's Qt6Gui.dll already in the process: refused with a message|pascal|preload=$(windows_path "$run/Other/Qt6Gui.dll") load fails=Qt6Gui.dll sync=connection.txt"
+  "a package without its platform plug-in: refused with a message, the host goes on|pascal|load fails=qwindows.dll sync=connection.txt fails=qwindows.dll company=1 unload|Incomplete"
   "a whole session through the C run-time, the package in Suite\\Modulos|c|$session"
   "errors reach a C host and the host goes on|c|load fails=informado company=1 fails=ORA-01017 sync=wrong-password.txt sync=connection.txt company=1 libexit unload"
   "a whole session, the package beside the host|c-beside|$session"
 )
 for entry in "${cases[@]}"; do
-  IFS='|' read -r name host steps_text <<< "$entry"
+  IFS='|' read -r name host steps_text folder <<< "$entry"
   read -r -a steps <<< "$steps_text"
+  dll=$(windows_path "$run/${folder:-Suite/Modulos}/r101.dll")
   log=$suite/case.log
   status=0
   case "$host" in
-    pascal) (cd "$suite" && timeout "$case_limit" wine r101-pascal-host.exe "$(windows_path "$modules/r101.dll")" "${steps[@]}") ;;
-    pascal-traced) (cd "$suite" && WINEDEBUG=+relay timeout "$case_limit" wine r101-pascal-host.exe \
-                      "$(windows_path "$modules/r101.dll")" "${steps[@]}" 2> "$suite/relay.log") ;;
-    c) (cd "$suite" && timeout "$case_limit" wine r101-wine-host.exe "$(windows_path "$modules/r101.dll")" "${steps[@]}") ;;
+    pascal) (cd "$suite" && timeout "$case_limit" wine r101-pascal-host.exe "$dll" "${steps[@]}") ;;
+    pascal-traced) (cd "$suite" && WINEDEBUG=+relay timeout "$case_limit" wine r101-pascal-host.exe "$dll" "${steps[@]}" \
+                      2> "$suite/relay.log") ;;
+    c) (cd "$suite" && timeout "$case_limit" wine r101-wine-host.exe "$dll" "${steps[@]}") ;;
     c-beside) (cd "$modules" && timeout "$case_limit" wine r101-wine-host.exe r101.dll "${steps[@]}") ;;
   esac > "$log" 2>&1 || status=$?
   if [ "$host" = pascal-traced ] && grep -qi 'Call [a-z0-9]*\.SetProcessDpiAware' "$suite/relay.log"; then
