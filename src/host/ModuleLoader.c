@@ -181,9 +181,13 @@ void R101_REGISTER_ARGS DBSyncXE(void* ignored1, void* ignored2, const char* con
     ((DBSyncXEProc)entry(dbSyncXE))(ignored1, ignored2, connectionData);
 }
 
-void R101_STDCALL SetEmpresa(double codigo_empresa)
+/* The double is handed on as its eight bytes: no floating-point instruction
+   runs here under the host's control word (the module masks its own). */
+typedef void(R101_STDCALL* SetEmpresaBytesProc)(unsigned long long codigo_empresa);
+
+void R101_STDCALL SetEmpresa(unsigned long long codigo_empresa)
 {
-    ((SetEmpresaProc)entry(setEmpresa))(codigo_empresa);
+    ((SetEmpresaBytesProc)entry(setEmpresa))(codigo_empresa);
 }
 
 void R101_REGISTER_ARGS Ex_F_RResumoDesclassificacoesRastreabilidade(void* ignored, unsigned int modal)
