@@ -7,7 +7,10 @@ namespace host {
 // Load: the field maps, then the start routine (the application object when
 // the host has none, Qt's translations for the dialogs, Global_Library, the
 // two lookup dialogs hidden, the default short date format). The host's C
-// locale is left as the host set it.
+// locale is left as the host set it. On Windows our application object is a
+// plug-in's (the host's DPI awareness stays) that finds Qt's plug-ins and
+// translations in the module's folder; without the platform plug-in there
+// the load refuses with a message (Qt would end the process).
 //
 // LibExit releases the translations, the two dialogs and Global_Library. The
 // main connection's object stays, closed and refusing to open again, because
