@@ -161,9 +161,13 @@ done
 # same windows on Linux (test_r101's artefacts under build/test/artifacts/r101).
 shots=$out/screenshots
 rm -rf "$shots" && mkdir -p "$shots"
-if (cd "$suite" && timeout "$case_limit" wine r101-pascal-host.exe "$(windows_path "$modules/r101.dll")" load \
-      sync=connection.txt company=1 "shots=$(windows_path "$shots")" libexit unload) > "$shots/log.txt" 2>&1 &&
-   python3 "$here/bmp_to_png.py" "$shots"/*.bmp && rm -f "$shots"/*.bmp; then
+status=0
+(cd "$suite" && timeout "$case_limit" wine r101-pascal-host.exe "$(windows_path "$modules/r101.dll")" load \
+  sync=connection.txt company=1 "shots=$(windows_path "$shots")" libexit unload) > "$shots/log.txt" 2>&1 || status=$?
+for image in "$shots"/*.bmp; do
+  [ -f "$image" ] && python3 "$here/bmp_to_png.py" "$image" && rm "$image"
+done
+if [ "$status" -eq 0 ]; then
   echo "run-wine-tests: images of the windows under Wine in $shots"
 else
   echo "run-wine-tests: not every image of the windows was made under Wine (see $shots/log.txt)"
