@@ -47,9 +47,10 @@ const
   WM_DPICHANGED_AFTERPARENT = $02E3;
 
 type
-  { The module's exports as the suite declares them. }
-  TDBSyncXE = procedure(Ignored1, Ignored2: Pointer; ConnectionData: PAnsiChar); register;
-  TSetEmpresa = procedure(CodigoEmpresa: Double); stdcall;
+  { The exports the compiler calls itself, declared as the suite declares
+  them; DBSyncXE, SetEmpresa and the modal report go through CallRegister and
+  CallStdcallDouble, which emit the same instructions and watch the
+  callee-saved registers. }
   TExRelatorio = procedure(AOwner: Pointer; Modal: Boolean); register;
   TLibExit = procedure; cdecl;
 
@@ -93,6 +94,9 @@ end;
   Each returns a mask of what the callee failed to keep: 1 ESP, 2 EBX, 4 ESI,
   8 EDI, 16 EBP. }
 
+{ The helpers are stdcall and make their own frame, so their arguments lie
+  above EBP; Free Pascal warns as it would for a register routine. }
+{$warn 7103 off}
 function CallRegister(Proc: Pointer; ArgEAX, ArgEDX, ArgECX: LongWord): LongWord; stdcall; assembler; nostackframe;
 asm
   push ebp
@@ -183,6 +187,8 @@ asm
   pop ebp
   ret 12
 end;
+
+{$warn 7103 on}
 
 procedure CheckRegisters(Mask: LongWord);
 begin
@@ -699,9 +705,8 @@ begin
   CloseReport(Report);
 end;
 
-function RunStep(const Dll, Step: string): Boolean;
+procedure RunStep(const Dll, Step: string);
 begin
-  Result := True;
   if Step = 'exports' then
     CheckExportTable
   else if Step = 'load' then
