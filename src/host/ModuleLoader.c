@@ -80,6 +80,30 @@ static BOOL ownFolder(wchar_t* folder)
     return length > 0;
 }
 
+/* Whether two paths name one file, whatever their spelling (case, short
+   names, links). */
+static BOOL sameFile(const wchar_t* first, const wchar_t* second)
+{
+    BY_HANDLE_FILE_INFORMATION info[2];
+    const wchar_t* paths[2] = {first, second};
+    int i;
+    if (lstrcmpiW(first, second) == 0)
+        return TRUE;
+    for (i = 0; i < 2; ++i) {
+        HANDLE file = CreateFileW(paths[i], 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, NULL,
+                                  OPEN_EXISTING, 0, NULL);
+        BOOL known;
+        if (file == INVALID_HANDLE_VALUE)
+            return FALSE;
+        known = GetFileInformationByHandle(file, &info[i]);
+        CloseHandle(file);
+        if (!known)
+            return FALSE;
+    }
+    return info[0].dwVolumeSerialNumber == info[1].dwVolumeSerialNumber &&
+           info[0].nFileIndexHigh == info[1].nFileIndexHigh && info[0].nFileIndexLow == info[1].nFileIndexLow;
+}
+
 /* Every DLL of our folder whose name the process already holds from another
    file: the first such name, or false. */
 static BOOL nameTakenElsewhere(const wchar_t* folder, wchar_t* taken, wchar_t* takenPath)
@@ -100,7 +124,7 @@ static BOOL nameTakenElsewhere(const wchar_t* folder, wchar_t* taken, wchar_t* t
             continue;
         lstrcpyW(ours, folder);
         lstrcatW(ours, found.cFileName);
-        if (GetModuleFileNameW(loaded, takenPath, PATH_CAPACITY) == 0 || lstrcmpiW(takenPath, ours) != 0) {
+        if (GetModuleFileNameW(loaded, takenPath, PATH_CAPACITY) == 0 || !sameFile(takenPath, ours)) {
             lstrcpyW(taken, found.cFileName);
             collision = TRUE;
         }
