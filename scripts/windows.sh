@@ -111,11 +111,18 @@ build_qt() {
   local src work=$cache/work/qtbase
   src=$(source_tree qt6-base)
   patch -d "$src" -p1 -R --dry-run -s -f < "$qt_patch" > /dev/null 2>&1 || patch -d "$src" -p1 -s < "$qt_patch"
-  rm -rf "$work"
-  cmake -S "$src" -B "$work" -G Ninja -DCMAKE_TOOLCHAIN_FILE="$toolchain" -DR101_WINDOWS_PREFIX="$prefix" \
-    -DQT_HOST_PATH=/usr -DQT_HOST_PATH_CMAKE_DIR=/usr/lib/x86_64-linux-gnu/cmake \
-    -DCMAKE_INSTALL_PREFIX="$prefix/qt" -DSQLite3_INCLUDE_DIR="$prefix/include" \
-    -DSQLite3_LIBRARY="$prefix/lib/libsqlite3.dll.a" "${qt_options[@]}" > "$cache/work/qt-configure.log"
+  # A build that was stopped part way (a session's end, a lost machine) goes
+  # on where it stopped when it was configured for this same prefix, whose
+  # name carries the key; ninja rebuilds whatever it did not log as finished.
+  if ! grep -qsx "CMAKE_INSTALL_PREFIX:PATH=$prefix/qt" "$work/CMakeCache.txt" || [ ! -f "$work/build.ninja" ]; then
+    rm -rf "$work"
+    cmake -S "$src" -B "$work" -G Ninja -DCMAKE_TOOLCHAIN_FILE="$toolchain" -DR101_WINDOWS_PREFIX="$prefix" \
+      -DQT_HOST_PATH=/usr -DQT_HOST_PATH_CMAKE_DIR=/usr/lib/x86_64-linux-gnu/cmake \
+      -DCMAKE_INSTALL_PREFIX="$prefix/qt" -DSQLite3_INCLUDE_DIR="$prefix/include" \
+      -DSQLite3_LIBRARY="$prefix/lib/libsqlite3.dll.a" "${qt_options[@]}" > "$cache/work/qt-configure.log"
+  else
+    say "going on with the Qt build that stopped part way"
+  fi
   ninja -C "$work" -j "$jobs" > "$cache/work/qt-build.log"
   cmake --install "$work" > /dev/null
   rm -rf "$work"
