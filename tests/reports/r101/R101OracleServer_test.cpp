@@ -363,6 +363,10 @@ TEST_F(R101OracleServer, ARequestSendsItsStatementsAsWrittenAndPrintsTheEmbedded
     const int columns = relatorio->colunas.Q_SiglasCabecalho.recordCount();
     EXPECT_GT(lots * columns, 0);
     EXPECT_EQ(runs.value(text(r101::sql::totais())), lots * columns);
+    // No transaction or commit is asked of the driver. Qt's real OCI driver
+    // still executes each statement with commit-on-success outside a
+    // transaction, which the recording driver does not play (see
+    // OracleStandinTest.QociCommitsEachStatementOutsideATransaction).
     for (const DriverEvent& event : server.events()) {
         EXPECT_NE(event.kind, DriverEvent::Kind::BeginTransaction);
         EXPECT_NE(event.kind, DriverEvent::Kind::Commit);
