@@ -18,17 +18,17 @@ namespace {
 const QString report = QStringLiteral(R101_BINARY_DIR "/r101-report");
 const QString standinDir = QStringLiteral(R101_BINARY_DIR "/oci-standin");
 
-struct Run {
+struct ReportRun {
     int exitCode = -1;
     QString errors;
 };
 
-Run runReport(const QStringList& arguments, const QProcessEnvironment& environment)
+ReportRun runReport(const QStringList& arguments, const QProcessEnvironment& environment)
 {
     QProcess process;
     process.setProcessEnvironment(environment);
     process.start(report, arguments);
-    Run run;
+    ReportRun run;
     if (!process.waitForFinished(600000))
         return run;
     run.exitCode = process.exitCode();
@@ -120,10 +120,10 @@ TEST(R101ThroughQoci, WritesTheEmbeddedPathsReportOnADaylightSavingDayWhateverTh
     for (const auto& c : cases) {
         SCOPED_TRACE(std::string(c.pcZone) + " / " + c.sessionZone);
         const QString name = QString::fromLatin1(c.pcZone).replace(u'/', u'-');
-        const Run embedded = runReport(arguments(u"connection.txt"_s, name + u"-embedded"_s), environment(c.pcZone));
+        const ReportRun embedded = runReport(arguments(u"connection.txt"_s, name + u"-embedded"_s), environment(c.pcZone));
         ASSERT_EQ(embedded.exitCode, 0) << embedded.errors.toStdString();
         const QString log = dir.filePath(name + u".log"_s);
-        const Run oracle = runReport(arguments(u"oracle.txt"_s, name + u"-oracle"_s),
+        const ReportRun oracle = runReport(arguments(u"oracle.txt"_s, name + u"-oracle"_s),
                                      environment(c.pcZone, database, c.sessionZone, log));
         ASSERT_EQ(oracle.exitCode, 0) << oracle.errors.toStdString();
 
@@ -159,7 +159,7 @@ TEST(R101ThroughQoci, AMissingOracleClientLibraryIsOneLineNamingIt)
     ASSERT_NO_FATAL_FAILURE(writeOracleConnection(dir.path()));
     QProcessEnvironment env = environment(u"UTC"_s, dir.filePath(u"kaldo.db"_s));
     env.remove(u"LD_LIBRARY_PATH"_s);
-    const Run run = runReport({u"--connection"_s, dir.filePath(u"oracle.txt"_s), u"--config"_s,
+    const ReportRun run = runReport({u"--connection"_s, dir.filePath(u"oracle.txt"_s), u"--config"_s,
                                dir.filePath(u"r101.conf"_s), u"--check"_s},
                               env);
     EXPECT_NE(run.exitCode, 0);
