@@ -89,7 +89,9 @@ TEST_F(OracleStandinTest, TheLotQueryFindsTheDaysLotsWhateverThePcAndSessionZone
     const struct {
         const char* pcZone;
         const char* sessionZone;
-    } cases[] = {{"America/Sao_Paulo", "-03:00"}, {"Etc/GMT+3", "America/Sao_Paulo"}, {"America/Sao_Paulo", ""},
+    } cases[] = {{"America/Sao_Paulo", "-03:00"},
+                 {"Etc/GMT+3", "America/Sao_Paulo"},
+                 {"America/Sao_Paulo", ""},
                  {"UTC", "America/Sao_Paulo"}};
     for (const auto& c : cases) {
         SCOPED_TRACE(std::string(c.pcZone) + " / " + c.sessionZone);
@@ -260,4 +262,19 @@ TEST_F(OracleStandinTest, AFailedLobReadIsTheQuerysError)
     openOracle();
     auto failing = query(session::sql::logotipoEmpresa());
     EXPECT_TRUE(failure([&] { failing->open(); }).startsWith(u"ORA-22275"_s));
+}
+
+// The session's time zone follows ALTER SESSION SET TIME_ZONE, as Oracle's
+// does; a region Oracle does not know is its own error.
+TEST_F(OracleStandinTest, AlterSessionSetsTheSessionsTimeZone)
+{
+    openOracle();
+    standin.clearLog();
+    db::Query alter(&connection_);
+    alter.setSqlText(u"ALTER SESSION SET TIME_ZONE = 'America/Sao_Paulo'"_s);
+    alter.execute();
+    EXPECT_EQ(standin.logLines().filter(u"zone=America/Sao_Paulo"_s).size(), 1)
+        << standin.logLines().join(u'\n').toStdString();
+    alter.setSqlText(u"ALTER SESSION SET TIME_ZONE = 'Nowhere/Atlantis'"_s);
+    EXPECT_EQ(failure([&] { alter.execute(); }), u"ORA-01882: timezone region not found"_s);
 }

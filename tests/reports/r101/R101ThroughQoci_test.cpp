@@ -38,8 +38,8 @@ ReportRun runReport(const QStringList& arguments, const QProcessEnvironment& env
 
 // r101-report's environment: the PC's zone, and for the Oracle path the
 // plug-in and the client library where a plant has them.
-QProcessEnvironment environment(const QString& pcZone, const QString& database = {},
-                                const QString& sessionZone = {}, const QString& log = {})
+QProcessEnvironment environment(const QString& pcZone, const QString& database = {}, const QString& sessionZone = {},
+                                const QString& log = {})
 {
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     env.insert(u"TZ"_s, pcZone);
@@ -108,9 +108,12 @@ TEST(R101ThroughQoci, WritesTheEmbeddedPathsReportOnADaylightSavingDayWhateverTh
     ASSERT_NO_FATAL_FAILURE(writeOracleConnection(dir.path()));
     const QString database = dir.filePath(u"kaldo.db"_s);
     const auto arguments = [&](const QString& connection, const QString& name) {
-        return QStringList{u"--connection"_s, dir.filePath(connection), u"--config"_s, dir.filePath(u"r101.conf"_s),
-                           u"--pdf"_s, dir.filePath(name + u".pdf"_s), u"--csv"_s, dir.filePath(name + u".csv"_s),
-                           u"--line"_s, busiest.line, u"--date"_s, busiest.date};
+        return QStringList{u"--connection"_s, dir.filePath(connection),
+                           u"--config"_s,     dir.filePath(u"r101.conf"_s),
+                           u"--pdf"_s,        dir.filePath(name + u".pdf"_s),
+                           u"--csv"_s,        dir.filePath(name + u".csv"_s),
+                           u"--line"_s,       busiest.line,
+                           u"--date"_s,       busiest.date};
     };
 
     const struct {
@@ -120,11 +123,12 @@ TEST(R101ThroughQoci, WritesTheEmbeddedPathsReportOnADaylightSavingDayWhateverTh
     for (const auto& c : cases) {
         SCOPED_TRACE(std::string(c.pcZone) + " / " + c.sessionZone);
         const QString name = QString::fromLatin1(c.pcZone).replace(u'/', u'-');
-        const ReportRun embedded = runReport(arguments(u"connection.txt"_s, name + u"-embedded"_s), environment(c.pcZone));
+        const ReportRun embedded =
+            runReport(arguments(u"connection.txt"_s, name + u"-embedded"_s), environment(c.pcZone));
         ASSERT_EQ(embedded.exitCode, 0) << embedded.errors.toStdString();
         const QString log = dir.filePath(name + u".log"_s);
         const ReportRun oracle = runReport(arguments(u"oracle.txt"_s, name + u"-oracle"_s),
-                                     environment(c.pcZone, database, c.sessionZone, log));
+                                           environment(c.pcZone, database, c.sessionZone, log));
         ASSERT_EQ(oracle.exitCode, 0) << oracle.errors.toStdString();
 
         const QString embeddedPdf = dir.filePath(name + u"-embedded.pdf"_s);
@@ -159,9 +163,9 @@ TEST(R101ThroughQoci, AMissingOracleClientLibraryIsOneLineNamingIt)
     ASSERT_NO_FATAL_FAILURE(writeOracleConnection(dir.path()));
     QProcessEnvironment env = environment(u"UTC"_s, dir.filePath(u"kaldo.db"_s));
     env.remove(u"LD_LIBRARY_PATH"_s);
-    const ReportRun run = runReport({u"--connection"_s, dir.filePath(u"oracle.txt"_s), u"--config"_s,
-                               dir.filePath(u"r101.conf"_s), u"--check"_s},
-                              env);
+    const ReportRun run = runReport(
+        {u"--connection"_s, dir.filePath(u"oracle.txt"_s), u"--config"_s, dir.filePath(u"r101.conf"_s), u"--check"_s},
+        env);
     EXPECT_NE(run.exitCode, 0);
     const QStringList lines = run.errors.split(u'\n', Qt::SkipEmptyParts);
     ASSERT_FALSE(lines.isEmpty());

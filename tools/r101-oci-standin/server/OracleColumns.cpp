@@ -103,11 +103,16 @@ const QHash<QString, OracleColumn>& catalogue()
 int OracleColumn::sqltType() const
 {
     switch (type) {
-    case Type::Number: return Num;
-    case Type::Varchar2: return Chr;
-    case Type::Char: return Afc;
-    case Type::Date: return Dat;
-    case Type::Blob: return Blob;
+    case Type::Number:
+        return Num;
+    case Type::Varchar2:
+        return Chr;
+    case Type::Char:
+        return Afc;
+    case Type::Date:
+        return Dat;
+    case Type::Blob:
+        return Blob;
     }
     return Num;
 }
@@ -115,11 +120,15 @@ int OracleColumn::sqltType() const
 int OracleColumn::dataSize() const
 {
     switch (type) {
-    case Type::Number: return 22;
+    case Type::Number:
+        return 22;
     case Type::Varchar2:
-    case Type::Char: return length;
-    case Type::Date: return 7;
-    case Type::Blob: return 4000;
+    case Type::Char:
+        return length;
+    case Type::Date:
+        return 7;
+    case Type::Blob:
+        return 4000;
     }
     return 0;
 }
@@ -132,10 +141,14 @@ QString OracleColumn::typeName() const
             return QStringLiteral("NUMBER");
         return scale > 0 ? QStringLiteral("NUMBER(%1,%2)").arg(precision).arg(scale)
                          : QStringLiteral("NUMBER(%1)").arg(precision);
-    case Type::Varchar2: return QStringLiteral("VARCHAR2(%1)").arg(length);
-    case Type::Char: return QStringLiteral("CHAR(%1)").arg(length);
-    case Type::Date: return QStringLiteral("DATE");
-    case Type::Blob: return QStringLiteral("BLOB");
+    case Type::Varchar2:
+        return QStringLiteral("VARCHAR2(%1)").arg(length);
+    case Type::Char:
+        return QStringLiteral("CHAR(%1)").arg(length);
+    case Type::Date:
+        return QStringLiteral("DATE");
+    case Type::Blob:
+        return QStringLiteral("BLOB");
     }
     return {};
 }

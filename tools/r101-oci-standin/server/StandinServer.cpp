@@ -66,10 +66,7 @@ public:
         put(quint32(bytes.size()));
         data_.append(bytes);
     }
-    void utf16(const QString& text)
-    {
-        block(QByteArray(reinterpret_cast<const char*>(text.utf16()), text.size() * 2));
-    }
+    void utf16(const QString& text) { block(QByteArray(reinterpret_cast<const char*>(text.utf16()), text.size() * 2)); }
     QByteArray& data() { return data_; }
 
 private:
@@ -94,22 +91,42 @@ int oracleCode(const QString& message)
 QString oracleMessage(int code)
 {
     switch (code) {
-    case 28: return QStringLiteral("ORA-00028: your session has been killed");
-    case 942: return QStringLiteral("ORA-00942: table or view does not exist");
-    case 1017: return QStringLiteral("ORA-01017: invalid username/password; logon denied");
-    case 1924: return QStringLiteral("ORA-01924: role 'KALDO_USER' not granted or does not exist");
-    case 1979: return QStringLiteral("ORA-01979: missing or invalid password for role 'KALDO_USER'");
-    case 3113: return QStringLiteral("ORA-03113: end-of-file on communication channel");
-    case 3114: return QStringLiteral("ORA-03114: not connected to ORACLE");
-    case 12541: return QStringLiteral("ORA-12541: TNS:no listener");
-    case 22275: return QStringLiteral("ORA-22275: invalid LOB locator specified");
-    default: return QStringLiteral("ORA-%1: stand-in failure asked for").arg(code, 5, 10, QLatin1Char('0'));
+    case 28:
+        return QStringLiteral("ORA-00028: your session has been killed");
+    case 942:
+        return QStringLiteral("ORA-00942: table or view does not exist");
+    case 1017:
+        return QStringLiteral("ORA-01017: invalid username/password; logon denied");
+    case 1924:
+        return QStringLiteral("ORA-01924: role 'KALDO_USER' not granted or does not exist");
+    case 1979:
+        return QStringLiteral("ORA-01979: missing or invalid password for role 'KALDO_USER'");
+    case 3113:
+        return QStringLiteral("ORA-03113: end-of-file on communication channel");
+    case 3114:
+        return QStringLiteral("ORA-03114: not connected to ORACLE");
+    case 12541:
+        return QStringLiteral("ORA-12541: TNS:no listener");
+    case 22275:
+        return QStringLiteral("ORA-22275: invalid LOB locator specified");
+    default:
+        return QStringLiteral("ORA-%1: stand-in failure asked for").arg(code, 5, 10, QLatin1Char('0'));
     }
 }
 
 // SQLT_* codes of OCI's reference, as the client names a bind's type.
 enum Sqlt : quint16 {
-    Chr = 1, Int = 3, Flt = 4, Str = 5, Vnu = 6, Lng = 8, Dat = 12, Bin = 23, Lbi = 24, Uin = 68, Afc = 96,
+    Chr = 1,
+    Int = 3,
+    Flt = 4,
+    Str = 5,
+    Vnu = 6,
+    Lng = 8,
+    Dat = 12,
+    Bin = 23,
+    Lbi = 24,
+    Uin = 68,
+    Afc = 96,
     TimestampTz = 188
 };
 constexpr quint8 nchar = 2; // SQLCS_NCHAR
@@ -121,16 +138,22 @@ QString bindTypeName(quint16 sqlt, quint8 form)
     case Str:
     case Chr:
     case Lng:
-    case Afc: return form == nchar ? QStringLiteral("NVARCHAR2") : QStringLiteral("VARCHAR2");
+    case Afc:
+        return form == nchar ? QStringLiteral("NVARCHAR2") : QStringLiteral("VARCHAR2");
     case Int:
     case Uin:
     case Flt:
-    case Vnu: return QStringLiteral("NUMBER");
-    case Dat: return QStringLiteral("DATE");
-    case TimestampTz: return QStringLiteral("TIMESTAMP_TZ");
+    case Vnu:
+        return QStringLiteral("NUMBER");
+    case Dat:
+        return QStringLiteral("DATE");
+    case TimestampTz:
+        return QStringLiteral("TIMESTAMP_TZ");
     case Bin:
-    case Lbi: return QStringLiteral("RAW");
-    default: return QStringLiteral("SQLT_%1").arg(sqlt);
+    case Lbi:
+        return QStringLiteral("RAW");
+    default:
+        return QStringLiteral("SQLT_%1").arg(sqlt);
     }
 }
 
@@ -226,15 +249,27 @@ bool StandinServer::answer(const QByteArray& request, QByteArray& reply)
     const quint8 tag = in.get<quint8>();
     try {
         switch (tag) {
-        case STANDIN_ATTACH: log.call = QStringLiteral("ATTACH"); attach(in, log); break;
-        case STANDIN_LOGON: log.call = QStringLiteral("LOGON"); logOn(in, log); break;
+        case STANDIN_ATTACH:
+            log.call = QStringLiteral("ATTACH");
+            attach(in, log);
+            break;
+        case STANDIN_LOGON:
+            log.call = QStringLiteral("LOGON");
+            logOn(in, log);
+            break;
         case STANDIN_VERSION:
             log.call = QStringLiteral("VERSION");
             out.utf16(QStringLiteral("Oracle Database 19c Enterprise Edition Release 19.0.0.0.0 - Production "
                                      "(r101 stand-in)"));
             break;
-        case STANDIN_EXECUTE: log.call = QStringLiteral("EXECUTE"); execute(in, out, log); break;
-        case STANDIN_FETCH: log.call = QStringLiteral("FETCH"); fetch(in, out, log); break;
+        case STANDIN_EXECUTE:
+            log.call = QStringLiteral("EXECUTE");
+            execute(in, out, log);
+            break;
+        case STANDIN_FETCH:
+            log.call = QStringLiteral("FETCH");
+            fetch(in, out, log);
+            break;
         case STANDIN_LOB_LENGTH: {
             log.call = QStringLiteral("LOB_LENGTH");
             checkPlannedFailure(log.call, {});
@@ -256,8 +291,13 @@ bool StandinServer::answer(const QByteArray& request, QByteArray& reply)
             log.fields << QStringLiteral("amount=%1").arg(amount);
             break;
         }
-        case STANDIN_COMMIT: log.call = QStringLiteral("COMMIT"); checkPlannedFailure(log.call, {}); break;
-        case STANDIN_ROLLBACK: log.call = QStringLiteral("ROLLBACK"); break;
+        case STANDIN_COMMIT:
+            log.call = QStringLiteral("COMMIT");
+            checkPlannedFailure(log.call, {});
+            break;
+        case STANDIN_ROLLBACK:
+            log.call = QStringLiteral("ROLLBACK");
+            break;
         case STANDIN_LOGOFF:
             log.call = QStringLiteral("LOGOFF");
             cursors_.clear();
@@ -434,7 +474,8 @@ db::ParamValues StandinServer::boundValues(WireReader& in, const Cursor& cursor,
         // so the index on it cannot serve.
         if (declared && declared->type == OracleColumn::Type::Date && sqlt == TimestampTz)
             type += QStringLiteral("(converts %1 DATE to TIMESTAMP WITH TIME ZONE in the session's zone)").arg(column);
-        else if (declared && (declared->type == OracleColumn::Type::Varchar2 || declared->type == OracleColumn::Type::Char)
+        else if (declared
+                 && (declared->type == OracleColumn::Type::Varchar2 || declared->type == OracleColumn::Type::Char)
                  && bindTypeName(sqlt, form) == QLatin1String("NVARCHAR2"))
             type += QStringLiteral("(converts %1 %2 to the national character set)").arg(column, declared->typeName());
         types << type;
@@ -450,11 +491,16 @@ db::ParamValues StandinServer::boundValues(WireReader& in, const Cursor& cursor,
 QVariant StandinServer::boundValue(WireReader& in)
 {
     switch (in.get<quint8>()) {
-    case STANDIN_NULL: return {};
-    case STANDIN_TEXT: return in.utf16();
-    case STANDIN_DOUBLE: return in.get<double>();
-    case STANDIN_INTEGER: return double(in.get<qint64>());
-    case STANDIN_BYTES: return in.block();
+    case STANDIN_NULL:
+        return {};
+    case STANDIN_TEXT:
+        return in.utf16();
+    case STANDIN_DOUBLE:
+        return in.get<double>();
+    case STANDIN_INTEGER:
+        return double(in.get<qint64>());
+    case STANDIN_BYTES:
+        return in.block();
     case STANDIN_DATETIME: {
         const qint16 year = in.get<qint16>();
         const quint8 month = in.get<quint8>(), day = in.get<quint8>();
@@ -462,8 +508,7 @@ QVariant StandinServer::boundValue(WireReader& in)
         const quint32 nanoseconds = in.get<quint32>();
         const bool zoned = in.get<quint8>() != 0;
         const qint16 zoneMinutes = in.get<qint16>();
-        const QDateTime wall(QDate(year, month, day), QTime(hour, minute, second, int(nanoseconds / 1000000)),
-                             Qt::UTC);
+        const QDateTime wall(QDate(year, month, day), QTime(hour, minute, second, int(nanoseconds / 1000000)), Qt::UTC);
         if (!zoned)
             return QDateTime(wall.date(), wall.time());
         // A TIMESTAMP WITH TIME ZONE meets a DATE as Oracle makes them meet:

@@ -63,7 +63,8 @@ int main(int argc, char** argv)
     std::signal(SIGINT, SIG_IGN);
     const QString database = qEnvironmentVariable("R101_OCI_STANDIN_DATABASE");
     const QByteArray logPath = qgetenv("R101_OCI_STANDIN_LOG");
-    const int log = logPath.isEmpty() ? -1 : ::open(logPath.constData(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0600);
+    const int log =
+        logPath.isEmpty() ? -1 : ::open(logPath.constData(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0600);
     std::optional<standin::PlannedFailure> failure;
     if (const QString rule = qEnvironmentVariable("R101_OCI_STANDIN_FAIL"); !rule.isEmpty()) {
         failure = standin::PlannedFailure::parse(rule);
