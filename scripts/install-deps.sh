@@ -4,9 +4,10 @@
 set -euo pipefail
 packages=(
   build-essential cmake pkg-config
-  qt6-base-dev qt6-base-dev-tools libqt6sql6-sqlite libgl-dev
+  qt6-base-dev qt6-base-dev-tools qt6-base-private-dev libqt6sql6-sqlite libgl-dev
   libsqlite3-dev libintelrdfpmath-dev libxlsxwriter-dev libpng-dev qt6-translations-l10n googletest libgtest-dev libgmock-dev libbenchmark-dev
   fonts-liberation fonts-dejavu-core poppler-utils unzip xvfb xauth x11-utils shared-mime-info binutils locales tzdata
+  dpkg-dev patch xz-utils
 )
 if [ "${1:-}" = "--fuzz" ]; then
   packages+=(clang libclang-rt-dev)

@@ -3,12 +3,14 @@
 #include "db/DbError.h"
 
 #include <QAtomicInt>
+#include <QDateTime>
 #include <QRegularExpression>
 #include <QSqlError>
 #include <QSqlField>
 #include <QSqlQuery>
 #include <QSqlRecord>
 #include <cmath>
+#include <memory>
 #include <utility>
 
 namespace db {
@@ -73,6 +75,12 @@ QVariant typed(const QVariant& value, const QSqlField& field)
     if (!value.isValid() || value.isNull())
         return {};
     const int type = value.metaType().id();
+    // A DATE has no zone: the driver reads it as a timestamp in the session's
+    // zone, whose offset is no part of the value.
+    if (type == QMetaType::QDateTime) {
+        const QDateTime dateTime = value.toDateTime();
+        return QDateTime(dateTime.date(), dateTime.time());
+    }
     const bool number = type == QMetaType::Double || type == QMetaType::Int || type == QMetaType::LongLong;
     if (!number)
         return value;
@@ -89,7 +97,45 @@ QVariant typed(const QVariant& value, const QSqlField& field)
     return QVariant::fromValue(qint64(amount));
 }
 
+// Oracle's client fetches one row with each execution unless told more, so a
+// one-row select cost a second round trip to learn that no row follows; the
+// module's selects are bounded (a day's lots), so a batch of rows per trip.
+const QString prefetchOptions = QStringLiteral("OCI_ATTR_PREFETCH_ROWS=1000;OCI_ATTR_PREFETCH_MEMORY=4194304");
+
+// The client library that Qt's OCI driver loads with it.
+QString oracleClientLibrary()
+{
+#ifdef Q_OS_WIN
+    return QStringLiteral("oci.dll");
+#else
+    return QStringLiteral("libclntsh.so");
+#endif
+}
+
 } // namespace
+
+struct OracleBackend::Prepared : Statement::EngineForm {
+    explicit Prepared(OracleBackend& backend) : owner(&backend), query(backend.connection_)
+    {
+        owner->prepared_.push_back(this);
+    }
+    Prepared(const Prepared&) = delete;
+    Prepared& operator=(const Prepared&) = delete;
+    ~Prepared() override
+    {
+        if (owner)
+            std::erase(owner->prepared_, this);
+    }
+    // The connection is going: the query lets go of the driver's statement.
+    void release()
+    {
+        query = QSqlQuery();
+        owner = nullptr;
+    }
+
+    OracleBackend* owner;
+    QSqlQuery query;
+};
 
 QString OracleBackend::driverName()
 {
@@ -122,9 +168,23 @@ void OracleBackend::open()
         throw DbError(QStringLiteral("Servidor Oracle %1: o driver %2 do Qt não está instalado (um banco embutido "
                                      "SQLite se indica pelo caminho do arquivo)")
                           .arg(database_, driver));
+    // Qt's OCI driver logs on with the operating system's account when both
+    // are empty; the module logs on only as the plant user it was given.
+    if (user_.isEmpty() || password_.isEmpty())
+        throw DbError(QStringLiteral("Servidor Oracle %1: usuário ou senha vazios nos dados de conexão; o módulo não "
+                                     "entra sem eles.")
+                          .arg(database_));
     connectionName_ = uniqueConnectionName();
     connection_ = QSqlDatabase::addDatabase(driver, connectionName_);
+    if (!connection_.isValid()) {
+        // The plug-in is there but could not be loaded: Oracle's client library is missing.
+        close();
+        throw DbError(QStringLiteral("Servidor Oracle %1: o driver %2 do Qt não carregou; a biblioteca do cliente "
+                                     "Oracle (%3, do Oracle Instant Client) não foi encontrada.")
+                          .arg(database_, driver, oracleClientLibrary()));
+    }
     connection_.setDatabaseName(database_);
+    connection_.setConnectOptions(prefetchOptions);
     connection_.setUserName(user_);
     connection_.setPassword(std::exchange(password_, QString()));
     connection_.setNumericalPrecisionPolicy(QSql::LowPrecisionDouble);
@@ -135,15 +195,21 @@ void OracleBackend::open()
         close();
         throw DbError(message);
     }
+    opening_ = Statement::newOpeningId();
 }
 
 void OracleBackend::close()
 {
-    if (!connection_.isValid())
+    opening_ = 0;
+    // The statements stay with their callers, prepared again on the next opening.
+    for (Prepared* prepared : std::exchange(prepared_, {}))
+        prepared->release();
+    if (connectionName_.isEmpty())
         return;
-    connection_.close();
+    if (connection_.isValid())
+        connection_.close();
     connection_ = QSqlDatabase();
-    QSqlDatabase::removeDatabase(connectionName_);
+    QSqlDatabase::removeDatabase(std::exchange(connectionName_, QString()));
 }
 
 bool OracleBackend::isOpen() const
@@ -153,7 +219,7 @@ bool OracleBackend::isOpen() const
 
 ResultSet OracleBackend::select(Statement& statement, const ParamValues& params)
 {
-    QSqlQuery query = run(statement, params, true);
+    QSqlQuery& query = run(statement, params, true);
     ResultSet result;
     const QSqlRecord record = query.record();
     for (int i = 0; i < record.count(); ++i)
@@ -166,6 +232,7 @@ ResultSet OracleBackend::select(Statement& statement, const ParamValues& params)
     }
     if (query.lastError().isValid())
         fail(query);
+    query.finish();
     return result;
 }
 
@@ -174,15 +241,20 @@ void OracleBackend::execute(Statement& statement, const ParamValues& params)
     run(statement, params, false);
 }
 
-QSqlQuery OracleBackend::run(const Statement& statement, const ParamValues& params, bool forRows)
+QSqlQuery& OracleBackend::run(Statement& statement, const ParamValues& params, bool forRows)
 {
     if (!isOpen())
         throw DbError(QStringLiteral("Connection is not open"));
-    QSqlQuery query(connection_);
-    query.setForwardOnly(forRows);
-    query.setNumericalPrecisionPolicy(QSql::LowPrecisionDouble);
-    if (!query.prepare(statement.text()))
-        fail(query);
+    auto* prepared = static_cast<Prepared*>(statement.formOf(opening_));
+    if (!prepared) {
+        auto made = std::make_unique<Prepared>(*this);
+        made->query.setForwardOnly(forRows);
+        made->query.setNumericalPrecisionPolicy(QSql::LowPrecisionDouble);
+        if (!made->query.prepare(statement.text()))
+            fail(made->query);
+        prepared = static_cast<Prepared*>(&statement.setForm(opening_, std::move(made)));
+    }
+    QSqlQuery& query = prepared->query;
     for (const Statement::ParameterMark& mark : statement.parameterMarks()) {
         const auto value = params.constFind(mark.name);
         if (value == params.cend())

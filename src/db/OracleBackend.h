@@ -3,6 +3,7 @@
 #include "db/SqlBackend.h"
 
 #include <QSqlDatabase>
+#include <vector>
 
 namespace db {
 
@@ -30,7 +31,12 @@ public:
     void execute(Statement& statement, const ParamValues& params) override;
 
 private:
-    QSqlQuery run(const Statement& statement, const ParamValues& params, bool forRows);
+    // What this opening made of a statement: the driver's prepared query,
+    // executed again with new values, so its text crosses the line once per
+    // connection.
+    struct Prepared;
+
+    QSqlQuery& run(Statement& statement, const ParamValues& params, bool forRows);
     [[noreturn]] void fail(QSqlQuery& query);
 
     QString database_;
@@ -38,6 +44,8 @@ private:
     QString password_; // held only until the connection opens
     QString connectionName_;
     QSqlDatabase connection_;
+    quint64 opening_ = 0;
+    std::vector<Prepared*> prepared_; // of this opening, let go when it closes
 };
 
 } // namespace db

@@ -4,7 +4,10 @@ namespace session::sql {
 
 QString setRole(const QString& rolePassword)
 {
-    return QStringLiteral("SET ROLE KALDO_USER IDENTIFIED BY") + u' ' + rolePassword;
+    const bool quoted = rolePassword.size() >= 2 && rolePassword.startsWith(u'"') && rolePassword.endsWith(u'"');
+    const QString password =
+        quoted ? rolePassword : u'"' + QString(rolePassword).replace(u'"', QStringLiteral("\"\"")) + u'"';
+    return QStringLiteral("SET ROLE KALDO_USER IDENTIFIED BY") + u' ' + password;
 }
 
 QString setNlsParameters()

@@ -143,6 +143,8 @@ TEST_F(OracleBackendTest, EveryModuleStatementReachesTheDriverAsWritten)
         for (const DriverEvent& bind : eventsOf(DriverEvent::Kind::Bind))
             EXPECT_TRUE(placeholders.contains(bind.text)) << bind.text.toStdString();
     }
+    // Nothing asked of the driver; Qt's real OCI driver commits each statement
+    // on success by itself outside a transaction (OracleStandin_test shows it).
     EXPECT_TRUE(eventsOf(DriverEvent::Kind::BeginTransaction).isEmpty());
     EXPECT_TRUE(eventsOf(DriverEvent::Kind::Commit).isEmpty());
     EXPECT_TRUE(eventsOf(DriverEvent::Kind::Rollback).isEmpty());

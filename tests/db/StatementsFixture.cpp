@@ -144,9 +144,11 @@ void StatementsTest::addHistory(int record, const QString& banda, const QString&
                                                            {"MOTIVO_DESCLASSIFICACAO", motivo}});
 }
 
-void StatementsTest::openSession(double company)
+void StatementsTest::openSession(double company, const QString& database)
 {
     fixture_.fillParams(connection_);
+    if (!database.isEmpty())
+        connection_.setParam(QStringLiteral("Database"), database);
     connection_.open();
     db::Query session(&connection_);
     session.setSqlText(session::sql::setRole(test::FixtureDb::rolePassword()));

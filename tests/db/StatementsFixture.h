@@ -60,8 +60,9 @@ protected:
     void addHistory(int record, const QString& banda, const QString& point, int anterior, int atual,
                     const QVariant& motivo = 1);
 
-    // Opens the session as the module does: role, language settings, company.
-    void openSession(double company = 1);
+    // Opens the session as the module does: role, language settings, company;
+    // on the fixture's file, or on the server `database` names.
+    void openSession(double company = 1, const QString& database = {});
 
     std::unique_ptr<db::Query> query(const QStringList& sql);
     // Opens a statement taking :DATA_ABATE and :ID_LINHA_PRODUCAO.

@@ -2,6 +2,7 @@
 #include "db/Query.h"
 #include "session/TGlobal_Library.h"
 #include "support/FixtureDb.h"
+#include "support/OciStandin.h"
 
 #include <QBuffer>
 #include <QCoreApplication>
@@ -230,6 +231,28 @@ TEST_F(GlobalLibraryTest, LogotipoEmpresaGivesNothingInsteadOfAnError)
     EXPECT_FALSE(library.LogotipoEmpresa().has_value()) << "no row";
     library.DBXConnection.setParam(QStringLiteral("Database"), QString());
     EXPECT_FALSE(library.LogotipoEmpresa().has_value()) << "database error";
+}
+
+// Through Qt's real OCI driver: the logo's BLOB read as a LOB, and a LOB that
+// cannot be read (the query's error) gives no logo.
+TEST_F(GlobalLibraryTest, LogotipoEmpresaThroughTheRealOciDriverGivesNothingWhenTheLobCannotBeRead)
+{
+    QImage logo(8, 4, QImage::Format_RGB32);
+    logo.fill(Qt::red);
+    addCompany(12, pngOf(logo));
+    test::OciStandin standin(fixture.path());
+    fixture.fillParams(library.DBXConnection, QStringLiteral("12"));
+    library.DBXConnection.setParam(QStringLiteral("Database"), test::OciStandin::serverName());
+    library.DBXConnection.open();
+    const std::optional<QImage> loaded = library.LogotipoEmpresa();
+    ASSERT_TRUE(loaded.has_value());
+    EXPECT_EQ(loaded->pixelColor(3, 2), QColor(Qt::red));
+    EXPECT_EQ(standin.roundTrips(QStringLiteral("LOB_READ")), 1);
+
+    library.DBXConnection.close();
+    standin.failStep(QStringLiteral("LOB_READ:22275"));
+    EXPECT_FALSE(library.LogotipoEmpresa().has_value());
+    EXPECT_EQ(standin.logLines().filter(QStringLiteral("error=ORA-22275")).size(), 1);
 }
 
 TEST_F(GlobalLibraryTest, SaveLogWritesBesideTheExecutable)

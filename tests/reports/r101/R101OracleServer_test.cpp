@@ -27,7 +27,7 @@ using test::RecordingServer;
 
 namespace {
 
-const QString setRole = QStringLiteral("SET ROLE KALDO_USER IDENTIFIED BY papel-da-planta");
+const QString setRole = QStringLiteral("SET ROLE KALDO_USER IDENTIFIED BY \"papel-da-planta\"");
 const QString setNls = QStringLiteral("BEGIN KALDO.SET_NLS_PARAMETERS; END;");
 const QString setEmpresa = QStringLiteral("BEGIN KALDO.PKG_KALDO.SET_EMPRESA(:empresa); END;");
 const QString sysdate = QStringLiteral("SELECT SYSDATE \"Data\" FROM DUAL");
@@ -224,7 +224,7 @@ TEST_F(R101OracleServer, TheRolePasswordComesFromTheConfigurationOnly)
     writeConfig(QStringLiteral("papel-novo"));
     connection.close();
     connection.open();
-    EXPECT_EQ(sessionExecutions(2).first().text, QStringLiteral("SET ROLE KALDO_USER IDENTIFIED BY papel-novo"));
+    EXPECT_EQ(sessionExecutions(2).first().text, QStringLiteral("SET ROLE KALDO_USER IDENTIFIED BY \"papel-novo\""));
 
     // Without the setting nothing is sent and the connection stays closed.
     writeConfig(QString());
@@ -363,6 +363,10 @@ TEST_F(R101OracleServer, ARequestSendsItsStatementsAsWrittenAndPrintsTheEmbedded
     const int columns = relatorio->colunas.Q_SiglasCabecalho.recordCount();
     EXPECT_GT(lots * columns, 0);
     EXPECT_EQ(runs.value(text(r101::sql::totais())), lots * columns);
+    // No transaction or commit is asked of the driver. Qt's real OCI driver
+    // still executes each statement with commit-on-success outside a
+    // transaction, which the recording driver does not play (see
+    // OracleStandinTest.QociCommitsEachStatementOutsideATransaction).
     for (const DriverEvent& event : server.events()) {
         EXPECT_NE(event.kind, DriverEvent::Kind::BeginTransaction);
         EXPECT_NE(event.kind, DriverEvent::Kind::Commit);
