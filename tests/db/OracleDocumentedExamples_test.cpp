@@ -484,6 +484,8 @@ const Example examples[] = {
     {"SELECT DISTINCT NAME FROM A ORDER BY ID", nullptr, "ORA-01791"},
     {"SELECT DISTINCT NAME N FROM A ORDER BY N DESC", "a3;a2;a1"},
     {"SELECT DISTINCT A.NAME FROM A ORDER BY NAME DESC NULLS LAST", "a3;a2;a1"},
+    {"SELECT DISTINCT NAME FROM A ORDER BY A.NAME DESC", "a3;a2;a1"},
+    {"SELECT DISTINCT NAME FROM A ORDER BY A.ID", nullptr, "ORA-01791"},
     {"SELECT DISTINCT ID * 2 FROM A ORDER BY ID * 2 DESC", "6;4;2"},
     {"SELECT DISTINCT ID, NAME FROM A ORDER BY 1 DESC", "3,a3;2,a2;1,a1"},
     // https://docs.oracle.com/database/122/SQLRF/Aggregate-Functions.htm (nesting aggregate functions

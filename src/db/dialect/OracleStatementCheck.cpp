@@ -547,8 +547,14 @@ void checkDistinctOrder(const QVector<SqlNode>& level, const SqlQueryBlock& bloc
             --key.end;
         if (key.end == key.begin + 1 && level[key.begin].isKind(Kind::Number))
             continue;
-        const bool name = key.end == key.begin + 1 && level[key.begin].isName();
-        if (!selected.contains(name ? level[key.begin].token.nameValue() : normalized(level, key)))
+        // A column, plain or qualified, matches a selected column of its name.
+        const qsizetype last = key.end - 1;
+        const bool column = level[last].isName()
+                            && (key.end == key.begin + 1
+                                || (key.end == key.begin + 3 && level[key.begin + 1].isOperator(u".")
+                                    && level[key.begin].isName()));
+        if (!selected.contains(normalized(level, key))
+            && !(column && selected.contains(level[last].token.nameValue())))
             throw DbError(QStringLiteral("ORA-01791: not a SELECTed expression (%1)").arg(normalized(level, key)));
     }
 }
