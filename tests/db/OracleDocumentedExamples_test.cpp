@@ -488,10 +488,15 @@ const Example examples[] = {
     {"SELECT DISTINCT NAME FROM A ORDER BY A.ID", nullptr, "ORA-01791"},
     {"SELECT DISTINCT ID * 2 FROM A ORDER BY ID * 2 DESC", "6;4;2"},
     {"SELECT DISTINCT ID, NAME FROM A ORDER BY 1 DESC", "3,a3;2,a2;1,a1"},
-    // https://docs.oracle.com/database/122/SQLRF/Aggregate-Functions.htm (nesting aggregate functions
-    // requires a GROUP BY clause, ORA-00978); the nested form itself is refused by name.
+    // https://docs.oracle.com/database/122/SQLRF/Aggregate-Functions.htm (nesting: "SELECT AVG(MAX(salary))
+    // FROM employees GROUP BY department_id"; a nested aggregate requires a GROUP BY clause, ORA-00978).
+    {"SELECT AVG(MAX(ID)), MAX(COUNT(*)) FROM B GROUP BY A_ID", "15,1"},
+    {"SELECT MAX(COUNT(*)) \"Most\", MIN(COUNT(NAME)) + 1 FROM E WHERE DEPT > 10 GROUP BY DEPT",
+     "Most,MIN(COUNT(NAME))+1|6,2"},
+    {"SELECT COUNT(*), MAX(COUNT(*)) FROM B GROUP BY A_ID", nullptr, "ORA-00937"},
     {"SELECT MAX(COUNT(*)) FROM E", nullptr, "ORA-00978"},
-    {"SELECT AVG(MAX(DEPT)) FROM E GROUP BY NAME", nullptr, "aninhada"},
+    {"SELECT DEPT, MAX(COUNT(*)) FROM E GROUP BY DEPT", nullptr, "ORA-00937"},
+    {"SELECT MAX(COUNT(*)) FROM E GROUP BY DEPT ORDER BY 1", nullptr, "aninhada"},
     // https://docs.oracle.com/database/122/SQLRF/TO_CHAR-datetime.htm and TO_DATE.htm: the NLS parameter
     // argument is refused by name (the embedded session has one language).
     {"SELECT TO_CHAR(DATE '2024-03-05', 'DD', 'NLS_DATE_LANGUAGE = AMERICAN') FROM DUAL", nullptr, "NLS"},

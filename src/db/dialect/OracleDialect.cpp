@@ -4,6 +4,7 @@
 #include "db/dialect/OracleColumnNameRewrite.h"
 #include "db/dialect/OracleExpressionRewrite.h"
 #include "db/dialect/OracleImplicitConversionRewrite.h"
+#include "db/dialect/OracleNestedAggregateRewrite.h"
 #include "db/dialect/OracleNullOrderRewrite.h"
 #include "db/dialect/OracleOuterJoinRewrite.h"
 #include "db/dialect/OracleRownumRewrite.h"
@@ -100,6 +101,7 @@ TranslatedStatement translateText(const QString& oracleSql, const ColumnTypeLook
     QVector<SqlNode> tree = SqlNode::parse(tokens);
     OracleStatementCheck::apply(tree);
     OracleColumnNameRewrite::apply(tree);
+    OracleNestedAggregateRewrite::apply(tree);
     OracleScalarSubqueryRewrite::apply(tree);
     OracleTokenRewrite::apply(tree);
     OracleOuterJoinRewrite::apply(tree);

@@ -260,16 +260,27 @@ void checkGrouping(const QVector<SqlNode>& level, const SqlQueryBlock& block)
     const QVector<Range> items = block.selectItems(level);
     QVector<ItemFacts> facts;
     bool anyAggregate = false;
+    bool anyNested = false;
     for (const Range& item : items) {
         const Range expression = SqlQueryBlock::expressionOf(level, item);
         ItemFacts itemFacts;
         scan(level, expression.begin, expression.end, itemFacts);
         anyAggregate = anyAggregate || itemFacts.aggregate;
-        if (itemFacts.nested && block.groupBy < 0)
-            throw DbError(QStringLiteral("ORA-00978: nested group function without GROUP BY"));
-        if (itemFacts.nested)
-            unsupported(QStringLiteral("função de grupo aninhada (%1)").arg(normalized(level, expression)));
+        anyNested = anyNested || itemFacts.nested;
         facts.append(itemFacts);
+    }
+    if (anyNested) {
+        // One row over the groups: every column inside an aggregate.
+        if (block.groupBy < 0)
+            throw DbError(QStringLiteral("ORA-00978: nested group function without GROUP BY"));
+        for (qsizetype n = 0; n < items.size(); ++n) {
+            if (!facts[n].columns.isEmpty() || (facts[n].aggregate && !facts[n].nested))
+                throw DbError(QStringLiteral("ORA-00937: not a single-group group function (%1)")
+                                  .arg(normalized(level, SqlQueryBlock::expressionOf(level, items[n]))));
+        }
+        if (block.orderBy >= 0)
+            unsupported(QStringLiteral("ORDER BY com função de grupo aninhada (o resultado é uma só linha)"));
+        return;
     }
     if (block.groupBy < 0) {
         if (!anyAggregate || block.having >= 0)
