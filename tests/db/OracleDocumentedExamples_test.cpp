@@ -63,13 +63,15 @@ const Example examples[] = {
     {"SELECT TRUNC(DATE '1992-10-27', 'YEAR') FROM DUAL", "1992-01-01 00:00:00"},
     {"SELECT TRUNC(TO_DATE('1992-10-27 13:45', 'YYYY-MM-DD HH24:MI')) FROM DUAL", "1992-10-27 00:00:00"},
     {"SELECT TRUNC(DATE '1992-10-27', 'MM') FROM DUAL", "1992-10-01 00:00:00"},
-    {"SELECT TRUNC(TO_DATE('27-OCT-92','DD-MON-YY'), 'YEAR') FROM DUAL", nullptr, "MON"},
+    // Month names are the session language's, fixed as the suite's BRAZILIAN PORTUGUESE: OCT is no month.
+    {"SELECT TRUNC(TO_DATE('27-OCT-92','DD-MON-YY'), 'YEAR') FROM DUAL", nullptr, "ORA-01843"},
+    {"SELECT TRUNC(TO_DATE('27-OUT-92','DD-MON-RR'), 'YEAR') FROM DUAL", "1992-01-01 00:00:00"},
     // https://docs.oracle.com/database/122/SQLRF/TO_CHAR-datetime.htm and
     // https://docs.oracle.com/database/122/SQLRF/TO_DATE.htm with numeric format elements
     {"SELECT TO_CHAR(DATE '2024-03-05', 'DD/MM/YYYY') FROM DUAL", "05/03/2024"},
     {"SELECT TO_CHAR(TO_DATE('05/03/2024 14:07:09', 'DD/MM/YYYY HH24:MI:SS'), 'HH12\"h\"MI') FROM DUAL", "02h07"},
     {"SELECT TO_DATE('2024-02-30', 'YYYY-MM-DD') FROM DUAL", nullptr, "ORA-01847"},
-    {"SELECT TO_CHAR(DATE '2024-03-05', 'Month') FROM DUAL", nullptr, "MON"},
+    {"SELECT TO_CHAR(DATE '2024-03-05', 'Month') || '#' FROM DUAL", "Março    #"},
     {"SELECT TO_CHAR(1234, '9G999') FROM DUAL", nullptr, "numérico G"},
     // https://docs.oracle.com/database/122/SQLRF/Text-Literals.htm
     {"SELECT q'!name LIKE '%DBMS_%%'!' FROM DUAL", "name LIKE '%DBMS_%%'"},
@@ -116,7 +118,7 @@ const Example examples[] = {
     {"SELECT 1 FROM A, B WHERE B.A_ID(+) = A.ID OR A.ID = 1", nullptr, "(+)"},
     // Constructs the embedded engine refuses by name.
     {"SELECT LEVEL FROM DUAL CONNECT BY LEVEL <= 3", nullptr, "CONNECT"},
-    {"SELECT TO_NUMBER('1,5', '9D9') FROM DUAL", nullptr, "TO_NUMBER"},
+    {"SELECT TO_NUMBER('1,5', '9D9') FROM DUAL", nullptr, "numérico D"},
     // https://docs.oracle.com/database/122/SQLRF/ROUND-date.htm (27-OCT-92 to YEAR is 01-JAN-93) and
     // https://docs.oracle.com/database/122/SQLRF/ROUND-and-TRUNC-Date-Functions.htm (the rounding points)
     {"SELECT ROUND(DATE '1992-10-27', 'YEAR') FROM DUAL", "1993-01-01 00:00:00"},
@@ -179,6 +181,25 @@ const Example examples[] = {
     {"SELECT TO_NUMBER('1210.73'), TO_NUMBER(' -5 '), TO_NUMBER('1e3') FROM DUAL", "1210.73,-5,1000"},
     {"SELECT TO_NUMBER('12a') FROM DUAL", nullptr, "ORA-01722"},
     {"SELECT TO_NUMBER('inf') FROM DUAL", nullptr, "ORA-01722"},
+    // https://docs.oracle.com/database/122/SQLRF/CEIL.htm, FLOOR.htm, SIGN.htm, POWER.htm, SQRT.htm and
+    // REMAINDER.htm (N the integer nearest m/n, the even one at a half; n = 0 is an error for NUMBER).
+    {"SELECT CEIL(15.7), FLOOR(15.7), CEIL(-15.7), FLOOR(-15.7), CEIL(3), FLOOR('2.5') FROM DUAL", "16,15,-15,-16,3,2"},
+    {"SELECT SIGN(-15), SIGN(0), SIGN(0.001) FROM DUAL", "-1,0,1"},
+    {"SELECT POWER(3,2), POWER(2,-1), POWER(2, 0.5), POWER(10, 30) FROM DUAL",
+     "9,0.5,1.4142135623731,1000000000000000000000000000000"},
+    {"SELECT POWER(-2, 0.5) FROM DUAL", nullptr, "ORA-01428"},
+    {"SELECT SQRT(26), SQRT(0.25) FROM DUAL", "5.09901951359278,0.5"},
+    {"SELECT SQRT(-1) FROM DUAL", nullptr, "ORA-01428"},
+    {"SELECT REMAINDER(11, 4), REMAINDER(10, 4), REMAINDER(-11, 4), REMAINDER(7.5, 2) FROM DUAL", "-1,2,1,-0.5"},
+    {"SELECT REMAINDER(1, 0) FROM DUAL", nullptr, "ORA-01476"},
+    {"SELECT ID FROM K WHERE CODE = CEIL(7.2) ORDER BY ID", "4;5"},
+    // https://docs.oracle.com/database/122/SQLRF/LAG.htm, LEAD.htm, FIRST_VALUE.htm and LAST_VALUE.htm.
+    {"SELECT ID, LAG(ID) OVER (ORDER BY ID), LEAD(ID, 1, 0) OVER (ORDER BY ID) FROM A ORDER BY ID",
+     "1,\\N,2;2,1,3;3,2,0"},
+    {"SELECT FIRST_VALUE(NAME) OVER (PARTITION BY DEPT ORDER BY HIRED), LAST_VALUE(NAME) OVER (PARTITION BY DEPT "
+     "ORDER BY HIRED ROWS BETWEEN UNBOUNDED PRECEDING AND UNBOUNDED FOLLOWING) FROM E WHERE DEPT = 20 ORDER BY HIRED",
+     "Hartstein,Fay;Hartstein,Fay"},
+    {"SELECT LAG(NAME) IGNORE NULLS OVER (ORDER BY DEPT) FROM E", nullptr, "IGNORE NULLS"},
     // https://docs.oracle.com/database/122/SQLRF/MOD.htm: the sign of m, and m when n is 0.
     {"SELECT MOD(11,4), MOD(11,-4), MOD(-11,4), MOD(-11,-4), MOD(11,0) FROM DUAL", "3,3,-3,-3,11"},
     {"SELECT MOD(7.5, 2) FROM DUAL", "1.5"},
@@ -207,6 +228,24 @@ const Example examples[] = {
     {"SELECT SUM(ID), AVG(ID), SUM(DISTINCT 2) FROM A", "6,2,2"},
     {"SELECT SUM(ID), AVG(ID) FROM A WHERE ID > 9", "\\N,\\N"},
     {"SELECT SUM(NAME) FROM A", nullptr, "ORA-01722"},
+    // https://docs.oracle.com/database/122/SQLRF/Data-Types.htm (NUMBER keeps 38 significant digits, up to
+    // 1E126): whole numbers past 64 bits and literals past a double's digits stay exact; a sum never wraps.
+    // (A whole number within 64 bits reaches the caller by the typing rule, as a double past 32 bits: TO_CHAR
+    // shows the engine's value.)
+    {"SELECT SUM(X) FROM (SELECT 9000000000000000000 X FROM DUAL UNION ALL SELECT 9000000000000000000 FROM DUAL)",
+     "18000000000000000000"},
+    {"SELECT TO_CHAR(SUM(X)), TO_CHAR(AVG(X)), TO_CHAR(SUM(X) - 1) FROM (SELECT 9223372036854775807 X FROM DUAL "
+     "UNION ALL SELECT 1 FROM DUAL)",
+     "9223372036854775808,4611686018427387904,9223372036854775807"},
+    {"SELECT TO_CHAR(99999999999 * 99999999999), 99999999999 * 99999999999 - 1 FROM DUAL",
+     "9999999999800000000001,9999999999800000000000"},
+    {"SELECT CASE WHEN 1e20 + 1 - 1e20 = 1 THEN 'igual' ELSE 'diferente' END FROM DUAL", "igual"},
+    {"SELECT TO_CHAR(ROUND(123456789012345678.5)), TO_CHAR(TRUNC(123456789012345678.5)), 123456789012345678901234 "
+     "FROM DUAL",
+     "123456789012345679,123456789012345678,123456789012345678901234"},
+    {"SELECT TO_NUMBER('123456789012345678901234') + 1, ABS(-123456789012345678901234) FROM DUAL",
+     "123456789012345678901235,123456789012345678901234"},
+    {"SELECT 1e125 * 10 FROM DUAL", nullptr, "ORA-01426"},
     // https://docs.oracle.com/database/122/SQLRF/Format-Models.htm: TO_CHAR rounds the decimal value.
     {"SELECT TO_CHAR(1.005, '9.99'), TO_CHAR(2.675, 'FM0.00'), TO_CHAR(0.1 + 0.2, 'FM9.99999999999999999') FROM DUAL",
      " 1.01,2.68,.3"},
@@ -224,7 +263,20 @@ const Example examples[] = {
     {"SELECT TO_CHAR(1234567,'9,999,999'), TO_CHAR(12,'FM9,999'), TO_CHAR(5,'009') FROM DUAL", " 1,234,567,12, 005"},
     {"SELECT TO_CHAR(12345,'999') FROM DUAL", "####"},
     {"SELECT TO_CHAR(123.456,'9.9EEEE') FROM DUAL", nullptr, "numérico E"},
-    {"SELECT TO_CHAR(1234567890,'9999999999S') FROM DUAL", nullptr, "numérico S"},
+    {"SELECT TO_CHAR(1234567890,'9999999999S'), TO_CHAR(-1234567890,'9999999999S') FROM DUAL",
+     "1234567890+,1234567890-"},
+    {"SELECT TO_CHAR(-485,'999MI') || '#', TO_CHAR(485,'999MI') || '#', TO_CHAR(-485,'S999') FROM DUAL",
+     "485-#,485 #,-485"},
+    {"SELECT TO_CHAR(-485,'999PR'), TO_CHAR(485,'999PR') || '#', TO_CHAR(485,'FM999PR') FROM DUAL", "<485>, 485 #,485"},
+    {"SELECT TO_CHAR(0,'B9999') || '#', TO_CHAR(12,'B9999'), TO_CHAR(12.34,'99V99'), TO_CHAR(1.2,'9V999') "
+     "FROM DUAL",
+     "     #,   12, 1234, 1200"},
+    // https://docs.oracle.com/database/122/SQLRF/TO_NUMBER.htm with a format model.
+    {"SELECT TO_NUMBER('1,234.50', '9,999.99'), TO_NUMBER('<12>', '99PR'), TO_NUMBER('12-', '99MI'), "
+     "TO_NUMBER('+7', 'S9') FROM DUAL",
+     "1234.5,-12,-12,7"},
+    {"SELECT TO_NUMBER('123', '99') FROM DUAL", nullptr, "ORA-01722"},
+    {"SELECT TO_NUMBER('1.234', '9.99') FROM DUAL", nullptr, "ORA-01722"},
     // https://docs.oracle.com/database/122/SQLRF/Format-Models.htm (Datetime Format Elements and the FM modifier)
     {"SELECT TO_CHAR(DATE '2024-03-05', 'J'), TO_CHAR(DATE '2024-03-05', 'Q'), TO_CHAR(DATE '2024-03-05', 'DDD') "
      "FROM DUAL",
@@ -236,6 +288,40 @@ const Example examples[] = {
     {"SELECT TO_DATE('2460375', 'J'), TO_DATE('2024 065', 'YYYY DDD') FROM DUAL",
      "2024-03-05 00:00:00,2024-03-05 00:00:00"},
     {"SELECT TO_DATE('2024-1', 'YYYY-Q') FROM DUAL", nullptr, "ORA-01820"},
+    // https://docs.oracle.com/database/122/SQLRF/Format-Models.htm (Datetime Format Elements, with the
+    // session's language BRAZILIAN PORTUGUESE and territory BRAZIL: Sunday is day 1).
+    {"SELECT TO_CHAR(DATE '2024-03-05', 'CC SCC IYYY IY I WW W D') FROM DUAL", "21  21 2024 24 4 10 1 3"},
+    {"SELECT TO_CHAR(TO_DATE('2024-03-05 01:02:03', 'YYYY-MM-DD HH24:MI:SS'), 'SSSSS RRRR RR YYY Y') FROM DUAL",
+     "03723 2024 24 024 4"},
+    {"SELECT TO_CHAR(DATE '2024-03-04', 'DDTH DDSP DDSPTH Ddspth ddth') FROM DUAL", "04TH FOUR FOURTH Fourth 04th"},
+    {"SELECT TO_CHAR(DATE '2024-03-21', 'FMDDTH DDSP') FROM DUAL", "21ST TWENTY-ONE"},
+    {"SELECT TO_CHAR(DATE '2024-12-22', 'FMDay, DD \"de\" Month \"de\" YYYY') FROM DUAL",
+     "Domingo, 22 de Dezembro de 2024"},
+    {"SELECT TO_CHAR(DATE '2024-03-05', 'MON Mon DY Dy RM'), TO_CHAR(TO_DATE('13:05', 'HH24:MI'), 'HH:MI AM') "
+     "FROM DUAL",
+     "MAR Mar TER Ter III ,01:05 PM"},
+    {"SELECT TO_DATE('05-MAR-24', 'DD-MON-RR'), TO_DATE('05-março-1999', 'DD-MONTH-YYYY'), "
+     "TO_DATE('01:05 PM', 'HH:MI AM') - TRUNC(TO_DATE('01:05 PM', 'HH:MI AM')) FROM DUAL",
+     "2024-03-05 00:00:00,1999-03-05 00:00:00,0.545138888888889"},
+    {"SELECT TO_DATE('05-03-49', 'DD-MM-RR'), TO_DATE('05-03-50', 'DD-MM-RRRR'), "
+     "TO_DATE('2024-03 3723', 'YYYY-MM SSSSS') FROM DUAL",
+     "2049-03-05 00:00:00,1950-03-05 00:00:00,2024-03-01 01:02:03"},
+    {"SELECT TO_DATE('2024-10', 'IYYY-IW') FROM DUAL", nullptr, "ORA-01820"},
+    {"SELECT TO_CHAR(DATE '2024-03-05', 'YEAR') FROM DUAL", nullptr, "YEAR"},
+    {"SELECT TO_CHAR(DATE '2024-03-05', 'QQQZ') FROM DUAL", nullptr, "ORA-01821"},
+    // https://docs.oracle.com/database/122/SQLRF/ROUND-and-TRUNC-Date-Functions.htm: every unit.
+    {"SELECT TRUNC(DATE '2024-03-07', 'WW'), TRUNC(DATE '2024-03-07', 'W'), TRUNC(DATE '2024-03-07', 'IW') "
+     "FROM DUAL",
+     "2024-03-04 00:00:00,2024-03-01 00:00:00,2024-03-04 00:00:00"},
+    {"SELECT TRUNC(DATE '2024-03-07', 'DAY'), TRUNC(DATE '2024-03-07', 'DY'), TRUNC(DATE '2024-03-07', 'D') "
+     "FROM DUAL",
+     "2024-03-03 00:00:00,2024-03-03 00:00:00,2024-03-03 00:00:00"},
+    {"SELECT TRUNC(DATE '2024-03-07', 'CC'), TRUNC(DATE '2000-03-07', 'SCC'), TRUNC(DATE '2021-01-02', 'IYYY'), "
+     "TRUNC(DATE '2021-01-05', 'IY'), TRUNC(DATE '2024-03-07', 'I') FROM DUAL",
+     "2001-01-01 00:00:00,1901-01-01 00:00:00,2019-12-30 00:00:00,2021-01-04 00:00:00,2024-01-01 00:00:00"},
+    {"SELECT ROUND(DATE '2024-03-07', 'DAY'), ROUND(DATE '2024-03-06', 'IW'), ROUND(DATE '2051-01-01', 'CC') "
+     "FROM DUAL",
+     "2024-03-10 00:00:00,2024-03-04 00:00:00,2101-01-01 00:00:00"},
     // https://docs.oracle.com/database/122/SQLRF/TO_DATE.htm: a text that ends before the format
     // leaves the time fields at midnight.
     {"SELECT TO_DATE('2024-03-05', 'YYYY-MM-DD HH24:MI:SS') FROM DUAL", "2024-03-05 00:00:00"},
@@ -280,6 +366,14 @@ const Example examples[] = {
     {"SELECT ID FROM K WHERE N = 'x'", nullptr, "ORA-01722"},
     {"SELECT ID FROM KX WHERE CODE = 7", nullptr, "ORA-01722"},
     {"SELECT ID FROM KX WHERE CODE = '7'", "1"},
+    // The same rule whatever the number's shape: arithmetic, ROUND, MAX and MIN of a number, a scalar
+    // subquery of a number expression.
+    {"SELECT ID FROM K WHERE CODE = 3 + 5 ORDER BY ID", "4;5"},
+    {"SELECT ID FROM K WHERE CODE = ROUND(7.6) ORDER BY ID", "4;5"},
+    {"SELECT K.ID FROM K, A WHERE K.CODE = A.ID + 7 ORDER BY 1", "1;2;4;5"},
+    {"SELECT ID FROM K WHERE CODE > (SELECT MIN(N) FROM K) ORDER BY ID", "1;2;3"},
+    {"SELECT ID FROM K WHERE CODE = (SELECT MAX(N) - 32 FROM K) ORDER BY ID", "4;5"},
+    {"SELECT ID FROM K WHERE CODE IN (TRUNC(8.9), 2 * 20) ORDER BY ID", "3;4;5"},
     // https://docs.oracle.com/database/122/SQLRF/ABS.htm (any type that converts to a number) and
     // https://docs.oracle.com/database/122/SQLRF/Arithmetic-Operators.htm (unary minus): a text is read as
     // a number, and one that is not is ORA-01722, never 0.
@@ -377,6 +471,36 @@ const Example examples[] = {
     {"SELECT COALESCE(N, CODE) FROM K", nullptr, "ORA-00932: inconsistent datatypes: expected NUMBER got CHAR"},
     {"SELECT COALESCE(NULL, 1, 'a') FROM DUAL", nullptr, "ORA-00932"},
     {"SELECT NULLIF(CODE, 9) FROM K", nullptr, "ORA-00932: inconsistent datatypes: expected CHAR got NUMBER"},
+    // https://docs.oracle.com/database/122/SQLRF/NULLIF.htm: "You cannot specify the literal NULL for expr1."
+    {"SELECT NULLIF(NULL, 1) FROM DUAL", nullptr, "ORA-00932"},
+    {"SELECT NULLIF(TO_NUMBER(NULL), 1) FROM DUAL", "\\N"},
+    // https://docs.oracle.com/database/122/SQLRF/SELECT.htm (USING: "do not qualify the column name with
+    // a table name or table alias", ORA-25154).
+    {"SELECT ID, NAME FROM A JOIN (SELECT 2 ID FROM DUAL) USING (ID)", "2,a2"},
+    {"SELECT A.ID FROM A JOIN (SELECT 2 ID FROM DUAL) U USING (ID)", nullptr, "ORA-25154"},
+    {"SELECT NAME FROM A JOIN (SELECT 2 ID FROM DUAL) U USING (ID) WHERE U.ID > 0", nullptr, "ORA-25154"},
+    // https://docs.oracle.com/database/122/SQLRF/SELECT.htm (order_by_clause: with DISTINCT, ORDER BY refers
+    // only to the select list; ORA-01791 not a SELECTed expression).
+    {"SELECT DISTINCT NAME FROM A ORDER BY ID", nullptr, "ORA-01791"},
+    {"SELECT DISTINCT NAME N FROM A ORDER BY N DESC", "a3;a2;a1"},
+    {"SELECT DISTINCT A.NAME FROM A ORDER BY NAME DESC NULLS LAST", "a3;a2;a1"},
+    {"SELECT DISTINCT NAME FROM A ORDER BY A.NAME DESC", "a3;a2;a1"},
+    {"SELECT DISTINCT NAME FROM A ORDER BY A.ID", nullptr, "ORA-01791"},
+    {"SELECT DISTINCT ID * 2 FROM A ORDER BY ID * 2 DESC", "6;4;2"},
+    {"SELECT DISTINCT ID, NAME FROM A ORDER BY 1 DESC", "3,a3;2,a2;1,a1"},
+    // https://docs.oracle.com/database/122/SQLRF/Aggregate-Functions.htm (nesting: "SELECT AVG(MAX(salary))
+    // FROM employees GROUP BY department_id"; a nested aggregate requires a GROUP BY clause, ORA-00978).
+    {"SELECT AVG(MAX(ID)), MAX(COUNT(*)) FROM B GROUP BY A_ID", "15,1"},
+    {"SELECT MAX(COUNT(*)) \"Most\", MIN(COUNT(NAME)) + 1 FROM E WHERE DEPT > 10 GROUP BY DEPT",
+     "Most,MIN(COUNT(NAME))+1|6,2"},
+    {"SELECT COUNT(*), MAX(COUNT(*)) FROM B GROUP BY A_ID", nullptr, "ORA-00937"},
+    {"SELECT MAX(COUNT(*)) FROM E", nullptr, "ORA-00978"},
+    {"SELECT DEPT, MAX(COUNT(*)) FROM E GROUP BY DEPT", nullptr, "ORA-00937"},
+    {"SELECT MAX(COUNT(*)) FROM E GROUP BY DEPT ORDER BY 1", nullptr, "aninhada"},
+    // https://docs.oracle.com/database/122/SQLRF/TO_CHAR-datetime.htm and TO_DATE.htm: the NLS parameter
+    // argument is refused by name (the embedded session has one language).
+    {"SELECT TO_CHAR(DATE '2024-03-05', 'DD', 'NLS_DATE_LANGUAGE = AMERICAN') FROM DUAL", nullptr, "NLS"},
+    {"SELECT TO_DATE('05', 'DD', 'NLS_DATE_LANGUAGE = AMERICAN') FROM DUAL", nullptr, "NLS"},
     // https://docs.oracle.com/database/122/SQLRF/Datetime-Interval-Arithmetic.htm: dates are added to
     // and subtracted from, never multiplied or divided.
     {"SELECT DATE '2024-01-01' * 2 FROM DUAL", nullptr, "ORA-00932"},

@@ -278,10 +278,10 @@ TEST_F(OracleFunctionsTest, DecimalRoundingAndRemainders)
 {
     EXPECT_CASES({"ORA_ROUND(1.005, 2)", 1.01}, {"ORA_ROUND(-0.5)", -1}, {"ORA_TRUNC(-0.5)", 0},
                  {"ORA_ROUND(123, -1)", 120}, {"ORA_ROUND(125, -1)", 130}, {"ORA_TRUNC(129, -1)", 120},
-                 {"ORA_ROUND(7, 2)", 7}, {"ORA_ROUND(1e300, 2)", 1e300}, {"ORA_ROUND(2.5, 1000000)", 2.5},
+                 {"ORA_ROUND(7, 2)", 7}, {"ORA_ROUND(1e300, 2)", "<error> ORA-01426: numeric overflow"}, {"ORA_ROUND(2.5, 1000000)", 2.5},
                  {"ORA_MOD(0.3, 0.1)", 0}, {"ORA_MOD(-0.3, 0.2)", -0.1}, {"ORA_MOD(5.5, -2)", 1.5},
-                 {"ORA_MUL(9223372036854775807, 2)", 18446744073709551614.0}, {"ORA_MUL(3037000500, -3037000500)", -9223372037000250000.0},
-                 {"ORA_DIV(-9223372036854775807 - 1, -1)", 9223372036854775808.0}, {"ORA_DIV(6, 3)", 2},
+                 {"ORA_MUL(9223372036854775807, 2)", "18446744073709551614"}, {"ORA_MUL(3037000500, -3037000500)", "-9223372037000250000"},
+                 {"ORA_DIV(-9223372036854775807 - 1, -1)", "9223372036854775808"}, {"ORA_DIV(6, 3)", 2},
                  {"ORA_DIV(1, 0.0)", "<error> ORA-01476: divisor is equal to zero"},
                  {"ORA_MUL('2024-01-01 00:00:00', 2)", "<error> ORA-00932: inconsistent datatypes: expected NUMBER got DATE"},
                  {"ORA_MUL(1e300, 1e300)", "<error> ORA-01426: numeric overflow"},

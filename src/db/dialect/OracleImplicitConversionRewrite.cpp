@@ -26,8 +26,9 @@ Type resultType(const SqlNode& name)
                                  "ORA_INITCAP", "ORA_TO_CHAR", "ORA_LISTAGG", "ORA_USER"})
             table.insert(QString::fromLatin1(text), Type::Text);
         for (const char* number :
-             {"ORA_LENGTH", "ORA_INSTR", "ORA_TO_NUMBER", "ORA_MUL", "ORA_DIV", "ORA_MOD", "ORA_SUM", "ORA_AVG",
-              "ORA_MONTHS_BETWEEN", "ORA_EXTRACT", "ORA_ABS", "COUNT", "ROW_NUMBER", "RANK", "DENSE_RANK"})
+             {"ORA_LENGTH", "ORA_INSTR",          "ORA_TO_NUMBER", "ORA_MUL", "ORA_DIV",    "ORA_MOD",   "ORA_SUM",
+              "ORA_AVG",    "ORA_MONTHS_BETWEEN", "ORA_EXTRACT",   "ORA_ABS", "ORA_CEIL",   "ORA_FLOOR", "ORA_SIGN",
+              "ORA_POWER",  "ORA_SQRT",           "ORA_REMAINDER", "COUNT",   "ROW_NUMBER", "RANK",      "DENSE_RANK"})
             table.insert(QString::fromLatin1(number), Type::Number);
         return table;
     }();
@@ -195,6 +196,32 @@ private:
         const Scope inner = scopeOf(inside, blocks.first(), scope);
         const SqlQueryBlock::Range expression = SqlQueryBlock::expressionOf(inside, items.first());
         return wholeOperand(inside, expression.begin, expression.end, &inner);
+    }
+
+    // A call's result: fixed by the function, or given by its arguments
+    // (numbers added are a number, a date and a number a date; MAX of a text
+    // is a text; NVL and DECODE take the type of their first value).
+    Type callType(const SqlNode& name, const QVector<SqlNode>& inside, const Scope* scope)
+    {
+        const Type fixed = resultType(name);
+        if (fixed != Type::Unknown)
+            return fixed;
+        const QString function = name.token.text.toUpper();
+        const QVector<SqlQueryBlock::Range> parts = SqlQueryBlock::commaList(inside, 0, inside.size());
+        const auto argument = [&](qsizetype n) {
+            return n < parts.size() ? typeOf(inside, parts[n].begin, parts[n].end, scope) : Type::Unknown;
+        };
+        if (function == u"ORA_ADD" || function == u"ORA_SUB")
+            return argument(0) == Type::Number && argument(1) == Type::Number ? Type::Number : Type::Unknown;
+        if (function == u"ORA_ROUND" || function == u"ORA_TRUNC")
+            return argument(0) == Type::Number ? Type::Number : Type::Unknown;
+        if (function == u"MAX" || function == u"MIN" || function == u"ORA_NVL" || function == u"ORA_GREATEST"
+            || function == u"ORA_LEAST" || function == u"COALESCE" || function == u"NULLIF" || function == u"LAG"
+            || function == u"LEAD" || function == u"FIRST_VALUE" || function == u"LAST_VALUE")
+            return argument(0);
+        if (function == u"ORA_NVL2" || function == u"ORA_DECODE")
+            return argument(function == u"ORA_NVL2" ? 1 : 2);
+        return Type::Unknown;
     }
 
     static QString typeName(Type type)
@@ -426,7 +453,7 @@ private:
                 const qsizetype window = SqlNode::nextSignificant(level, over + 1, to);
                 if (over < to && level[over].is(K::Over) && window < to && level[window].type == SqlNode::Type::Paren)
                     operand.end = window + 1;
-                operand.type = qualifier.isEmpty() ? resultType(level[last]) : Type::Unknown;
+                operand.type = qualifier.isEmpty() ? callType(level[last], level[call].children, scope) : Type::Unknown;
             } else {
                 operand.end = last + 1;
                 operand.type = columnType(scope, qualifier, name);

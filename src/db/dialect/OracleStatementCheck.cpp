@@ -113,6 +113,8 @@ void checkWords(const QVector<SqlNode>& level)
                     unsupported(before.token.text + u' ' + word + QStringLiteral(" (...)"));
             }
         }
+        if (isAnyWord(node, {u"IGNORE", u"RESPECT"}) && nodeAt(level, next).is(K::Nulls))
+            unsupported(word + QStringLiteral(" NULLS"));
         if (token.is(K::Limit) || token.is(K::Offset))
             sqliteOnly(word);
         if (token.is(K::Fetch))
@@ -177,6 +179,7 @@ void checkQuotedNames(const QVector<SqlNode>& tree)
 // column names it reads outside them.
 struct ItemFacts {
     bool aggregate = false;
+    bool nested = false; // an aggregate inside an aggregate's arguments
     QStringList columns;
 };
 
@@ -211,7 +214,10 @@ void scan(const QVector<SqlNode>& nodes, qsizetype from, qsizetype to, ItemFacts
             if (over < to && nodes[over].is(K::Over)) {
                 i = SqlNode::nextSignificant(nodes, over + 1, to); // an analytic call: its window too
             } else if (isAnyWord(node, {u"COUNT", u"SUM", u"AVG", u"MIN", u"MAX", u"LISTAGG"})) {
+                ItemFacts arguments;
+                scan(nodes[next].children, 0, nodes[next].children.size(), arguments);
                 facts.aggregate = true;
+                facts.nested = facts.nested || arguments.aggregate;
                 i = callEnd;
             }
             continue;
@@ -254,12 +260,27 @@ void checkGrouping(const QVector<SqlNode>& level, const SqlQueryBlock& block)
     const QVector<Range> items = block.selectItems(level);
     QVector<ItemFacts> facts;
     bool anyAggregate = false;
+    bool anyNested = false;
     for (const Range& item : items) {
         const Range expression = SqlQueryBlock::expressionOf(level, item);
         ItemFacts itemFacts;
         scan(level, expression.begin, expression.end, itemFacts);
         anyAggregate = anyAggregate || itemFacts.aggregate;
+        anyNested = anyNested || itemFacts.nested;
         facts.append(itemFacts);
+    }
+    if (anyNested) {
+        // One row over the groups: every column inside an aggregate.
+        if (block.groupBy < 0)
+            throw DbError(QStringLiteral("ORA-00978: nested group function without GROUP BY"));
+        for (qsizetype n = 0; n < items.size(); ++n) {
+            if (!facts[n].columns.isEmpty() || (facts[n].aggregate && !facts[n].nested))
+                throw DbError(QStringLiteral("ORA-00937: not a single-group group function (%1)")
+                                  .arg(normalized(level, SqlQueryBlock::expressionOf(level, items[n]))));
+        }
+        if (block.orderBy >= 0)
+            unsupported(QStringLiteral("ORDER BY com função de grupo aninhada (o resultado é uma só linha)"));
+        return;
     }
     if (block.groupBy < 0) {
         if (!anyAggregate || block.having >= 0)
@@ -459,6 +480,96 @@ void checkDateArithmetic(const QVector<SqlNode>& level, qsizetype op)
         inconsistent(QStringLiteral("NUMBER"), QStringLiteral("DATE"));
 }
 
+// NULLIF: "you cannot specify the literal NULL for expr1".
+void checkNullif(const QVector<SqlNode>& arguments)
+{
+    const QVector<Range> parts = SqlQueryBlock::commaList(arguments, 0, arguments.size());
+    if (!parts.isEmpty() && parts[0].end == parts[0].begin + 1 && arguments[parts[0].begin].is(K::Null))
+        inconsistent(QStringLiteral("-"), QStringLiteral("CHAR"));
+}
+
+// TO_CHAR, TO_DATE and TO_NUMBER with an NLS parameter (a third argument).
+void checkNlsArgument(const QVector<SqlNode>& level, qsizetype at)
+{
+    const QVector<SqlNode>& arguments = level[SqlNode::nextSignificant(level, at + 1)].children;
+    if (SqlQueryBlock::commaList(arguments, 0, arguments.size()).size() > 2)
+        unsupported(QStringLiteral("%1 com parâmetro NLS (a sessão do banco embutido tem um só idioma e território)")
+                        .arg(level[at].token.text.toUpper()));
+}
+
+// The names of a block's USING (...) join columns.
+QSet<QString> usingColumns(const QVector<SqlNode>& level, const SqlQueryBlock& block)
+{
+    QSet<QString> names;
+    if (block.from < 0)
+        return names;
+    const qsizetype end = block.clauseEnd(block.from);
+    for (qsizetype i = block.from + 1; i < end; ++i) {
+        const qsizetype list = SqlNode::nextSignificant(level, i + 1, end);
+        if (!level[i].is(K::Using) || list >= end || level[list].type != SqlNode::Type::Paren)
+            continue;
+        for (const SqlNode& node : level[list].children) {
+            if (node.isName())
+                names.insert(node.token.nameValue());
+        }
+    }
+    return names;
+}
+
+// A column of a USING join written with a qualifier (outside nested queries): ORA-25154.
+void checkUsingQualifiers(const QVector<SqlNode>& nodes, qsizetype from, qsizetype to, const QSet<QString>& columns)
+{
+    for (qsizetype i = from; i < to; ++i) {
+        const SqlNode& node = nodes[i];
+        if (node.isGroup()) {
+            if (!isSubquery(node))
+                checkUsingQualifiers(node.children, 0, node.children.size(), columns);
+            continue;
+        }
+        if (node.isName() && nodeAt(nodes, i - 1).isOperator(u".") && columns.contains(node.token.nameValue()))
+            throw DbError(QStringLiteral("ORA-25154: column part of USING clause cannot have qualifier (%1)")
+                              .arg(node.token.nameValue()));
+    }
+}
+
+// SELECT DISTINCT ... ORDER BY: each key must be a selected expression, its
+// alias or its position (ORA-01791).
+void checkDistinctOrder(const QVector<SqlNode>& level, const SqlQueryBlock& block)
+{
+    const qsizetype first = SqlNode::nextSignificant(level, block.select + 1, block.end);
+    if (block.orderBy < 0 || first >= block.end || !(level[first].is(K::Distinct) || level[first].is(K::Unique)))
+        return;
+    QSet<QString> selected;
+    for (const Range& item : block.selectItems(level)) {
+        if (item.begin >= item.end || level[item.end - 1].isOperator(u"*"))
+            return;
+        const Range expression = SqlQueryBlock::expressionOf(level, item);
+        selected.insert(normalized(level, expression));
+        const SqlNode& last = level[SqlNode::previousSignificant(level, item.end, item.begin)];
+        if (last.isName())
+            selected.insert(last.token.nameValue()); // the alias, or the column of "T.C"
+    }
+    const qsizetype by = SqlNode::nextSignificant(level, block.orderBy + 1, block.end);
+    for (Range key : SqlQueryBlock::commaList(level, by + 1, block.clauseEnd(block.orderBy))) {
+        while (key.end > key.begin
+               && (level[key.end - 1].is(K::Asc) || level[key.end - 1].is(K::Desc)
+                   || level[key.end - 1].isWord(u"FIRST") || level[key.end - 1].isWord(u"LAST")
+                   || level[key.end - 1].is(K::Nulls) || level[key.end - 1].isTrivia()))
+            --key.end;
+        if (key.end == key.begin + 1 && level[key.begin].isKind(Kind::Number))
+            continue;
+        // A column, plain or qualified, matches a selected column of its name.
+        const qsizetype last = key.end - 1;
+        const bool column = level[last].isName()
+                            && (key.end == key.begin + 1
+                                || (key.end == key.begin + 3 && level[key.begin + 1].isOperator(u".")
+                                    && level[key.begin].isName()));
+        if (!selected.contains(normalized(level, key))
+            && !(column && selected.contains(level[last].token.nameValue())))
+            throw DbError(QStringLiteral("ORA-01791: not a SELECTed expression (%1)").arg(normalized(level, key)));
+    }
+}
+
 void checkLevelTypes(const QVector<SqlNode>& level)
 {
     for (qsizetype i = 0; i < level.size(); ++i) {
@@ -466,13 +577,23 @@ void checkLevelTypes(const QVector<SqlNode>& level)
             checkDateArithmetic(level, i);
         if (level[i].type == SqlNode::Type::Case)
             checkCaseResults(level[i]);
+        const bool call = nodeAt(level, SqlNode::nextSignificant(level, i + 1)).type == SqlNode::Type::Paren;
         if (level[i].isWord(u"NVL") && nodeAt(level, i + 1).type == SqlNode::Type::Paren)
             checkNvl(level[i + 1].children);
+        if (level[i].isWord(u"NULLIF") && call)
+            checkNullif(level[SqlNode::nextSignificant(level, i + 1)].children);
+        if (isAnyWord(level[i], {u"TO_CHAR", u"TO_DATE", u"TO_NUMBER"}) && call)
+            checkNlsArgument(level, i);
     }
     const QVector<SqlQueryBlock> blocks = SqlQueryBlock::split(level);
     for (const SqlQueryBlock& block : blocks) {
         checkAliasVisibility(level, block);
         checkGrouping(level, block);
+        const QSet<QString> joinColumns = usingColumns(level, block);
+        if (!joinColumns.isEmpty())
+            checkUsingQualifiers(level, block.begin, block.end, joinColumns);
+        if (blocks.size() == 1)
+            checkDistinctOrder(level, block);
     }
     if (blocks.size() > 1)
         checkSetOperation(level, blocks);

@@ -15,14 +15,18 @@ namespace OracleDateText {
 std::optional<QDateTime> read(QStringView text);
 QString write(const QDateTime& value);
 
-// TO_CHAR(date, format) and TO_DATE(text, format) for the numeric format
-// elements (YYYY YY MM DD DDD J Q IW HH24 HH12 HH MI SS, the FM modifier,
-// separators and "quoted text"); TO_DATE takes the current year and month and
-// the first day for what the format leaves out, and midnight for time fields
-// the text ends before. TRUNC and ROUND(date, format) for the year, quarter,
-// month, day, hour and minute elements. Throws DbError naming an element it
-// does not know; month and day names depend on the session's language and are
-// refused by name.
+// TO_CHAR(date, format) and TO_DATE(text, format) for Oracle's datetime
+// format elements of a DATE (years, ISO years, centuries, RR, months and
+// their names, weeks, days and their names, hours, minutes, seconds, SSSSS,
+// AM/PM, AD, the FM modifier, the TH and SP suffixes, separators and "quoted
+// text"), with the session's language and territory fixed as the suite's:
+// BRAZILIAN PORTUGUESE (JANEIRO, JAN, DOMINGO, DOM) and BRAZIL (Sunday is
+// day 1). TO_DATE takes the current year and month and the first day for
+// what the format leaves out, and midnight for time fields the text ends
+// before. TRUNC and ROUND(date, format) for every unit Oracle lists. An
+// element Oracle does not know is ORA-01821; the spelled-out year, time
+// zones, fractions of a second and the session's long formats are refused
+// by name.
 QString format(const QDateTime& value, const QString& format);
 QDateTime parse(const QString& text, const QString& format);
 QDateTime truncate(const QDateTime& value, const QString& format);

@@ -1,5 +1,7 @@
 #include "db/sqlite/OracleDecimal.h"
 
+#include "db/sqlite/OracleNumberFormat.h"
+
 #include <algorithm>
 #include <array>
 #include <charconv>
@@ -95,6 +97,15 @@ OracleDecimal OracleDecimal::fromReal(double number)
     return value(bits);
 }
 
+std::optional<OracleDecimal> OracleDecimal::fromText(const QString& text)
+{
+    if (!OracleNumberFormat::read(text))
+        return std::nullopt;
+    QByteArray digits = text.trimmed().toLatin1();
+    _IDEC_flags flags = 0;
+    return value(bid128_from_string(digits.data(), nearest, &flags));
+}
+
 OracleDecimal OracleDecimal::plus(const OracleDecimal& other) const
 {
     _IDEC_flags flags = 0;
@@ -138,9 +149,73 @@ OracleDecimal OracleDecimal::truncated(int places) const
     return roundAt(*this, places, false);
 }
 
+OracleDecimal OracleDecimal::negated() const
+{
+    return value(bid128_negate(raw(*this)));
+}
+
+OracleDecimal OracleDecimal::ceiling() const
+{
+    _IDEC_flags flags = 0;
+    return value(bid128_round_integral_positive(raw(*this), &flags));
+}
+
+OracleDecimal OracleDecimal::floor() const
+{
+    _IDEC_flags flags = 0;
+    return value(bid128_round_integral_negative(raw(*this), &flags));
+}
+
+OracleDecimal OracleDecimal::remainder(const OracleDecimal& divisor) const
+{
+    _IDEC_flags flags = 0;
+    return value(bid128_rem(raw(*this), raw(divisor), &flags));
+}
+
+OracleDecimal OracleDecimal::power(const OracleDecimal& exponent) const
+{
+    _IDEC_flags flags = 0;
+    return value(bid128_pow(raw(*this), raw(exponent), nearest, &flags));
+}
+
+OracleDecimal OracleDecimal::squareRoot() const
+{
+    _IDEC_flags flags = 0;
+    return value(bid128_sqrt(raw(*this), nearest, &flags));
+}
+
+OracleDecimal OracleDecimal::scaled(int exponent) const
+{
+    _IDEC_flags flags = 0;
+    return value(bid128_scalbn(raw(*this), std::clamp(exponent, -7000, 7000), nearest, &flags));
+}
+
 bool OracleDecimal::isZero() const
 {
     return bid128_isZero(raw(*this)) != 0;
+}
+
+bool OracleDecimal::isNegative() const
+{
+    return bid128_isSigned(raw(*this)) != 0 && !isZero();
+}
+
+bool OracleDecimal::isWhole() const
+{
+    _IDEC_flags flags = 0;
+    return bid128_quiet_equal(raw(*this), bid128_round_integral_zero(raw(*this), &flags), &flags) != 0;
+}
+
+bool OracleDecimal::operator==(const OracleDecimal& other) const
+{
+    _IDEC_flags flags = 0;
+    return bid128_quiet_equal(raw(*this), raw(other), &flags) != 0;
+}
+
+bool OracleDecimal::operator<(const OracleDecimal& other) const
+{
+    _IDEC_flags flags = 0;
+    return bid128_quiet_less(raw(*this), raw(other), &flags) != 0;
 }
 
 std::optional<qint64> OracleDecimal::integer() const
@@ -179,6 +254,30 @@ QString OracleDecimal::fixedText(int places) const
     if (places > 0)
         digits.insert(digits.size() - places, u'.');
     return written.startsWith(u'-') && !number.isZero() ? u'-' + digits : digits;
+}
+
+QString OracleDecimal::text() const
+{
+    if (isZero())
+        return QStringLiteral("0");
+    std::array<char, 64> buffer{};
+    _IDEC_flags flags = 0;
+    bid128_to_string(buffer.data(), raw(*this), &flags);
+    const QString written = QString::fromLatin1(buffer.data());
+    const qsizetype e = written.indexOf(u'E');
+    QString digits = written.mid(1, e - 1);
+    int exponent = written.mid(e + 1).toInt();
+    while (digits.size() > 1 && digits.endsWith(u'0')) {
+        digits.chop(1);
+        ++exponent;
+    }
+    if (exponent >= 0)
+        digits += QString(exponent, u'0');
+    else if (-exponent < digits.size())
+        digits.insert(digits.size() + exponent, u'.');
+    else
+        digits = u'.' + QString(-exponent - digits.size(), u'0') + digits;
+    return isNegative() ? u'-' + digits : digits;
 }
 
 } // namespace db

@@ -136,11 +136,14 @@ std::optional<double> numberOf(sqlite3_value* value)
 
 const QString invalidNumber = QStringLiteral("ORA-01722: invalid number");
 
-// An operand of + - /: null, a number, or a date in the stored form.
+// An operand of + - /: null, a number, or a date in the stored form. A
+// number read from text keeps its digits (`exact`): a whole number past 64
+// bits travels between the functions as text.
 struct Operand {
     enum class Kind { Null, Integer, Real, Date } kind = Kind::Null;
     qint64 integer = 0;
     double real = 0;
+    std::optional<OracleDecimal> exact;
     QDateTime date;
 };
 
@@ -168,23 +171,27 @@ Operand operandOf(sqlite3_value* value)
         operand.date = *date;
         return operand;
     }
-    const std::optional<double> number = numberOf(value);
-    if (!number)
+    operand.exact = OracleDecimal::fromText(content);
+    if (!operand.exact)
         throw DbError(invalidNumber);
     operand.kind = Operand::Kind::Real;
-    operand.real = *number;
+    operand.real = operand.exact->real();
     return operand;
 }
 
-// A number operand in decimal: integers exactly, a REAL as the shortest
-// decimal that gives it back.
+// A number operand in decimal: integers and numbers read from text exactly,
+// a REAL as the shortest decimal that gives it back.
 OracleDecimal decimalOf(const Operand& operand)
 {
+    if (operand.exact)
+        return *operand.exact;
     return operand.kind == Operand::Kind::Integer ? OracleDecimal::fromInteger(operand.integer)
                                                   : OracleDecimal::fromReal(operand.real);
 }
 
-// A decimal result: an INTEGER when whole and within 64 bits, otherwise the nearest REAL.
+// A decimal result: an INTEGER when whole and within 64 bits, the text of its
+// digits when whole and past them (a REAL would lose digits), otherwise the
+// nearest REAL. Oracle's NUMBER ends below 1E126.
 void resultDecimal(sqlite3_context* context, const OracleDecimal& number)
 {
     if (const std::optional<qint64> whole = number.integer()) {
@@ -192,9 +199,12 @@ void resultDecimal(sqlite3_context* context, const OracleDecimal& number)
         return;
     }
     const double real = number.real();
-    if (!std::isfinite(real))
+    if (!std::isfinite(real) || std::fabs(real) >= 1e126)
         throw DbError(QStringLiteral("ORA-01426: numeric overflow"));
-    sqlite3_result_double(context, real);
+    if (number.isWhole())
+        resultText(context, number.text());
+    else
+        sqlite3_result_double(context, real);
 }
 
 // A required number argument in decimal: ORA-01722 when it is not one.
@@ -569,7 +579,7 @@ void oraToChar(sqlite3_context* context, int argc, sqlite3_value** argv)
         return;
     }
     if (argc > 1) {
-        resultText(context, OracleNumberFormat::format(requiredNumber(argv[0]), text(argv[1])));
+        resultText(context, OracleNumberFormat::format(requiredDecimal(argv[0]), text(argv[1])));
         return;
     }
     resultText(context, text(argv[0]));
@@ -634,7 +644,82 @@ void oraAbs(sqlite3_context* context, int, sqlite3_value** argv)
         return;
     }
     const OracleDecimal number = requiredDecimal(argv[0]);
-    resultDecimal(context, number.real() < 0 ? OracleDecimal::fromInteger(0).minus(number) : number);
+    resultDecimal(context, number.isNegative() ? number.negated() : number);
+}
+
+// CEIL, FLOOR and SIGN of a number (or a text read as one).
+void oraCeil(sqlite3_context* context, int, sqlite3_value** argv)
+{
+    if (isNull(argv[0]))
+        sqlite3_result_null(context);
+    else if (sqlite3_value_type(argv[0]) == SQLITE_INTEGER)
+        sqlite3_result_value(context, argv[0]);
+    else
+        resultDecimal(context, requiredDecimal(argv[0]).ceiling());
+}
+
+void oraFloor(sqlite3_context* context, int, sqlite3_value** argv)
+{
+    if (isNull(argv[0]))
+        sqlite3_result_null(context);
+    else if (sqlite3_value_type(argv[0]) == SQLITE_INTEGER)
+        sqlite3_result_value(context, argv[0]);
+    else
+        resultDecimal(context, requiredDecimal(argv[0]).floor());
+}
+
+void oraSign(sqlite3_context* context, int, sqlite3_value** argv)
+{
+    if (isNull(argv[0])) {
+        sqlite3_result_null(context);
+        return;
+    }
+    const OracleDecimal number = requiredDecimal(argv[0]);
+    sqlite3_result_int(context, number.isZero() ? 0 : number.isNegative() ? -1 : 1);
+}
+
+[[noreturn]] void outOfRange(sqlite3_value* value)
+{
+    throw DbError(QStringLiteral("ORA-01428: argument '%1' is out of range").arg(text(value)));
+}
+
+// POWER(m, n): a negative m only to a whole n; 0 to a negative n is out of range too.
+void oraPower(sqlite3_context* context, int argc, sqlite3_value** argv)
+{
+    if (anyNull(argc, argv)) {
+        sqlite3_result_null(context);
+        return;
+    }
+    const OracleDecimal base = requiredDecimal(argv[0]);
+    const OracleDecimal exponent = requiredDecimal(argv[1]);
+    if ((base.isNegative() && !exponent.isWhole()) || (base.isZero() && exponent.isNegative()))
+        outOfRange(argv[1]);
+    resultDecimal(context, base.power(exponent));
+}
+
+void oraSqrt(sqlite3_context* context, int, sqlite3_value** argv)
+{
+    if (isNull(argv[0])) {
+        sqlite3_result_null(context);
+        return;
+    }
+    const OracleDecimal number = requiredDecimal(argv[0]);
+    if (number.isNegative())
+        outOfRange(argv[0]);
+    resultDecimal(context, number.squareRoot());
+}
+
+// REMAINDER(m, n): m - n * N, N the whole number nearest m / n (even at a half); n = 0 is an error on NUMBER.
+void oraRemainder(sqlite3_context* context, int argc, sqlite3_value** argv)
+{
+    if (anyNull(argc, argv)) {
+        sqlite3_result_null(context);
+        return;
+    }
+    const OracleDecimal divisor = requiredDecimal(argv[1]);
+    if (divisor.isZero())
+        throw DbError(QStringLiteral("ORA-01476: divisor is equal to zero"));
+    resultDecimal(context, requiredDecimal(argv[0]).remainder(divisor));
 }
 
 // MOD(m, n): the sign of m, and m itself when n is zero.
@@ -763,16 +848,17 @@ void oraTranslate(sqlite3_context* context, int argc, sqlite3_value** argv)
     resultText(context, result);
 }
 
-// TO_NUMBER(text): Oracle's reading of a number. A format model is refused by
-// name: its group and decimal characters depend on the session's territory.
+// TO_NUMBER(text [, format]): Oracle's reading of a number, exact to 34 digits.
 void oraToNumber(sqlite3_context* context, int argc, sqlite3_value** argv)
 {
-    if (argc > 1)
-        throw DbError(QStringLiteral("TO_NUMBER com formato não suportado no banco embutido"));
-    if (isNull(argv[0]))
+    if (anyNull(argc, argv))
         sqlite3_result_null(context);
+    else if (argc > 1)
+        resultDecimal(context, OracleNumberFormat::read(text(argv[0]), text(argv[1])));
+    else if (isNumber(argv[0]))
+        sqlite3_result_value(context, argv[0]);
     else
-        resultNumber(context, requiredNumber(argv[0]));
+        resultDecimal(context, requiredDecimal(argv[0]));
 }
 
 void oraAddMonths(sqlite3_context* context, int argc, sqlite3_value** argv)
@@ -882,10 +968,14 @@ void accumulate(sqlite3_context* context, sqlite3_value* value, bool remove)
     if (operand.kind == Operand::Kind::Date)
         throw DbError(QStringLiteral("ORA-00932: inconsistent datatypes: expected NUMBER got DATE"));
     state.count += remove ? -1 : 1;
+    // The builtins write the wrapped sum on overflow: the state keeps the sum before it.
+    qint64 sum = 0;
     if (!state.inDecimal && operand.kind == Operand::Kind::Integer
-        && !(remove ? __builtin_sub_overflow(state.integerSum, operand.integer, &state.integerSum)
-                    : __builtin_add_overflow(state.integerSum, operand.integer, &state.integerSum)))
+        && !(remove ? __builtin_sub_overflow(state.integerSum, operand.integer, &sum)
+                    : __builtin_add_overflow(state.integerSum, operand.integer, &sum))) {
+        state.integerSum = sum;
         return;
+    }
     if (!state.inDecimal) {
         state.decimalSum = OracleDecimal::fromInteger(state.integerSum);
         state.inDecimal = true;
@@ -1176,6 +1266,12 @@ const Registration registrations[] = {
     {"ORA_DIV", 2, true, guarded<oraDiv>},
     {"ORA_MOD", 2, true, guarded<oraMod>},
     {"ORA_ABS", 1, true, guarded<oraAbs>},
+    {"ORA_CEIL", 1, true, guarded<oraCeil>},
+    {"ORA_FLOOR", 1, true, guarded<oraFloor>},
+    {"ORA_SIGN", 1, true, guarded<oraSign>},
+    {"ORA_POWER", 2, true, guarded<oraPower>},
+    {"ORA_SQRT", 1, true, guarded<oraSqrt>},
+    {"ORA_REMAINDER", 2, true, guarded<oraRemainder>},
     {"ORA_ROUND", 1, true, guarded<oraRound>},
     {"ORA_ROUND", 2, true, guarded<oraRound>},
     {"ORA_TRUNC", 1, true, guarded<oraTrunc>},
