@@ -565,7 +565,7 @@ begin
     1: if ShotTicks >= 4 then
        begin
          SaveWindowImage(ShotPreview, ShotFolder + 'preview.bmp');
-         PressKeys(ShotPreview, VK_MENU, Ord('I'));
+         PressKeys(ShotPreview, VK_CONTROL, Ord('P'));
          ShotState := 2;
          ShotTicks := 0;
        end;
@@ -622,7 +622,8 @@ begin
   ShotPreview := 0;
   ShotDialog := 0;
   SetTimer(0, 0, 250, @TakeShots);
-  PressKeys(ShotReport, VK_CONTROL, Ord('I'));
+  { R101 sets no pop-up menu, so Visualiza is reached by its button's mnemonic. }
+  PressKeys(ShotReport, VK_MENU, Ord('V'));
   Waited := 0;
   while (ShotState <> 5) and (Waited < 600) do
   begin
