@@ -140,4 +140,17 @@ SqlBackend& Connection::backend()
     return *backend_;
 }
 
+void Connection::beginReadSnapshot()
+{
+    if (readSnapshots_ == 0)
+        backend().beginReadSnapshot();
+    ++readSnapshots_;
+}
+
+void Connection::endReadSnapshot() noexcept
+{
+    if (--readSnapshots_ == 0 && backend_)
+        backend_->endReadSnapshot();
+}
+
 } // namespace db

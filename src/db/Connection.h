@@ -63,6 +63,11 @@ public:
     // Used by Query: the engine behind the open connection (opens it first).
     SqlBackend& backend();
 
+    // Used by ReadSnapshot: the first begins the engine's snapshot (opening
+    // the connection first), the last to end ends it.
+    void beginReadSnapshot();
+    void endReadSnapshot() noexcept;
+
     // The connection's one `Set`, made on first use; it outlives closing and
     // opening again (what an engine made of a statement is made again).
     template <class Set>
@@ -80,7 +85,24 @@ private:
     QStringList paramOrder_;
     QHash<QString, QString> params_; // key: upper-case name
     std::unique_ptr<SqlBackend> backend_;
+    int readSnapshots_ = 0; // ReadSnapshot objects alive
     std::unordered_map<std::type_index, std::unique_ptr<StatementSet>> statementSets_;
+};
+
+// While one lives, every statement on the connection reads the same committed
+// state, as one report request must: its lots, counts, legend and the sides
+// behind them agree although the day changes meanwhile. Snapshots made while
+// one lives share it. The embedded engine holds a read transaction (see the
+// README for what it holds back on each engine); Oracle a read-only one.
+class ReadSnapshot {
+public:
+    explicit ReadSnapshot(Connection& connection) : connection_(connection) { connection_.beginReadSnapshot(); }
+    ~ReadSnapshot() { connection_.endReadSnapshot(); }
+    ReadSnapshot(const ReadSnapshot&) = delete;
+    ReadSnapshot& operator=(const ReadSnapshot&) = delete;
+
+private:
+    Connection& connection_;
 };
 
 } // namespace db

@@ -137,8 +137,35 @@ void OracleBackend::open()
     }
 }
 
+void OracleBackend::beginReadSnapshot()
+{
+    if (!isOpen())
+        throw DbError(QStringLiteral("Connection is not open"));
+    // QOCI runs each statement with OCI_COMMIT_ON_SUCCESS unless a transaction
+    // was begun through it, and a query takes that mode when it is made: the
+    // statements below and every query of the request come after this.
+    if (!connection_.transaction())
+        throw DbError(errorText(connection_.lastError()));
+    snapshot_ = true;
+    try {
+        Statement readOnly(QStringLiteral("SET TRANSACTION READ ONLY"));
+        run(readOnly, {}, false);
+    } catch (...) {
+        endReadSnapshot();
+        throw;
+    }
+}
+
+void OracleBackend::endReadSnapshot() noexcept
+{
+    if (!std::exchange(snapshot_, false) || !isOpen())
+        return;
+    connection_.rollback();
+}
+
 void OracleBackend::close()
 {
+    snapshot_ = false;
     if (!connection_.isValid())
         return;
     connection_.close();

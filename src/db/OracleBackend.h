@@ -28,6 +28,11 @@ public:
     using SqlBackend::select;
     ResultSet select(Statement& statement, const ParamValues& params) override;
     void execute(Statement& statement, const ParamValues& params) override;
+    // A read-only transaction: Qt's transaction() first, so that the driver
+    // stops committing after each statement (which would end it), then SET
+    // TRANSACTION READ ONLY; ended by a rollback, so nothing is ever written.
+    void beginReadSnapshot() override;
+    void endReadSnapshot() noexcept override;
 
 private:
     QSqlQuery run(const Statement& statement, const ParamValues& params, bool forRows);
@@ -38,6 +43,7 @@ private:
     QString password_; // held only until the connection opens
     QString connectionName_;
     QSqlDatabase connection_;
+    bool snapshot_ = false; // a read-only transaction is open
 };
 
 } // namespace db

@@ -72,7 +72,7 @@ void driveModule(ModuleLibrary& module, const HostOptions& options, const QByteA
 
 int run(const HostOptions& options)
 {
-    QByteArray connectionData = loadConnection(options.connection);
+    QByteArray connectionData = loadConnection(options.connection, QApplication::applicationDirPath() + QStringLiteral("/r101.conf"));
     // The module keeps what it needs; this copy holds the password.
     const db::WipedAtExit wiped(connectionData);
     ModuleLibrary module(QApplication::applicationDirPath() + QStringLiteral("/libr101.so"));

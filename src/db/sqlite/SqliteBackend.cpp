@@ -549,6 +549,31 @@ void SqliteBackend::close()
         sqlite3_close(std::exchange(handle_, nullptr));
 }
 
+void SqliteBackend::beginReadSnapshot()
+{
+    if (!handle_)
+        throw DbError(QStringLiteral("Connection is not open"));
+    internalRows("BEGIN");
+    try {
+        // A deferred transaction reads its state at its first read: now, not
+        // at the request's first statement.
+        internalRows("SELECT count(*) FROM sqlite_master");
+    } catch (...) {
+        endReadSnapshot();
+        throw;
+    }
+}
+
+void SqliteBackend::endReadSnapshot() noexcept
+{
+    // An interrupted or failed statement may have ended it already.
+    if (!handle_ || sqlite3_get_autocommit(handle_))
+        return;
+    FlagScope internal(internal_);
+    if (sqlite3_exec(handle_, "COMMIT", nullptr, nullptr, nullptr) != SQLITE_OK)
+        sqlite3_exec(handle_, "ROLLBACK", nullptr, nullptr, nullptr);
+}
+
 ResultSet SqliteBackend::select(Statement& statement, const ParamValues& params)
 {
     return run(statement, params);

@@ -52,6 +52,11 @@ public:
     using SqlBackend::select;
     ResultSet select(Statement& statement, const ParamValues& params) override;
     void execute(Statement& statement, const ParamValues& params) override;
+    // A read transaction, its snapshot taken at once: on a rollback journal a
+    // shared lock, which a writer's commit waits for; in WAL mode a read mark,
+    // which no writer waits for.
+    void beginReadSnapshot() override;
+    void endReadSnapshot() noexcept override;
 
     const SessionState& session() const { return session_; }
 
