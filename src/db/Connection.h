@@ -40,7 +40,9 @@ public:
 
     QString connectionName() const { return name_; }
 
-    QString param(const QString& name) const; // "" when absent
+    // "" when absent. "Password" comes back in the clear: the caller wipes
+    // its copy (db::wipe) once used.
+    QString param(const QString& name) const;
     bool hasParam(const QString& name) const;
     // An empty value removes the parameter. Changing a parameter of an open
     // connection closes it.
@@ -83,7 +85,9 @@ public:
 private:
     QString name_;
     QStringList paramOrder_;
-    QHash<QString, QString> params_; // key: upper-case name
+    // key: upper-case name. The password is kept masked (see Connection.cpp).
+    QHash<QString, QString> params_;
+    QString mask_; // random, of this connection
     std::unique_ptr<SqlBackend> backend_;
     int readSnapshots_ = 0; // ReadSnapshot objects alive
     std::unordered_map<std::type_index, std::unique_ptr<StatementSet>> statementSets_;

@@ -1,6 +1,7 @@
 #include "db/OracleBackend.h"
 
 #include "db/DbError.h"
+#include "db/SecretWipe.h"
 
 #include <QAtomicInt>
 #include <QRegularExpression>
@@ -126,7 +127,11 @@ void OracleBackend::open()
     connection_ = QSqlDatabase::addDatabase(driver, connectionName_);
     connection_.setDatabaseName(database_);
     connection_.setUserName(user_);
-    connection_.setPassword(std::exchange(password_, QString()));
+    // Qt keeps the password it is given until told another: ours is wiped
+    // once Qt has let its copy go.
+    QString password = std::exchange(password_, QString());
+    const WipedAtExit wiped(password);
+    connection_.setPassword(password);
     connection_.setNumericalPrecisionPolicy(QSql::LowPrecisionDouble);
     const bool opened = connection_.open();
     connection_.setPassword(QString());

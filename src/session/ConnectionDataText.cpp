@@ -47,7 +47,9 @@ void ConnectionDataText::applyTo(db::Connection& connection) const
 {
     connection.setParam(QStringLiteral("Database"), value(QStringLiteral("SERVER NAME")));
     connection.setParam(QStringLiteral("User_Name"), value(QStringLiteral("USER NAME")));
-    connection.setParam(QStringLiteral("Password"), value(QStringLiteral("PASSWORD")));
+    QString password = value(QStringLiteral("PASSWORD"));
+    connection.setParam(QStringLiteral("Password"), password);
+    db::wipe(password);
     connection.setParam(QStringLiteral("DEFAULT COMPANY"), value(QStringLiteral("DEFAULT COMPANY")));
 }
 

@@ -14,6 +14,7 @@
 #include <QThread>
 #include <csignal>
 #include <cstring>
+#include <fcntl.h>
 #include <filesystem>
 #include <functional>
 #include <gtest/gtest.h>
@@ -89,12 +90,12 @@ protected:
             QStringLiteral("LSAN_OPTIONS"),
             QStringLiteral("suppressions=" R101_SOURCE_DIR "/tests/support/lsan.supp:print_suppressions=0"));
         environment.remove(QStringLiteral("R101_CONFIG"));
-        for (auto it = extraEnvironment.cbegin(); it != extraEnvironment.cend(); ++it)
-            environment.insert(it.key(), it.value());
         if (display == Display::Offscreen)
             environment.insert(QStringLiteral("XDG_RUNTIME_DIR"), runtimeDir.path());
         else
             environment.remove(QStringLiteral("XDG_RUNTIME_DIR"));
+        for (auto it = extraEnvironment.cbegin(); it != extraEnvironment.cend(); ++it)
+            environment.insert(it.key(), it.value());
         process.setProcessEnvironment(environment);
         if (!outputFile.isEmpty())
             process.setStandardOutputFile(outputFile);
@@ -653,6 +654,211 @@ TEST_F(HostProgramTest, AnArchiveTooBigForTheMemoryLeftSaysSo)
         const Outcome whole = run(reportProgram, arguments);
         EXPECT_EQ(whole.exitCode, 0) << whole.errLines.join(u'\n').toStdString();
         EXPECT_TRUE(QFile::exists(pdf));
+    }
+}
+#endif
+
+// Where in the readable memory of process `pid` any of `needles` is: one
+// "needle at address" each. Regions larger than 256 MiB (the sanitizer's
+// shadow, reserved and mostly never touched) are not ours to search.
+QStringList foundInMemory(qint64 pid, const QList<QByteArray>& needles)
+{
+    QFile maps(QStringLiteral("/proc/%1/maps").arg(pid));
+    EXPECT_TRUE(maps.open(QIODevice::ReadOnly));
+    const int memory = ::open(QStringLiteral("/proc/%1/mem").arg(pid).toLocal8Bit().constData(), O_RDONLY);
+    EXPECT_GE(memory, 0) << std::strerror(errno);
+    QStringList found;
+    qsizetype longest = 0;
+    for (const QByteArray& needle : needles)
+        longest = std::max(longest, needle.size());
+    int searched = 0;
+    for (const QByteArray& line : maps.readAll().split('\n')) {
+        const QList<QByteArray> fields = line.simplified().split(' ');
+        if (fields.size() < 2 || !fields.at(1).startsWith('r'))
+            continue;
+        const QList<QByteArray> range = fields.at(0).split('-');
+        const quint64 start = range.at(0).toULongLong(nullptr, 16);
+        const quint64 end = range.at(1).toULongLong(nullptr, 16);
+        if (end - start > (quint64(256) << 20) || (fields.size() > 5 && fields.at(5) == "[vvar]"))
+            continue;
+        QByteArray chunk;
+        for (quint64 at = start; at < end;) {
+            const quint64 size = std::min<quint64>(end - at, 1 << 20);
+            QByteArray bytes(qsizetype(size), Qt::Uninitialized);
+            const ssize_t got = ::pread(memory, bytes.data(), size_t(size), off_t(at));
+            if (got <= 0)
+                break;
+            bytes.truncate(got);
+            ++searched;
+            // The tail of the previous piece: a needle may straddle the two.
+            chunk = chunk.right(longest) + bytes;
+            for (const QByteArray& needle : needles) {
+                const qsizetype index = chunk.indexOf(needle);
+                if (index >= 0)
+                    found.append(QStringLiteral("%1 at 0x%2").arg(QString::fromLatin1(needle.toHex())).arg(
+                        at - quint64(chunk.size() - bytes.size()) + quint64(index), 0, 16));
+            }
+            at += quint64(got);
+        }
+    }
+    ::close(memory);
+    EXPECT_GT(searched, 0) << "nothing of the process's memory could be read";
+    return found;
+}
+
+QByteArray utf16(const QString& text)
+{
+    return QByteArray(reinterpret_cast<const char*>(text.utf16()), text.size() * 2);
+}
+
+// Once the module has logged on, the host's memory holds neither password
+// nor the connection text, in UTF-8 or UTF-16: every copy we made is wiped,
+// and the connection keeps the user's password masked for logging on again.
+TEST_F(HostProgramTest, NoPasswordStaysInMemoryAfterTheLogOn)
+{
+    addLine();
+    const QString userPassword = QStringLiteral("Senha-do-Usuario-7Qx9");
+    const QString rolePassword = QStringLiteral("Senha-do-Papel-4Kw2");
+    fixture.schema().addUser(QStringLiteral("MEMORIA"), userPassword, 1000);
+    fixture.schema().setRolePassword(rolePassword, 1000);
+    fixture.schema().grantCompany(QStringLiteral("MEMORIA"), 12);
+    const QString connectionFile = test::writeFile(
+        dir.path(), QStringLiteral("memoria.txt"),
+        QStringLiteral("SERVER NAME=%1\r\nUSER NAME=MEMORIA\r\nPASSWORD=%2\r\nDEFAULT COMPANY=12\r\n")
+            .arg(fixture.path(), userPassword)
+            .toLocal8Bit());
+    const QList<QByteArray> needles{userPassword.toUtf8(), utf16(userPassword), rolePassword.toUtf8(),
+                                    utf16(rolePassword)};
+    QStringList found;
+    whileRunning = [&](QProcess& process) {
+        // The modeless window stays open on the offscreen platform: the log-on
+        // and the window's first requests are long over by then.
+        QThread::sleep(5);
+        EXPECT_EQ(process.state(), QProcess::Running) << process.readAllStandardError().toStdString();
+        found = foundInMemory(process.processId(), needles);
+        process.kill();
+    };
+    run(hostProgram, {QStringLiteral("--connection"), connectionFile, QStringLiteral("--config"),
+                      config(rolePassword), QStringLiteral("--modeless")});
+    whileRunning = {};
+    EXPECT_TRUE(found.isEmpty()) << found.join(u'\n').toStdString();
+}
+
+// A runtime folder Qt cannot make (read-only, as in a locked-down session)
+// is Qt's English note, not the run's result: a successful run says nothing
+// on standard error. A connection text and configuration that others can
+// read are used after one Portuguese warning each, as ssh does for a key.
+TEST_F(HostProgramTest, QtsNotesStayOffAndOpenSecretsAreWarnedOf)
+{
+    addLine();
+    const QString connectionFile = connection(fixture.path(), FixtureDb::password());
+    const QString configFile = config(FixtureDb::rolePassword());
+    QTemporaryDir outputs;
+    const QStringList logOn{QStringLiteral("--connection"), connectionFile, QStringLiteral("--config"), configFile};
+    const struct {
+        const char* name;
+        QString program;
+        QStringList arguments;
+        bool logsOn;
+    } cases[] = {
+        {"r101-report", reportProgram, logOn + QStringList{QStringLiteral("--check")}, true},
+        {"r101-host", hostProgram, logOn + QStringList{QStringLiteral("--check")}, true},
+        {"r101-sql", QStringLiteral(R101_SQL_PATH), logOn + QStringList{QStringLiteral("-e"), QStringLiteral("SELECT 1 A FROM DUAL")}, true},
+#ifdef R101_DEMO_DB_PATH
+        {"r101-demo-db", QStringLiteral(R101_DEMO_DB_PATH),
+         {QStringLiteral("--out"), outputs.filePath(QStringLiteral("demo")), QStringLiteral("--days"),
+          QStringLiteral("1")},
+         false},
+#endif
+    };
+    extraEnvironment.insert(QStringLiteral("XDG_RUNTIME_DIR"), QStringLiteral("/proc/r101-no-runtime-folder"));
+    const QFileDevice::Permissions ownerOnly = QFileDevice::ReadOwner | QFileDevice::WriteOwner;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_TRUE(QFile::setPermissions(connectionFile, ownerOnly));
+        ASSERT_TRUE(QFile::setPermissions(configFile, ownerOnly));
+        const Outcome quiet = run(c.program, c.arguments, Display::None);
+        EXPECT_EQ(quiet.exitCode, 0) << quiet.errLines.join(u'\n').toStdString();
+        EXPECT_TRUE(quiet.errLines.isEmpty()) << quiet.errLines.join(u'\n').toStdString();
+        if (!c.logsOn)
+            continue;
+        ASSERT_TRUE(QFile::setPermissions(connectionFile, ownerOnly | QFileDevice::ReadGroup | QFileDevice::ReadOther));
+        ASSERT_TRUE(QFile::setPermissions(configFile, ownerOnly | QFileDevice::ReadOther));
+        const Outcome warned = run(c.program, c.arguments, Display::None);
+        EXPECT_EQ(warned.exitCode, 0) << warned.errLines.join(u'\n').toStdString();
+        EXPECT_EQ(warned.errLines,
+                  QStringList({QStringLiteral("%1: aviso: o texto de conexão %2 pode ser lido por outros usuários "
+                                              "(permissões 0644); deixe o arquivo só para o dono (chmod 600)")
+                                   .arg(QLatin1String(c.name), connectionFile),
+                               QStringLiteral("%1: aviso: o arquivo de configuração %2 pode ser lido por outros usuários "
+                                              "(permissões 0604); deixe o arquivo só para o dono (chmod 600)")
+                                   .arg(QLatin1String(c.name), configFile)}));
+    }
+    extraEnvironment.clear();
+}
+
+// Under an address-space limit (ulimit -v) every program that starts ends
+// with exit 0, or with 1 and one Portuguese line and no temporary file; a
+// lack of memory never aborts. The sanitizer's shadow memory alone passes any
+// such limit, and its allocator ends the program itself where new fails, so
+// the test exists in the builds without it (scripts/bench.sh's release build
+// with R101_TESTS, or any build configured without R101_SANITIZE).
+#ifndef __SANITIZE_ADDRESS__
+TEST_F(HostProgramTest, ALackOfMemoryIsOneLineAtEveryLimit)
+{
+    addLine();
+    const QString connectionFile = connection(fixture.path(), FixtureDb::password());
+    const QString configFile = config(FixtureDb::rolePassword());
+    QTemporaryDir outputs;
+    const QString pdf = outputs.filePath(QStringLiteral("r101.pdf"));
+    const QString demo = outputs.filePath(QStringLiteral("demo"));
+    const struct {
+        const char* name;
+        QString program;
+        QStringList arguments;
+    } cases[] = {
+        {"r101-report", reportProgram,
+         {QStringLiteral("--connection"), connectionFile, QStringLiteral("--config"), configFile,
+          QStringLiteral("--pdf"), pdf, QStringLiteral("--date"), QStringLiteral("2024-03-05")}},
+        {"r101-host", hostProgram,
+         {QStringLiteral("--connection"), connectionFile, QStringLiteral("--config"), configFile,
+          QStringLiteral("--check")}},
+        {"r101-sql", QStringLiteral(R101_SQL_PATH),
+         {QStringLiteral("--database"), fixture.path(), QStringLiteral("-e"),
+          QStringLiteral("SELECT COUNT(*) N FROM KALDO_FIS.EMPRESA")}},
+#ifdef R101_DEMO_DB_PATH
+        {"r101-demo-db", QStringLiteral(R101_DEMO_DB_PATH),
+         {QStringLiteral("--out"), demo, QStringLiteral("--force"), QStringLiteral("--days"), QStringLiteral("1")}},
+#endif
+    };
+    for (const auto& c : cases) {
+        int ended = 0;
+        for (rlim_t mib = 32; mib <= 1024 && ended < 2; mib += 24) {
+            SCOPED_TRACE(std::string(c.name) + " at " + std::to_string(mib) + " MiB");
+            childSetUp = [mib] {
+                const rlimit limit{mib << 20, mib << 20};
+                setrlimit(RLIMIT_AS, &limit);
+            };
+            const Outcome outcome = run(c.program, c.arguments, Display::None);
+            childSetUp = {};
+            const QString lines = outcome.errLines.join(u'\n');
+            if (outcome.exitCode == 127 && lines.contains(QStringLiteral("error while loading shared libraries")))
+                continue; // the limit does not let it start
+            ASSERT_NE(outcome.exitCode, -1) << "ended by a signal: " << lines.toStdString();
+            if (outcome.exitCode == 0) {
+                ++ended; // with the memory it needs; one more limit above to be sure
+                continue;
+            }
+            EXPECT_EQ(outcome.exitCode, 1);
+            ASSERT_EQ(outcome.errLines.size(), 1) << lines.toStdString();
+            EXPECT_EQ(outcome.errLines.first(),
+                      QStringLiteral("%1: memória insuficiente para concluir a operação").arg(QLatin1String(c.name)))
+                << lines.toStdString();
+            const QStringList left = QDir(outputs.path()).entryList(QDir::Files | QDir::Hidden | QDir::System);
+            EXPECT_TRUE(left.isEmpty() || left == QStringList{QStringLiteral("r101.pdf")})
+                << left.join(u' ').toStdString();
+        }
+        EXPECT_GT(ended, 0) << c.name << " never ended well under 1 GiB";
     }
 }
 #endif

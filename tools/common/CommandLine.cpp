@@ -102,8 +102,8 @@ void warnIfOthersCanRead(const QString& path, const QString& what)
         return;
     if ((status.st_mode & (S_IRWXG | S_IRWXO)) == 0)
         return;
-    const QString line = QStringLiteral("%1: aviso: %2 %3 pode ser lido por outros usuários (permissões %4); deixe-o "
-                                        "só para o dono (chmod 600)\n")
+    const QString line = QStringLiteral("%1: aviso: %2 %3 pode ser lido por outros usuários (permissões %4); deixe o "
+                                        "arquivo só para o dono (chmod 600)\n")
                              .arg(QLatin1String(programName), what, path)
                              .arg(uint(status.st_mode & 07777), 4, 8, QLatin1Char('0'));
     const QByteArray bytes = line.toLocal8Bit();
@@ -126,7 +126,7 @@ QByteArray loadConnection(const ConnectionOptions& options, const QString& defau
     if (!options.configFile.isEmpty())
         qputenv("R101_CONFIG", report::FileName::toNative(absoluteName(options.configFile)));
     warnIfOthersCanRead(options.configFile.isEmpty() ? defaultConfigFile : options.configFile,
-                        QStringLiteral("a configuração"));
+                        QStringLiteral("o arquivo de configuração"));
     return text;
 }
 

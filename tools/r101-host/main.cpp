@@ -53,10 +53,13 @@ bool anyWindowVisible()
 
 // The calls between DBSyncXE and LibExit; `step` says, in Portuguese, what
 // the call under way does for the user.
-void driveModule(ModuleLibrary& module, const HostOptions& options, const QByteArray& connectionData, QString& step)
+void driveModule(ModuleLibrary& module, const HostOptions& options, QByteArray& connectionData, QString& step)
 {
     step = QStringLiteral("O relatório não conseguiu se conectar ao banco de dados com os dados de conexão.");
     module.DBSyncXE(nullptr, nullptr, connectionData.constData());
+    // The module keeps what it needs: the text with the password goes now,
+    // not when the window closes.
+    db::wipe(connectionData);
     // The session starts with the text's DEFAULT COMPANY.
     if (options.connection.company) {
         step = QStringLiteral("O relatório não aceitou a empresa informada.");
