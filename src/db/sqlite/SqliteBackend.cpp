@@ -5,6 +5,7 @@
 #include "db/SecretWipe.h"
 #include "db/Statement.h"
 #include "db/dialect/OracleDialect.h"
+#include "db/dialect/OracleSessionStatement.h"
 #include "db/sqlite/OracleDateText.h"
 #include "db/sqlite/SqliteOracleFunctions.h"
 #include "report_engine/FileName.h"
@@ -12,6 +13,7 @@
 #include <QDateTime>
 #include <algorithm>
 #include <limits>
+#include <optional>
 #include <sqlite3.h>
 #include <utility>
 #ifdef _WIN32
@@ -590,10 +592,15 @@ ResultSet SqliteBackend::run(Statement& statement, const ParamValues& params)
         throw DbError(QStringLiteral("Connection is not open"));
     auto* prepared = static_cast<Prepared*>(statement.formOf(opening_));
     if (!prepared) {
+        // A session statement is read from the statement's own tokens: a
+        // SET ROLE's password is then in no second copy to wipe.
+        std::optional<TranslatedStatement> session =
+            OracleSessionStatement::recognize(statement.text(), statement.tokens());
         TranslatedStatement translated =
-            OracleDialect::translate(statement.text(), [this](const QString& table, const QString& column) {
-                return columnType(table, column);
-            });
+            session ? std::move(*session)
+                    : OracleDialect::translate(statement.text(), [this](const QString& table, const QString& column) {
+                          return columnType(table, column);
+                      });
         switch (translated.kind) {
         case TranslatedStatement::Kind::SetRole: {
             const WipedAtExit wiped(translated.rolePassword);
