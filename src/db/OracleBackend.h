@@ -33,6 +33,8 @@ public:
     // TRANSACTION READ ONLY; ended by a rollback, so nothing is ever written.
     void beginReadSnapshot() override;
     void endReadSnapshot() noexcept override;
+    // A read-only transaction holds no one back.
+    bool readSnapshotHoldsWritersBack() override { return false; }
 
 private:
     QSqlQuery run(const Statement& statement, const ParamValues& params, bool forRows);

@@ -37,6 +37,9 @@ public:
     virtual void beginReadSnapshot() = 0;
     // Ends it without writing anything; nothing when none is open.
     virtual void endReadSnapshot() noexcept = 0;
+    // Whether a writer's commit waits while a snapshot is open, so that one
+    // may be held only for as long as a request reads.
+    virtual bool readSnapshotHoldsWritersBack() = 0;
 
     // A text run once, such as a line typed at a prompt.
     ResultSet select(const QString& oracleSql, const ParamValues& params)

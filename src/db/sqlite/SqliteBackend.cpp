@@ -576,6 +576,14 @@ void SqliteBackend::endReadSnapshot() noexcept
         sqlite3_exec(handle_, "ROLLBACK", nullptr, nullptr, nullptr);
 }
 
+bool SqliteBackend::readSnapshotHoldsWritersBack()
+{
+    if (!handle_)
+        throw DbError(QStringLiteral("Connection is not open"));
+    const QList<QVariantList> mode = internalRows("PRAGMA journal_mode");
+    return mode.isEmpty() || mode.first().value(0).toString().compare(QLatin1String("wal"), Qt::CaseInsensitive) != 0;
+}
+
 ResultSet SqliteBackend::select(Statement& statement, const ParamValues& params)
 {
     return run(statement, params);

@@ -57,6 +57,8 @@ public:
     // which no writer waits for.
     void beginReadSnapshot() override;
     void endReadSnapshot() noexcept override;
+    // A rollback journal's shared lock does; a WAL read mark does not.
+    bool readSnapshotHoldsWritersBack() override;
 
     const SessionState& session() const { return session_; }
 

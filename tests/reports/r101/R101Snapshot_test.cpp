@@ -1,3 +1,4 @@
+#include "DayWriter.h"
 #include "R101TestBase.h"
 
 #include "db/Connection.h"
@@ -8,45 +9,10 @@
 #include <QHash>
 #include <QRegularExpression>
 #include <QTemporaryDir>
-#include <sqlite3.h>
 
 using namespace r101test;
 
 namespace {
-
-// Another program of the plant writing to the day's database: each write one
-// more anomaly of record 1 (lot "01"), committed at once or refused at once
-// when the database is locked.
-class DayWriter {
-public:
-    explicit DayWriter(const QString& path)
-    {
-        EXPECT_EQ(sqlite3_open_v2(QFile::encodeName(path).constData(), &handle_, SQLITE_OPEN_READWRITE, nullptr),
-                  SQLITE_OK);
-    }
-    ~DayWriter() { sqlite3_close(handle_); }
-    DayWriter(const DayWriter&) = delete;
-    DayWriter& operator=(const DayWriter&) = delete;
-
-    void exec(const char* sql) { EXPECT_EQ(sqlite3_exec(handle_, sql, nullptr, nullptr, nullptr), SQLITE_OK) << sql; }
-
-    // True when the write was committed.
-    bool addAnomaly()
-    {
-        const QByteArray sql = QStringLiteral("INSERT INTO HISTORICO_ANOMALIA (ID_HISTORICO_ANOMALIA, ID_REGISTRO_ABATE, "
-                                              "BANDA, PONTO_CONTROLE, ID_HABILITACAO_ANTERIOR, ID_HABILITACAO_ATUAL) "
-                                              "VALUES (%1, 1, 'B', 'P1', 1, 2)")
-                                   .arg(next_++)
-                                   .toUtf8();
-        const int status = sqlite3_exec(handle_, sql.constData(), nullptr, nullptr, nullptr);
-        EXPECT_TRUE(status == SQLITE_OK || status == SQLITE_BUSY) << sqlite3_errmsg(handle_);
-        return status == SQLITE_OK;
-    }
-
-private:
-    sqlite3* handle_ = nullptr;
-    int next_ = 900000;
-};
 
 // Writes while the request counts: told of every lot counted.
 class WritingSink : public report::ProgressSink {
@@ -54,7 +20,7 @@ public:
     explicit WritingSink(DayWriter& writer) : writer_(writer) {}
     void showProgress(const QString&, int, int) override
     {
-        if (writer_.addAnomaly())
+        if (writer_.addAnomaly(1, "B", "P1", 1, 2))
             ++committed;
         else
             ++refused;
@@ -103,8 +69,8 @@ TEST_P(R101SnapshotTest, ARequestReadsOneMomentOfADayThatChanges)
     const bool wal = QString::fromLatin1(GetParam()) == QLatin1String("wal");
     DayWriter writer(db_.path());
     if (wal) {
-        writer.exec("PRAGMA journal_mode=WAL");
         testConnection().close(); // opened again on the file now in WAL mode
+        writer.exec("PRAGMA journal_mode=WAL");
     }
     WritingSink sink(writer);
     qint64 now = 0;
@@ -146,7 +112,7 @@ TEST_P(R101SnapshotTest, ARequestReadsOneMomentOfADayThatChanges)
     EXPECT_GT(counted, 0);
 
     // The request over, the writer goes on, and the next request sees it.
-    EXPECT_TRUE(writer.addAnomaly());
+    EXPECT_TRUE(writer.addAnomaly(1, "B", "P1", 1, 2));
 }
 
 INSTANTIATE_TEST_SUITE_P(JournalModes, R101SnapshotTest, ::testing::Values("rollback_journal", "wal"));
