@@ -9,6 +9,7 @@
 #include <QMessageBox>
 #include <QWidget>
 #include <exception>
+#include <new>
 #include <stdexcept>
 #include <utility>
 
@@ -82,6 +83,10 @@ int run(const HostOptions& options)
     QString step;
     try {
         driveModule(module, options, connectionData, step);
+    } catch (const std::bad_alloc&) {
+        // The program's one line for a lack of memory, not the module's text.
+        module.LibExit();
+        throw std::bad_alloc();
     } catch (const std::exception& error) {
         // The module's exception must not outlive the module's code: keep
         // its message only, before `module` unloads it.
