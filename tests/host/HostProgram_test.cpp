@@ -695,8 +695,9 @@ QStringList foundInMemory(qint64 pid, const QList<QByteArray>& needles)
             for (const QByteArray& needle : needles) {
                 const qsizetype index = chunk.indexOf(needle);
                 if (index >= 0)
-                    found.append(QStringLiteral("%1 at 0x%2").arg(QString::fromLatin1(needle.toHex())).arg(
-                        at - quint64(chunk.size() - bytes.size()) + quint64(index), 0, 16));
+                    found.append(QStringLiteral("%1 at 0x%2")
+                                     .arg(QString::fromLatin1(needle.toHex()))
+                                     .arg(at - quint64(chunk.size() - bytes.size()) + quint64(index), 0, 16));
             }
             at += quint64(got);
         }
@@ -722,11 +723,11 @@ TEST_F(HostProgramTest, NoPasswordStaysInMemoryAfterTheLogOn)
     fixture.schema().addUser(QStringLiteral("MEMORIA"), userPassword, 1000);
     fixture.schema().setRolePassword(rolePassword, 1000);
     fixture.schema().grantCompany(QStringLiteral("MEMORIA"), 12);
-    const QString connectionFile = test::writeFile(
-        dir.path(), QStringLiteral("memoria.txt"),
-        QStringLiteral("SERVER NAME=%1\r\nUSER NAME=MEMORIA\r\nPASSWORD=%2\r\nDEFAULT COMPANY=12\r\n")
-            .arg(fixture.path(), userPassword)
-            .toLocal8Bit());
+    const QString connectionFile =
+        test::writeFile(dir.path(), QStringLiteral("memoria.txt"),
+                        QStringLiteral("SERVER NAME=%1\r\nUSER NAME=MEMORIA\r\nPASSWORD=%2\r\nDEFAULT COMPANY=12\r\n")
+                            .arg(fixture.path(), userPassword)
+                            .toLocal8Bit());
     const QList<QByteArray> needles{userPassword.toUtf8(), utf16(userPassword), rolePassword.toUtf8(),
                                     utf16(rolePassword)};
     QStringList found;
@@ -738,8 +739,8 @@ TEST_F(HostProgramTest, NoPasswordStaysInMemoryAfterTheLogOn)
         found = foundInMemory(process.processId(), needles);
         process.kill();
     };
-    run(hostProgram, {QStringLiteral("--connection"), connectionFile, QStringLiteral("--config"),
-                      config(rolePassword), QStringLiteral("--modeless")});
+    run(hostProgram, {QStringLiteral("--connection"), connectionFile, QStringLiteral("--config"), config(rolePassword),
+                      QStringLiteral("--modeless")});
     whileRunning = {};
     EXPECT_TRUE(found.isEmpty()) << found.join(u'\n').toStdString();
 }
@@ -763,9 +764,11 @@ TEST_F(HostProgramTest, QtsNotesStayOffAndOpenSecretsAreWarnedOf)
     } cases[] = {
         {"r101-report", reportProgram, logOn + QStringList{QStringLiteral("--check")}, true},
         {"r101-host", hostProgram, logOn + QStringList{QStringLiteral("--check")}, true},
-        {"r101-sql", QStringLiteral(R101_SQL_PATH), logOn + QStringList{QStringLiteral("-e"), QStringLiteral("SELECT 1 A FROM DUAL")}, true},
+        {"r101-sql", QStringLiteral(R101_SQL_PATH),
+         logOn + QStringList{QStringLiteral("-e"), QStringLiteral("SELECT 1 A FROM DUAL")}, true},
 #ifdef R101_DEMO_DB_PATH
-        {"r101-demo-db", QStringLiteral(R101_DEMO_DB_PATH),
+        {"r101-demo-db",
+         QStringLiteral(R101_DEMO_DB_PATH),
          {QStringLiteral("--out"), outputs.filePath(QStringLiteral("demo")), QStringLiteral("--days"),
           QStringLiteral("1")},
          false},
@@ -786,13 +789,14 @@ TEST_F(HostProgramTest, QtsNotesStayOffAndOpenSecretsAreWarnedOf)
         ASSERT_TRUE(QFile::setPermissions(configFile, ownerOnly | QFileDevice::ReadOther));
         const Outcome warned = run(c.program, c.arguments, Display::None);
         EXPECT_EQ(warned.exitCode, 0) << warned.errLines.join(u'\n').toStdString();
-        EXPECT_EQ(warned.errLines,
-                  QStringList({QStringLiteral("%1: aviso: o texto de conexão %2 pode ser lido por outros usuários "
-                                              "(permissões 0644); deixe o arquivo só para o dono (chmod 600)")
-                                   .arg(QLatin1String(c.name), connectionFile),
-                               QStringLiteral("%1: aviso: o arquivo de configuração %2 pode ser lido por outros usuários "
-                                              "(permissões 0604); deixe o arquivo só para o dono (chmod 600)")
-                                   .arg(QLatin1String(c.name), configFile)}));
+        EXPECT_EQ(
+            warned.errLines,
+            QStringList({QStringLiteral("%1: aviso: o texto de conexão %2 pode ser lido por outros usuários "
+                                        "(permissões 0644); deixe o arquivo só para o dono (chmod 600)")
+                             .arg(QLatin1String(c.name), connectionFile),
+                         QStringLiteral("%1: aviso: o arquivo de configuração %2 pode ser lido por outros usuários "
+                                        "(permissões 0604); deixe o arquivo só para o dono (chmod 600)")
+                             .arg(QLatin1String(c.name), configFile)}));
     }
     extraEnvironment.clear();
 }
@@ -817,17 +821,21 @@ TEST_F(HostProgramTest, ALackOfMemoryIsOneLineAtEveryLimit)
         QString program;
         QStringList arguments;
     } cases[] = {
-        {"r101-report", reportProgram,
+        {"r101-report",
+         reportProgram,
          {QStringLiteral("--connection"), connectionFile, QStringLiteral("--config"), configFile,
           QStringLiteral("--pdf"), pdf, QStringLiteral("--date"), QStringLiteral("2024-03-05")}},
-        {"r101-host", hostProgram,
+        {"r101-host",
+         hostProgram,
          {QStringLiteral("--connection"), connectionFile, QStringLiteral("--config"), configFile,
           QStringLiteral("--check")}},
-        {"r101-sql", QStringLiteral(R101_SQL_PATH),
+        {"r101-sql",
+         QStringLiteral(R101_SQL_PATH),
          {QStringLiteral("--database"), fixture.path(), QStringLiteral("-e"),
           QStringLiteral("SELECT COUNT(*) N FROM KALDO_FIS.EMPRESA")}},
 #ifdef R101_DEMO_DB_PATH
-        {"r101-demo-db", QStringLiteral(R101_DEMO_DB_PATH),
+        {"r101-demo-db",
+         QStringLiteral(R101_DEMO_DB_PATH),
          {QStringLiteral("--out"), demo, QStringLiteral("--force"), QStringLiteral("--days"), QStringLiteral("1")}},
 #endif
     };

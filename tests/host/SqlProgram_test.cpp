@@ -326,7 +326,9 @@ TEST_F(SqlProgramTest, ReadsStandardInputToItsEndHoweverSlowlyItArrives)
         QList<QByteArray> later;
     } cases[] = {
         {"a_statement_a_line", "SELECT 1 AS A FROM DUAL\n", {"SELECT 2 AS B FROM DUAL\n", "SELECT 3 AS C FROM DUAL\n"}},
-        {"ended_by_semicolons", "SELECT 1 AS A FROM DUAL;\n", {"SELECT 2 AS B\n FROM DUAL;\n", "SELECT 3 AS C FROM DUAL;\n"}},
+        {"ended_by_semicolons",
+         "SELECT 1 AS A FROM DUAL;\n",
+         {"SELECT 2 AS B\n FROM DUAL;\n", "SELECT 3 AS C FROM DUAL;\n"}},
         {"cut_by_the_pause", "SELECT 1 AS A FROM DUAL\nSELECT 2 AS B ", {"FROM DUAL\n", "SELECT 3 AS C FROM DUAL"}},
     };
     for (const auto& c : cases) {
@@ -354,7 +356,7 @@ TEST_F(SqlProgramTest, CtrlCStopsTheStatementWithOneLine)
 // cannot pass through; empty when every one lets them.
 QString folderClosedToOthers(const QString& path)
 {
-    for (QDir folder = QFileInfo(path).absoluteDir();; ) {
+    for (QDir folder = QFileInfo(path).absoluteDir();;) {
         struct stat status {};
         if (::stat(QFile::encodeName(folder.path()).constData(), &status) != 0 || (status.st_mode & S_IXOTH) == 0)
             return folder.path();
@@ -384,10 +386,9 @@ TEST_F(SqlProgramTest, AWalDatabaseTheUserCannotOpenSaysWhy)
                             "no folder can be closed to the program";
         ASSERT_TRUE(programFolder.isValid());
         program = programFolder.filePath(QStringLiteral("r101-sql"));
-        const QFileDevice::Permissions runnable = QFileDevice::ReadOwner | QFileDevice::WriteOwner
-                                                  | QFileDevice::ExeOwner | QFileDevice::ReadGroup
-                                                  | QFileDevice::ExeGroup | QFileDevice::ReadOther
-                                                  | QFileDevice::ExeOther;
+        const QFileDevice::Permissions runnable =
+            QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner | QFileDevice::ReadGroup
+            | QFileDevice::ExeGroup | QFileDevice::ReadOther | QFileDevice::ExeOther;
         ASSERT_TRUE(QFile::copy(sqlProgram, program));
         ASSERT_TRUE(QFile::setPermissions(program, runnable));
         ASSERT_TRUE(QFile::setPermissions(programFolder.path(), runnable));

@@ -1,9 +1,9 @@
 #include "CommandLine.h"
 
+#include "ProcessGuard.h"
 #include "report_engine/FileName.h"
 #include "report_engine/SmallFile.h"
 #include "report_engine/SystemErrorText.h"
-#include "ProcessGuard.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -12,8 +12,8 @@
 #include <cstdlib>
 #include <exception>
 #include <new>
-#include <string>
 #include <stdexcept>
+#include <string>
 #ifndef _WIN32
 #include <sys/stat.h>
 #include <unistd.h>

@@ -76,7 +76,8 @@ void driveModule(ModuleLibrary& module, const HostOptions& options, QByteArray& 
 
 int run(const HostOptions& options)
 {
-    QByteArray connectionData = loadConnection(options.connection, QApplication::applicationDirPath() + QStringLiteral("/r101.conf"));
+    QByteArray connectionData =
+        loadConnection(options.connection, QApplication::applicationDirPath() + QStringLiteral("/r101.conf"));
     // The module keeps what it needs; this copy holds the password.
     const db::WipedAtExit wiped(connectionData);
     ModuleLibrary module(QApplication::applicationDirPath() + QStringLiteral("/libr101.so"));

@@ -85,8 +85,9 @@ public:
     explicit Target(const SqlShellOptions& options)
     {
         if (options.connection) {
-            session_ =
-                std::make_unique<ReportSession>(loadConnection(*options.connection, session::RolePasswordConfig::configFilePath()), options.connection->company);
+            session_ = std::make_unique<ReportSession>(
+                loadConnection(*options.connection, session::RolePasswordConfig::configFilePath()),
+                options.connection->company);
             backend_ = &session_->library.DBXConnection.backend();
         } else {
             scratch_ = db::SqliteBackend::withoutLogOn(options.database);

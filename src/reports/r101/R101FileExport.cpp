@@ -34,9 +34,10 @@ void R101FileExport::write(db::Connection& connection, const R101Relatorio::Logo
         }
         if (!found)
             throw db::DbError(
-                idLinhaProducao ? QStringLiteral("Linha de produção %1 não encontrada entre as linhas ativas permitidas.")
-                                      .arg(*idLinhaProducao)
-                                : QStringLiteral("Nenhuma linha de produção ativa permitida."));
+                idLinhaProducao
+                    ? QStringLiteral("Linha de produção %1 não encontrada entre as linhas ativas permitidas.")
+                          .arg(*idLinhaProducao)
+                    : QStringLiteral("Nenhuma linha de produção ativa permitida."));
         relatorio.run(*found, dataAbate, empresa);
         if (!outputs.explain.isEmpty())
             sides = relatorio.everySide();

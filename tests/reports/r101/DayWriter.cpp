@@ -19,7 +19,8 @@ DayWriter::~DayWriter()
 
 void DayWriter::exec(const char* sql)
 {
-    EXPECT_EQ(sqlite3_exec(handle_, sql, nullptr, nullptr, nullptr), SQLITE_OK) << sql << ": " << sqlite3_errmsg(handle_);
+    EXPECT_EQ(sqlite3_exec(handle_, sql, nullptr, nullptr, nullptr), SQLITE_OK)
+        << sql << ": " << sqlite3_errmsg(handle_);
 }
 
 bool DayWriter::addAnomaly(int recordId, const char* side, const char* point, int before, int after)

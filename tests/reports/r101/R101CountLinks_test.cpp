@@ -2,6 +2,7 @@
 // click, the sides window, its export; the archive's pages lead nowhere.
 #include "DayWriter.h"
 #include "R101TestBase.h"
+#include "forms/FileDialog.h"
 #include "forms/MaskedDateEdit.h"
 #include "forms/TCF_Preview7.h"
 #include "forms/TDBLookupComboBox.h"
@@ -10,9 +11,8 @@
 #include "reports/r101/R101CountLinks.h"
 #include "reports/r101/R101SidesWindow.h"
 #include "reports/r101/TF_RResumoDesclassificacoesRastreabilidade.h"
-#include "support/XlsxProbe.h"
-#include "forms/FileDialog.h"
 #include "support/ModalWindows.h"
+#include "support/XlsxProbe.h"
 
 #include <QApplication>
 #include <QDir>

@@ -403,9 +403,9 @@ TEST_F(R101OracleServer, ARequestSendsItsStatementsAsWrittenAndPrintsTheEmbedded
     const int columns = relatorio->colunas.Q_SiglasCabecalho.recordCount();
     EXPECT_GT(lots * columns, 0);
     EXPECT_EQ(runs.value(text(r101::sql::totais())), lots * columns);
-    expectOneReadOnlyTransactionAround(
-        {text(r101::sql::relatorio()), text(r101::sql::parametrosEmissao()), text(r101::sql::siglasCabecalho()),
-         text(r101::sql::totais()), text(r101::sql::legendaHabilitacao())});
+    expectOneReadOnlyTransactionAround({text(r101::sql::relatorio()), text(r101::sql::parametrosEmissao()),
+                                        text(r101::sql::siglasCabecalho()), text(r101::sql::totais()),
+                                        text(r101::sql::legendaHabilitacao())});
 }
 
 // The sides behind every count, asked of the server, are the embedded

@@ -53,8 +53,7 @@ double number(QString text)
     return text.remove(u'.').replace(u',', u'.').toDouble();
 }
 
-class R101SnapshotTest : public R101TestBase,
-                         public ::testing::WithParamInterface<const char*> {
+class R101SnapshotTest : public R101TestBase, public ::testing::WithParamInterface<const char*> {
 protected:
     R101SnapshotTest() { fixture_.workedDay(); }
 };
