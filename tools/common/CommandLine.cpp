@@ -154,12 +154,14 @@ QByteArray triedPlatforms;
 } // namespace
 
 // The run's result is its one line: Qt's notes about the environment would
-// only stand beside it.
+// only stand beside it. Qt words some of them as critical (a runtime folder
+// it cannot make comes through qErrnoWarning), so only a fatal message, which
+// Qt ends the process after, still shows: its cause.
 void keepQtNotesOff()
 {
     static const QtMessageHandler qtDefault = qInstallMessageHandler(nullptr);
     qInstallMessageHandler([](QtMsgType type, const QMessageLogContext& context, const QString& message) {
-        if (type == QtCriticalMsg || type == QtFatalMsg)
+        if (type == QtFatalMsg)
             qtDefault(type, context, message);
     });
 }

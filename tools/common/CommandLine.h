@@ -52,8 +52,8 @@ QStringList argumentsOf(int argc, char** argv);
 
 // Qt's warnings and notes (no XDG_RUNTIME_DIR in a cron job, a runtime
 // folder it cannot make, a display it could not reach) are Qt's English
-// about the environment, not the run's result: only its critical and fatal
-// messages pass. runProgram calls it first; a program that makes its
+// about the environment, not the run's result: only a fatal message, the
+// cause of the abort Qt then makes, passes. runProgram calls it first; a program that makes its
 // application object before runProgram calls it before.
 void keepQtNotesOff();
 
