@@ -3,6 +3,8 @@
 #include "db/Connection.h"
 #include "db/SecretWipe.h"
 
+#include <QStringDecoder>
+
 namespace session {
 
 ConnectionDataText::ConnectionDataText(const QString& text)
@@ -28,8 +30,13 @@ ConnectionDataText::~ConnectionDataText()
 
 ConnectionDataText ConnectionDataText::fromLocal8Bit(const char* text)
 {
-    QString whole = text ? QString::fromLocal8Bit(text) : QString();
+    // Decoded straight into our own buffer: QString::fromLocal8Bit decodes
+    // into one of its own first and frees it unwiped.
+    const QByteArrayView bytes(text ? text : "");
+    QStringDecoder decoder(QStringDecoder::System, QStringDecoder::Flag::Stateless);
+    QString whole(decoder.requiredSpace(bytes.size()), Qt::Uninitialized);
     const db::WipedAtExit wiped(whole);
+    whole.truncate(decoder.appendToBuffer(whole.data(), bytes) - whole.constData());
     return ConnectionDataText(whole);
 }
 

@@ -19,6 +19,7 @@
 #include <functional>
 #include <gtest/gtest.h>
 #include <sys/resource.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace {
@@ -707,14 +708,45 @@ QStringList foundInMemory(qint64 pid, const QList<QByteArray>& needles)
     return found;
 }
 
+// Processor time the process has used so far, in clock ticks.
+qint64 processorTicks(qint64 pid)
+{
+    QFile stat(QStringLiteral("/proc/%1/stat").arg(pid));
+    if (!stat.open(QIODevice::ReadOnly))
+        return -1;
+    // After the name in parentheses: state, then utime and stime at 12 and 13.
+    const QByteArray line = stat.readAll();
+    const QList<QByteArray> fields = line.mid(line.lastIndexOf(')') + 2).split(' ');
+    return fields.size() > 12 ? fields.at(11).toLongLong() + fields.at(12).toLongLong() : -1;
+}
+
+// Waits until the process has used no processor time for a second: its
+// start, log-on and first requests are over and it waits on its window.
+bool waitForAPause(qint64 pid)
+{
+    qint64 last = -1;
+    for (int quiet = 0, wait = 0; wait < 240; ++wait) {
+        QThread::msleep(250);
+        const qint64 ticks = processorTicks(pid);
+        if (ticks < 0)
+            return false;
+        quiet = ticks == last ? quiet + 1 : 0;
+        last = ticks;
+        if (quiet == 4)
+            return true;
+    }
+    return false;
+}
+
 QByteArray utf16(const QString& text)
 {
     return QByteArray(reinterpret_cast<const char*>(text.utf16()), text.size() * 2);
 }
 
-// Once the module has logged on, the host's memory holds neither password
-// nor the connection text, in UTF-8 or UTF-16: every copy we made is wiped,
-// and the connection keeps the user's password masked for logging on again.
+// Once the module has logged on and the window waits, the host's memory
+// holds neither password, in UTF-8 or UTF-16 (nor, so, the connection text):
+// every copy we made is wiped, Qt's copies we can reach too, and the
+// connection keeps the user's password masked for logging on again.
 TEST_F(HostProgramTest, NoPasswordStaysInMemoryAfterTheLogOn)
 {
     addLine();
@@ -732,17 +764,28 @@ TEST_F(HostProgramTest, NoPasswordStaysInMemoryAfterTheLogOn)
                                     utf16(rolePassword)};
     QStringList found;
     whileRunning = [&](QProcess& process) {
-        // The modeless window stays open on the offscreen platform: the log-on
-        // and the window's first requests are long over by then.
-        QThread::sleep(5);
-        EXPECT_EQ(process.state(), QProcess::Running) << process.readAllStandardError().toStdString();
+        // The modeless window stays open on the offscreen platform, waiting.
+        EXPECT_TRUE(waitForAPause(process.processId())) << process.readAllStandardError().toStdString();
         found = foundInMemory(process.processId(), needles);
         process.kill();
     };
     run(hostProgram, {QStringLiteral("--connection"), connectionFile, QStringLiteral("--config"), config(rolePassword),
                       QStringLiteral("--modeless")});
+    EXPECT_TRUE(found.isEmpty()) << "r101-host: " << found.join(u'\n').toStdString();
+
+    // r101-report, its request made, waiting to write the rest of its PDF
+    // into a pipe that holds 4 KiB and that nobody empties.
+    const QString pipe = dir.filePath(QStringLiteral("r101.pdf"));
+    ASSERT_EQ(::mkfifo(QFile::encodeName(pipe).constData(), 0600), 0);
+    const int reader = ::open(QFile::encodeName(pipe).constData(), O_RDONLY | O_NONBLOCK);
+    ASSERT_GE(reader, 0);
+    ::fcntl(reader, F_SETPIPE_SZ, 4096);
+    found.clear();
+    run(reportProgram, {QStringLiteral("--connection"), connectionFile, QStringLiteral("--config"), config(rolePassword),
+                        QStringLiteral("--pdf"), pipe});
+    ::close(reader);
     whileRunning = {};
-    EXPECT_TRUE(found.isEmpty()) << found.join(u'\n').toStdString();
+    EXPECT_TRUE(found.isEmpty()) << "r101-report: " << found.join(u'\n').toStdString();
 }
 
 // A runtime folder Qt cannot make (read-only, as in a locked-down session)
