@@ -30,10 +30,16 @@ ConnectionDataText::~ConnectionDataText()
 
 ConnectionDataText ConnectionDataText::fromLocal8Bit(const char* text)
 {
-    // Decoded straight into our own buffer: QString::fromLocal8Bit decodes
-    // into one of its own first and frees it unwiped.
+    // Decoded straight into our own buffer: QString::fromLocal8Bit and the
+    // system decoder decode into one of their own first and free it unwiped.
+    // Outside Windows Qt's local 8-bit text is UTF-8, whose decoder writes
+    // where it is told.
     const QByteArrayView bytes(text ? text : "");
+#ifdef _WIN32
     QStringDecoder decoder(QStringDecoder::System, QStringDecoder::Flag::Stateless);
+#else
+    QStringDecoder decoder(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
+#endif
     QString whole(decoder.requiredSpace(bytes.size()), Qt::Uninitialized);
     const db::WipedAtExit wiped(whole);
     whole.truncate(decoder.appendToBuffer(whole.data(), bytes) - whole.constData());

@@ -75,8 +75,9 @@ protected:
             QThread::msleep(300);
             process.write(piece);
         }
-        if (!pausedInput.isEmpty())
+        if (!pausedInput.isEmpty()) {
             EXPECT_TRUE(process.waitForBytesWritten(30000));
+        }
         process.closeWriteChannel();
         if (whileRunning) {
             EXPECT_TRUE(process.waitForStarted());

@@ -206,10 +206,12 @@ protected:
             const DriverEvent& event = events.at(i);
             if (event.kind != DriverEvent::Kind::Execute)
                 continue;
-            if (event.text == setReadOnly)
+            if (event.text == setReadOnly) {
                 EXPECT_EQ(i, firstExecution) << "SET TRANSACTION READ ONLY outside its place";
-            if (reads.contains(event.text))
+            }
+            if (reads.contains(event.text)) {
                 EXPECT_TRUE(i > begin && i < end) << "outside the transaction: " << event.text.left(60).toStdString();
+            }
         }
     }
 

@@ -53,10 +53,8 @@ double number(QString text)
     return text.remove(u'.').replace(u',', u'.').toDouble();
 }
 
-class R101SnapshotTest : public R101TestBase, public ::testing::WithParamInterface<const char*> {
-protected:
-    R101SnapshotTest() { fixture_.workedDay(); }
-};
+// The worked day (R101TestBase) in either journal mode.
+class R101SnapshotTest : public R101TestBase, public ::testing::WithParamInterface<const char*> {};
 
 // Slaughter goes on while the day is printed: a writer commits a new anomaly
 // of lot "01" at every lot the request counts. The lot table and the sides
