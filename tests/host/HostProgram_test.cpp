@@ -769,9 +769,10 @@ TEST_F(HostProgramTest, NoPasswordStaysInMemoryAfterTheLogOn)
         found = foundInMemory(process.processId(), needles);
         process.kill();
     };
-    run(hostProgram, {QStringLiteral("--connection"), connectionFile, QStringLiteral("--config"), config(rolePassword),
-                      QStringLiteral("--modeless")});
+    const Outcome host = run(hostProgram, {QStringLiteral("--connection"), connectionFile, QStringLiteral("--config"),
+                                           config(rolePassword), QStringLiteral("--modeless")});
     EXPECT_TRUE(found.isEmpty()) << "r101-host: " << found.join(u'\n').toStdString();
+    EXPECT_EQ(host.exitCode, -1) << "r101-host ended before it was read: " << host.errLines.join(u'\n').toStdString();
 
     // r101-report, its request made, waiting to write the rest of its PDF
     // into a pipe that holds 4 KiB and that nobody empties.
@@ -781,8 +782,10 @@ TEST_F(HostProgramTest, NoPasswordStaysInMemoryAfterTheLogOn)
     ASSERT_GE(reader, 0);
     ::fcntl(reader, F_SETPIPE_SZ, 4096);
     found.clear();
-    run(reportProgram, {QStringLiteral("--connection"), connectionFile, QStringLiteral("--config"), config(rolePassword),
-                        QStringLiteral("--pdf"), pipe});
+    const Outcome report = run(reportProgram, {QStringLiteral("--connection"), connectionFile, QStringLiteral("--config"),
+                                               config(rolePassword), QStringLiteral("--pdf"), pipe});
+    EXPECT_EQ(report.exitCode, -1) << "r101-report ended before it was read: "
+                                   << report.errLines.join(u'\n').toStdString();
     ::close(reader);
     whileRunning = {};
     EXPECT_TRUE(found.isEmpty()) << "r101-report: " << found.join(u'\n').toStdString();
