@@ -760,8 +760,7 @@ TEST_F(HostProgramTest, NoPasswordStaysInMemoryAfterTheLogOn)
                         QStringLiteral("SERVER NAME=%1\r\nUSER NAME=MEMORIA\r\nPASSWORD=%2\r\nDEFAULT COMPANY=12\r\n")
                             .arg(fixture.path(), userPassword)
                             .toLocal8Bit());
-    const QList<QByteArray> needles{userPassword.toUtf8(), utf16(userPassword), rolePassword.toUtf8(),
-                                    utf16(rolePassword)};
+    QList<QByteArray> needles{userPassword.toUtf8(), utf16(userPassword), rolePassword.toUtf8(), utf16(rolePassword)};
     QStringList found;
     whileRunning = [&](QProcess& process) {
         // The modeless window stays open on the offscreen platform, waiting.
@@ -775,15 +774,34 @@ TEST_F(HostProgramTest, NoPasswordStaysInMemoryAfterTheLogOn)
     EXPECT_EQ(host.exitCode, -1) << "r101-host ended before it was read: " << host.errLines.join(u'\n').toStdString();
 
     // r101-report, its request made, waiting to write the rest of its PDF
-    // into a pipe that holds 4 KiB and that nobody empties.
+    // into a pipe that holds 4 KiB and that nobody empties: the demo's
+    // busiest day, whose PDF is far larger, with the demo's own passwords.
+    const QString demo = dir.filePath(QStringLiteral("demo"));
+    test::DemoDay busiest;
+    ASSERT_NO_FATAL_FAILURE(test::generateDemoDatabase(demo, {}, busiest));
+    QStringList demoPasswords;
+    for (const QString& name : {QStringLiteral("connection.txt"), QStringLiteral("r101.conf")}) {
+        QFile file(demo + u'/' + name);
+        ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+        for (const QByteArray& line : file.readAll().split('\n')) {
+            if (line.startsWith("PASSWORD=") || line.startsWith("rolePassword="))
+                demoPasswords.append(QString::fromUtf8(line.mid(line.indexOf('=') + 1).trimmed()));
+        }
+    }
+    ASSERT_EQ(demoPasswords.size(), 2);
+    needles.clear();
+    for (const QString& password : demoPasswords)
+        needles << password.toUtf8() << utf16(password);
     const QString pipe = dir.filePath(QStringLiteral("r101.pdf"));
     ASSERT_EQ(::mkfifo(QFile::encodeName(pipe).constData(), 0600), 0);
     const int reader = ::open(QFile::encodeName(pipe).constData(), O_RDONLY | O_NONBLOCK);
     ASSERT_GE(reader, 0);
     ::fcntl(reader, F_SETPIPE_SZ, 4096);
     found.clear();
-    const Outcome report = run(reportProgram, {QStringLiteral("--connection"), connectionFile, QStringLiteral("--config"),
-                                               config(rolePassword), QStringLiteral("--pdf"), pipe});
+    const Outcome report =
+        run(reportProgram, {QStringLiteral("--connection"), demo + QStringLiteral("/connection.txt"),
+                            QStringLiteral("--config"), demo + QStringLiteral("/r101.conf"), QStringLiteral("--pdf"),
+                            pipe, QStringLiteral("--line"), busiest.line, QStringLiteral("--date"), busiest.date});
     EXPECT_EQ(report.exitCode, -1) << "r101-report ended before it was read: "
                                    << report.errLines.join(u'\n').toStdString();
     ::close(reader);
