@@ -505,7 +505,9 @@ TEST_F(R101OracleWindow, ALostLineEndsTheRequestAndTheNextOneLogsOnAgain)
     EXPECT_EQ(impressoes, 1);
     EXPECT_EQ(server.logOns(), 2);
     expectSetUp(2, 1);
-    EXPECT_EQ(sessionExecutions(2).at(3).text, text(r101::sql::relatorio())) << "the request runs after the set-up";
+    // The request's read-only transaction, then its first statement.
+    EXPECT_EQ(sessionExecutions(2).at(3).text, setReadOnly) << "the request runs after the set-up";
+    EXPECT_EQ(sessionExecutions(2).at(4).text, text(r101::sql::relatorio())) << "the request runs after the set-up";
     const QVector<PdfPage> pages = readPdf(printedPdf);
     ASSERT_FALSE(pages.isEmpty());
     EXPECT_TRUE(pages.first().findPhrase("10 - Linha Bovinos"));
