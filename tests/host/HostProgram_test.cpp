@@ -869,8 +869,8 @@ TEST_F(HostProgramTest, QtsNotesStayOffAndOpenSecretsAreWarnedOf)
 // with exit 0, or with 1 and one Portuguese line and no temporary file; a
 // lack of memory never aborts. The sanitizer's shadow memory alone passes any
 // such limit, and its allocator ends the program itself where new fails, so
-// the test exists in the builds without it (scripts/bench.sh's release build
-// with R101_TESTS, or any build configured without R101_SANITIZE).
+// the test exists only in a build with R101_TESTS and without R101_SANITIZE
+// (no script makes one yet: cmake -DR101_TESTS=ON, then test_host).
 #ifndef __SANITIZE_ADDRESS__
 TEST_F(HostProgramTest, ALackOfMemoryIsOneLineAtEveryLimit)
 {
