@@ -2,10 +2,13 @@
 
 #include "db/DbError.h"
 #include "db/OracleBackend.h"
+#include "db/SecretWipe.h"
 #include "db/SqlBackend.h"
 #include "db/sqlite/SqliteBackend.h"
 
 #include <QFileInfo>
+#include <QRandomGenerator>
+#include <utility>
 
 namespace db {
 
@@ -34,6 +37,27 @@ bool namesSqliteFile(const QString& database)
 
 } // namespace
 
+namespace {
+
+const QString passwordKey = QStringLiteral("PASSWORD");
+
+// The connection must log on again after a dropped line, so it keeps the
+// password for its life; it keeps it masked (each character XOR a random
+// one of its own mask), so that the password is nowhere in memory as text,
+// where a look at a swapped page or a memory dump would find it. A reader of
+// the whole process can still unmask it: that is what "kept" means.
+QString masked(const QString& text, QString& mask)
+{
+    while (mask.size() < text.size())
+        mask.append(QChar(char16_t(QRandomGenerator::system()->bounded(1u, 0x10000u))));
+    QString result(text.size(), Qt::Uninitialized);
+    for (qsizetype i = 0; i < text.size(); ++i)
+        result[i] = QChar(char16_t(text.at(i).unicode() ^ mask.at(i).unicode()));
+    return result;
+}
+
+} // namespace
+
 Connection::Connection(QString connectionName) : name_(std::move(connectionName))
 {
 }
@@ -41,11 +65,17 @@ Connection::Connection(QString connectionName) : name_(std::move(connectionName)
 Connection::~Connection()
 {
     close();
+    wipe(params_[passwordKey]);
+    wipe(mask_);
 }
 
 QString Connection::param(const QString& name) const
 {
-    return params_.value(name.toUpper());
+    const QString key = name.toUpper();
+    if (key != passwordKey)
+        return params_.value(key);
+    QString mask = mask_;
+    return masked(params_.value(key), mask);
 }
 
 bool Connection::hasParam(const QString& name) const
@@ -64,6 +94,11 @@ void Connection::setParam(const QString& name, const QString& value)
     }
     if (!params_.contains(key))
         paramOrder_.append(name);
+    if (key == passwordKey) {
+        wipe(params_[key]);
+        params_.insert(key, masked(value, mask_));
+        return;
+    }
     params_.insert(key, value);
 }
 
@@ -77,6 +112,7 @@ void Connection::copyParamsFrom(const Connection& other)
     close();
     paramOrder_ = other.paramOrder_;
     params_ = other.params_;
+    mask_ = other.mask_;
 }
 
 QString Connection::localDatabaseFile() const
@@ -96,7 +132,9 @@ void Connection::open()
 
     const QString database = param(QStringLiteral("Database"));
     const QString user = param(QStringLiteral("User_Name"));
-    const QString password = param(QStringLiteral("Password"));
+    // Handed over whole: the engine wipes it once it has logged on.
+    QString password = param(QStringLiteral("Password"));
+    const WipedAtExit wiped(password);
     std::unique_ptr<SqlBackend> engine;
     if (database.isEmpty())
         throw DbError(QStringLiteral("Conexão '%1': nenhum banco de dados informado (os dados de conexão ainda não "
@@ -104,9 +142,9 @@ void Connection::open()
                           .arg(name_));
     const QString file = localDatabaseFile();
     if (!file.isEmpty()) {
-        engine = std::make_unique<SqliteBackend>(file, user, password);
+        engine = std::make_unique<SqliteBackend>(file, user, std::exchange(password, QString()));
     } else {
-        engine = std::make_unique<OracleBackend>(database, user, password);
+        engine = std::make_unique<OracleBackend>(database, user, std::exchange(password, QString()));
     }
     engine->open();
     backend_ = std::move(engine);
@@ -138,6 +176,19 @@ SqlBackend& Connection::backend()
 {
     open();
     return *backend_;
+}
+
+void Connection::beginReadSnapshot()
+{
+    if (readSnapshots_ == 0)
+        backend().beginReadSnapshot();
+    ++readSnapshots_;
+}
+
+void Connection::endReadSnapshot() noexcept
+{
+    if (--readSnapshots_ == 0 && backend_)
+        backend_->endReadSnapshot();
 }
 
 } // namespace db

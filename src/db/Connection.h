@@ -40,7 +40,9 @@ public:
 
     QString connectionName() const { return name_; }
 
-    QString param(const QString& name) const; // "" when absent
+    // "" when absent. "Password" comes back in the clear: the caller wipes
+    // its copy (db::wipe) once used.
+    QString param(const QString& name) const;
     bool hasParam(const QString& name) const;
     // An empty value removes the parameter. Changing a parameter of an open
     // connection closes it.
@@ -63,6 +65,11 @@ public:
     // Used by Query: the engine behind the open connection (opens it first).
     SqlBackend& backend();
 
+    // Used by ReadSnapshot: the first begins the engine's snapshot (opening
+    // the connection first), the last to end ends it.
+    void beginReadSnapshot();
+    void endReadSnapshot() noexcept;
+
     // The connection's one `Set`, made on first use; it outlives closing and
     // opening again (what an engine made of a statement is made again).
     template <class Set>
@@ -78,9 +85,28 @@ public:
 private:
     QString name_;
     QStringList paramOrder_;
-    QHash<QString, QString> params_; // key: upper-case name
+    // key: upper-case name. The password is kept masked (see Connection.cpp).
+    QHash<QString, QString> params_;
+    QString mask_; // random, of this connection
     std::unique_ptr<SqlBackend> backend_;
+    int readSnapshots_ = 0; // ReadSnapshot objects alive
     std::unordered_map<std::type_index, std::unique_ptr<StatementSet>> statementSets_;
+};
+
+// While one lives, every statement on the connection reads the same committed
+// state, as one report request must: its lots, counts, legend and the sides
+// behind them agree although the day changes meanwhile. Snapshots made while
+// one lives share it. The embedded engine holds a read transaction (see the
+// README for what it holds back on each engine); Oracle a read-only one.
+class ReadSnapshot {
+public:
+    explicit ReadSnapshot(Connection& connection) : connection_(connection) { connection_.beginReadSnapshot(); }
+    ~ReadSnapshot() { connection_.endReadSnapshot(); }
+    ReadSnapshot(const ReadSnapshot&) = delete;
+    ReadSnapshot& operator=(const ReadSnapshot&) = delete;
+
+private:
+    Connection& connection_;
 };
 
 } // namespace db

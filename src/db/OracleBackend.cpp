@@ -1,6 +1,7 @@
 #include "db/OracleBackend.h"
 
 #include "db/DbError.h"
+#include "db/SecretWipe.h"
 
 #include <QAtomicInt>
 #include <QDateTime>
@@ -186,7 +187,11 @@ void OracleBackend::open()
     connection_.setDatabaseName(database_);
     connection_.setConnectOptions(prefetchOptions);
     connection_.setUserName(user_);
-    connection_.setPassword(std::exchange(password_, QString()));
+    // Qt keeps the password it is given until told another: ours is wiped
+    // once Qt has let its copy go.
+    QString password = std::exchange(password_, QString());
+    const WipedAtExit wiped(password);
+    connection_.setPassword(password);
     connection_.setNumericalPrecisionPolicy(QSql::LowPrecisionDouble);
     const bool opened = connection_.open();
     connection_.setPassword(QString());
@@ -198,9 +203,36 @@ void OracleBackend::open()
     opening_ = Statement::newOpeningId();
 }
 
+void OracleBackend::beginReadSnapshot()
+{
+    if (!isOpen())
+        throw DbError(QStringLiteral("Connection is not open"));
+    // QOCI runs each statement with OCI_COMMIT_ON_SUCCESS unless a transaction
+    // was begun through it; our patch to it reads that state at every
+    // execution, so a statement prepared before commits nothing inside.
+    if (!connection_.transaction())
+        throw DbError(errorText(connection_.lastError()));
+    snapshot_ = true;
+    try {
+        Statement readOnly(QStringLiteral("SET TRANSACTION READ ONLY"));
+        run(readOnly, {}, false);
+    } catch (...) {
+        endReadSnapshot();
+        throw;
+    }
+}
+
+void OracleBackend::endReadSnapshot() noexcept
+{
+    if (!std::exchange(snapshot_, false) || !isOpen())
+        return;
+    connection_.rollback();
+}
+
 void OracleBackend::close()
 {
     opening_ = 0;
+    snapshot_ = false;
     // The statements stay with their callers, prepared again on the next opening.
     for (Prepared* prepared : std::exchange(prepared_, {}))
         prepared->release();

@@ -29,6 +29,13 @@ public:
     using SqlBackend::select;
     ResultSet select(Statement& statement, const ParamValues& params) override;
     void execute(Statement& statement, const ParamValues& params) override;
+    // A read-only transaction: Qt's transaction() first, so that the driver
+    // stops committing after each statement (which would end it), then SET
+    // TRANSACTION READ ONLY; ended by a rollback, so nothing is ever written.
+    void beginReadSnapshot() override;
+    void endReadSnapshot() noexcept override;
+    // A read-only transaction holds no one back.
+    bool readSnapshotHoldsWritersBack() override { return false; }
 
 private:
     // What this opening made of a statement: the driver's prepared query,
@@ -46,6 +53,7 @@ private:
     QSqlDatabase connection_;
     quint64 opening_ = 0;
     std::vector<Prepared*> prepared_; // of this opening, let go when it closes
+    bool snapshot_ = false; // a read-only transaction is open
 };
 
 } // namespace db

@@ -5,16 +5,30 @@
 #include <QCryptographicHash>
 #include <QMessageAuthenticationCode>
 #include <QRandomGenerator>
+#include <cstring>
 
 namespace db {
 
 namespace {
 constexpr int hashLength = 32;
 
+constexpr qsizetype hmacBlockSize = 64; // SHA-256's
+
 // PBKDF2 (RFC 8018) over HMAC-SHA256, with Qt Core alone.
 QByteArray pbkdf2(const QByteArray& password, const QByteArray& salt, int iterations, int length)
 {
-    QMessageAuthenticationCode mac(QCryptographicHash::Sha256, password);
+    // HMAC's key is the password zero-padded to the hash's block (hashed
+    // first when longer). Given already padded, Qt uses our buffer instead
+    // of padding a copy of its own, which it would free unwiped.
+    QByteArray hashed = password.size() > hmacBlockSize
+                            ? QCryptographicHash::hash(password, QCryptographicHash::Sha256)
+                            : QByteArray();
+    const WipedAtExit wipedHashed(hashed);
+    const QByteArray& source = hashed.isEmpty() ? password : hashed;
+    QByteArray hmacKey(hmacBlockSize, '\0');
+    const WipedAtExit wipedKey(hmacKey);
+    std::memcpy(hmacKey.data(), source.constData(), size_t(source.size()));
+    QMessageAuthenticationCode mac(QCryptographicHash::Sha256, hmacKey);
     QByteArray key;
     for (quint32 block = 1; key.size() < length; ++block) {
         const char index[4] = {char(block >> 24), char(block >> 16), char(block >> 8), char(block)};

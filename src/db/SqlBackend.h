@@ -31,6 +31,15 @@ public:
     virtual ResultSet select(Statement& statement, const ParamValues& params) = 0;
     // Runs a statement or a PL/SQL block.
     virtual void execute(Statement& statement, const ParamValues& params) = 0;
+    // From here to endReadSnapshot(), every statement reads the one committed
+    // state of the database of this moment, and the engine writes nothing: a
+    // read-only transaction. Not nested (Connection's ReadSnapshot counts).
+    virtual void beginReadSnapshot() = 0;
+    // Ends it without writing anything; nothing when none is open.
+    virtual void endReadSnapshot() noexcept = 0;
+    // Whether a writer's commit waits while a snapshot is open, so that one
+    // may be held only for as long as a request reads.
+    virtual bool readSnapshotHoldsWritersBack() = 0;
 
     // A text run once, such as a line typed at a prompt.
     ResultSet select(const QString& oracleSql, const ParamValues& params)

@@ -1,5 +1,6 @@
 #include "db/Statement.h"
 
+#include "db/SecretWipe.h"
 #include "db/dialect/SqlTokenizer.h"
 
 #include <atomic>
@@ -20,6 +21,18 @@ Statement::Statement(QString text) : text_(std::move(text)), tokens_(SqlTokenize
 }
 
 Statement::~Statement() = default;
+
+void Statement::wipe()
+{
+    form_.reset();
+    formOpening_ = 0;
+    for (SqlToken& token : tokens_)
+        db::wipe(token.text);
+    tokens_.clear();
+    marks_.clear();
+    parameterNames_.clear();
+    db::wipe(text_);
+}
 
 Statement::EngineForm& Statement::setForm(quint64 openingId, std::unique_ptr<EngineForm> form)
 {

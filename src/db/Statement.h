@@ -48,6 +48,10 @@ public:
     // A number no other opening of any engine in the process has had.
     static quint64 newOpeningId();
 
+    // Overwrites the text and every piece of it, for a statement that holds
+    // a password (SET ROLE … IDENTIFIED BY); the statement is empty after.
+    void wipe();
+
 private:
     QString text_;
     QVector<SqlToken> tokens_;

@@ -446,6 +446,8 @@ PageArchive::Contents PageArchive::decodeWithin(const QByteArray& bytes, Archive
     Contents contents;
     contents.title = in.text();
     const quint32 pageCount = in.count(maxPages);
+    if (pageCount > budget.pages)
+        overBudget();
     for (quint32 p = 0; p < pageCount; ++p) {
         PreparedPage page;
         const double width = in.number(1, maxPaperMm);

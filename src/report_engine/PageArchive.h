@@ -20,6 +20,9 @@ struct ArchiveBudget {
     qint64 paintedPixels = qint64(512) << 20;
     // Items over all pages, each painted on every showing.
     qint64 items = 5000000;
+    // Pages, each made, painted and written even when empty: 15 times the
+    // 668 pages of a 20,000-lot day.
+    qint64 pages = 10000;
 };
 
 // A report archive: the generated pages themselves (texts with their fonts,

@@ -3,6 +3,8 @@
 #include "db/Connection.h"
 #include "db/SecretWipe.h"
 
+#include <QStringDecoder>
+
 namespace session {
 
 ConnectionDataText::ConnectionDataText(const QString& text)
@@ -28,8 +30,19 @@ ConnectionDataText::~ConnectionDataText()
 
 ConnectionDataText ConnectionDataText::fromLocal8Bit(const char* text)
 {
-    QString whole = text ? QString::fromLocal8Bit(text) : QString();
+    // Decoded straight into our own buffer: QString::fromLocal8Bit and the
+    // system decoder decode into one of their own first and free it unwiped.
+    // Outside Windows Qt's local 8-bit text is UTF-8, whose decoder writes
+    // where it is told.
+    const QByteArrayView bytes(text ? text : "");
+#ifdef _WIN32
+    QStringDecoder decoder(QStringDecoder::System, QStringDecoder::Flag::Stateless);
+#else
+    QStringDecoder decoder(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
+#endif
+    QString whole(decoder.requiredSpace(bytes.size()), Qt::Uninitialized);
     const db::WipedAtExit wiped(whole);
+    whole.truncate(decoder.appendToBuffer(whole.data(), bytes) - whole.constData());
     return ConnectionDataText(whole);
 }
 
@@ -47,7 +60,9 @@ void ConnectionDataText::applyTo(db::Connection& connection) const
 {
     connection.setParam(QStringLiteral("Database"), value(QStringLiteral("SERVER NAME")));
     connection.setParam(QStringLiteral("User_Name"), value(QStringLiteral("USER NAME")));
-    connection.setParam(QStringLiteral("Password"), value(QStringLiteral("PASSWORD")));
+    QString password = value(QStringLiteral("PASSWORD"));
+    connection.setParam(QStringLiteral("Password"), password);
+    db::wipe(password);
     connection.setParam(QStringLiteral("DEFAULT COMPANY"), value(QStringLiteral("DEFAULT COMPANY")));
 }
 

@@ -2,10 +2,14 @@
 
 #include "db/Query.h"
 #include "db/SecretWipe.h"
+#include "db/SqlBackend.h"
+#include "db/Statement.h"
 #include "session/CompanyNumber.h"
 #include "session/NotificationLog.h"
 #include "session/RolePasswordConfig.h"
 #include "session/SessionSql.h"
+
+#include <QScopeGuard>
 
 namespace session {
 
@@ -49,15 +53,16 @@ void TGlobal_Library::FormCreate()
 
 void TGlobal_Library::DBXConnectionAfterConnect(db::Connection& connection)
 {
-    db::Query query(&connection);
     {
         QString rolePassword = rolePassword_();
         const db::WipedAtExit wipedPassword(rolePassword);
-        QString statement = session::sql::setRole(rolePassword);
-        const db::WipedAtExit wipedStatement(statement);
-        query.setSqlText(statement);
-        query.execute();
+        // A statement of its own, wiped whole once run: a query would keep
+        // copies of the text (its lines) that outlive it.
+        db::Statement setRole(session::sql::setRole(rolePassword));
+        const auto wipedStatement = qScopeGuard([&setRole] { setRole.wipe(); });
+        connection.backend().execute(setRole, {});
     }
+    db::Query query(&connection);
     query.setSqlText(session::sql::setNlsParameters());
     query.execute();
     query.setSqlText(session::sql::setEmpresa());

@@ -14,10 +14,12 @@
 #include <QThread>
 #include <csignal>
 #include <cstring>
+#include <fcntl.h>
 #include <filesystem>
 #include <functional>
 #include <gtest/gtest.h>
 #include <sys/resource.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace {
@@ -89,12 +91,12 @@ protected:
             QStringLiteral("LSAN_OPTIONS"),
             QStringLiteral("suppressions=" R101_SOURCE_DIR "/tests/support/lsan.supp:print_suppressions=0"));
         environment.remove(QStringLiteral("R101_CONFIG"));
-        for (auto it = extraEnvironment.cbegin(); it != extraEnvironment.cend(); ++it)
-            environment.insert(it.key(), it.value());
         if (display == Display::Offscreen)
             environment.insert(QStringLiteral("XDG_RUNTIME_DIR"), runtimeDir.path());
         else
             environment.remove(QStringLiteral("XDG_RUNTIME_DIR"));
+        for (auto it = extraEnvironment.cbegin(); it != extraEnvironment.cend(); ++it)
+            environment.insert(it.key(), it.value());
         process.setProcessEnvironment(environment);
         if (!outputFile.isEmpty())
             process.setStandardOutputFile(outputFile);
@@ -653,6 +655,282 @@ TEST_F(HostProgramTest, AnArchiveTooBigForTheMemoryLeftSaysSo)
         const Outcome whole = run(reportProgram, arguments);
         EXPECT_EQ(whole.exitCode, 0) << whole.errLines.join(u'\n').toStdString();
         EXPECT_TRUE(QFile::exists(pdf));
+    }
+}
+#endif
+
+// Where in the readable memory of process `pid` any of `needles` is: one
+// "needle at address" each. Regions larger than 256 MiB (the sanitizer's
+// shadow, reserved and mostly never touched) are not ours to search.
+QStringList foundInMemory(qint64 pid, const QList<QByteArray>& needles)
+{
+    QFile maps(QStringLiteral("/proc/%1/maps").arg(pid));
+    EXPECT_TRUE(maps.open(QIODevice::ReadOnly));
+    const int memory = ::open(QStringLiteral("/proc/%1/mem").arg(pid).toLocal8Bit().constData(), O_RDONLY);
+    EXPECT_GE(memory, 0) << std::strerror(errno);
+    QStringList found;
+    qsizetype longest = 0;
+    for (const QByteArray& needle : needles)
+        longest = std::max(longest, needle.size());
+    int searched = 0;
+    for (const QByteArray& line : maps.readAll().split('\n')) {
+        const QList<QByteArray> fields = line.simplified().split(' ');
+        if (fields.size() < 2 || !fields.at(1).startsWith('r'))
+            continue;
+        const QList<QByteArray> range = fields.at(0).split('-');
+        const quint64 start = range.at(0).toULongLong(nullptr, 16);
+        const quint64 end = range.at(1).toULongLong(nullptr, 16);
+        if (end - start > (quint64(256) << 20) || (fields.size() > 5 && fields.at(5) == "[vvar]"))
+            continue;
+        QByteArray chunk;
+        for (quint64 at = start; at < end;) {
+            const quint64 size = std::min<quint64>(end - at, 1 << 20);
+            QByteArray bytes(qsizetype(size), Qt::Uninitialized);
+            const ssize_t got = ::pread(memory, bytes.data(), size_t(size), off_t(at));
+            if (got <= 0)
+                break;
+            bytes.truncate(got);
+            ++searched;
+            // The tail of the previous piece: a needle may straddle the two.
+            chunk = chunk.right(longest) + bytes;
+            for (const QByteArray& needle : needles) {
+                const qsizetype index = chunk.indexOf(needle);
+                if (index >= 0)
+                    found.append(QStringLiteral("%1 at 0x%2")
+                                     .arg(QString::fromLatin1(needle.toHex()))
+                                     .arg(at - quint64(chunk.size() - bytes.size()) + quint64(index), 0, 16));
+            }
+            at += quint64(got);
+        }
+    }
+    ::close(memory);
+    EXPECT_GT(searched, 0) << "nothing of the process's memory could be read";
+    return found;
+}
+
+// Processor time the process has used so far, in clock ticks.
+qint64 processorTicks(qint64 pid)
+{
+    QFile stat(QStringLiteral("/proc/%1/stat").arg(pid));
+    if (!stat.open(QIODevice::ReadOnly))
+        return -1;
+    // After the name in parentheses: state, then utime and stime at 12 and 13.
+    const QByteArray line = stat.readAll();
+    const QList<QByteArray> fields = line.mid(line.lastIndexOf(')') + 2).split(' ');
+    return fields.size() > 12 ? fields.at(11).toLongLong() + fields.at(12).toLongLong() : -1;
+}
+
+// Waits until the process has used no processor time for a second: its
+// start, log-on and first requests are over and it waits on its window.
+bool waitForAPause(qint64 pid)
+{
+    qint64 last = -1;
+    for (int quiet = 0, wait = 0; wait < 240; ++wait) {
+        QThread::msleep(250);
+        const qint64 ticks = processorTicks(pid);
+        if (ticks < 0)
+            return false;
+        quiet = ticks == last ? quiet + 1 : 0;
+        last = ticks;
+        if (quiet == 4)
+            return true;
+    }
+    return false;
+}
+
+QByteArray utf16(const QString& text)
+{
+    return QByteArray(reinterpret_cast<const char*>(text.utf16()), text.size() * 2);
+}
+
+// Once the module has logged on and the window waits, the host's memory
+// holds neither password, in UTF-8 or UTF-16 (nor, so, the connection text):
+// every copy we made is wiped, Qt's copies we can reach too, and the
+// connection keeps the user's password masked for logging on again.
+TEST_F(HostProgramTest, NoPasswordStaysInMemoryAfterTheLogOn)
+{
+    addLine();
+    const QString userPassword = QStringLiteral("Senha-do-Usuario-7Qx9");
+    const QString rolePassword = QStringLiteral("Senha-do-Papel-4Kw2");
+    fixture.schema().addUser(QStringLiteral("MEMORIA"), userPassword, 1000);
+    fixture.schema().setRolePassword(rolePassword, 1000);
+    fixture.schema().grantCompany(QStringLiteral("MEMORIA"), 12);
+    const QString connectionFile =
+        test::writeFile(dir.path(), QStringLiteral("memoria.txt"),
+                        QStringLiteral("SERVER NAME=%1\r\nUSER NAME=MEMORIA\r\nPASSWORD=%2\r\nDEFAULT COMPANY=12\r\n")
+                            .arg(fixture.path(), userPassword)
+                            .toLocal8Bit());
+    QList<QByteArray> needles{userPassword.toUtf8(), utf16(userPassword), rolePassword.toUtf8(), utf16(rolePassword)};
+    QStringList found;
+    whileRunning = [&](QProcess& process) {
+        // The modeless window stays open on the offscreen platform, waiting.
+        EXPECT_TRUE(waitForAPause(process.processId())) << process.readAllStandardError().toStdString();
+        found = foundInMemory(process.processId(), needles);
+        process.kill();
+    };
+    const Outcome host = run(hostProgram, {QStringLiteral("--connection"), connectionFile, QStringLiteral("--config"),
+                                           config(rolePassword), QStringLiteral("--modeless")});
+    EXPECT_TRUE(found.isEmpty()) << "r101-host: " << found.join(u'\n').toStdString();
+    EXPECT_EQ(host.exitCode, -1) << "r101-host ended before it was read: " << host.errLines.join(u'\n').toStdString();
+
+    // r101-report, its request made, waiting to write the rest of its PDF
+    // into a pipe that holds 4 KiB and that nobody empties: the demo's
+    // busiest day, whose PDF is far larger, with the demo's own passwords.
+    const QString demo = dir.filePath(QStringLiteral("demo"));
+    test::DemoDay busiest;
+    ASSERT_NO_FATAL_FAILURE(test::generateDemoDatabase(demo, {}, busiest));
+    QStringList demoPasswords;
+    for (const QString& name : {QStringLiteral("connection.txt"), QStringLiteral("r101.conf")}) {
+        QFile file(demo + u'/' + name);
+        ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+        for (const QByteArray& line : file.readAll().split('\n')) {
+            if (line.startsWith("PASSWORD=") || line.startsWith("rolePassword="))
+                demoPasswords.append(QString::fromUtf8(line.mid(line.indexOf('=') + 1).trimmed()));
+        }
+    }
+    ASSERT_EQ(demoPasswords.size(), 2);
+    needles.clear();
+    for (const QString& password : demoPasswords)
+        needles << password.toUtf8() << utf16(password);
+    const QString pipe = dir.filePath(QStringLiteral("r101.pdf"));
+    ASSERT_EQ(::mkfifo(QFile::encodeName(pipe).constData(), 0600), 0);
+    const int reader = ::open(QFile::encodeName(pipe).constData(), O_RDONLY | O_NONBLOCK);
+    ASSERT_GE(reader, 0);
+    ::fcntl(reader, F_SETPIPE_SZ, 4096);
+    found.clear();
+    const Outcome report =
+        run(reportProgram, {QStringLiteral("--connection"), demo + QStringLiteral("/connection.txt"),
+                            QStringLiteral("--config"), demo + QStringLiteral("/r101.conf"), QStringLiteral("--pdf"),
+                            pipe, QStringLiteral("--line"), busiest.line, QStringLiteral("--date"), busiest.date});
+    EXPECT_EQ(report.exitCode, -1) << "r101-report ended before it was read: "
+                                   << report.errLines.join(u'\n').toStdString();
+    ::close(reader);
+    whileRunning = {};
+    EXPECT_TRUE(found.isEmpty()) << "r101-report: " << found.join(u'\n').toStdString();
+}
+
+// A runtime folder Qt cannot make (read-only, as in a locked-down session)
+// is Qt's English note, not the run's result: a successful run says nothing
+// on standard error. A connection text and configuration that others can
+// read are used after one Portuguese warning each, as ssh does for a key.
+TEST_F(HostProgramTest, QtsNotesStayOffAndOpenSecretsAreWarnedOf)
+{
+    addLine();
+    const QString connectionFile = connection(fixture.path(), FixtureDb::password());
+    const QString configFile = config(FixtureDb::rolePassword());
+    QTemporaryDir outputs;
+    const QStringList logOn{QStringLiteral("--connection"), connectionFile, QStringLiteral("--config"), configFile};
+    const struct {
+        const char* name;
+        QString program;
+        QStringList arguments;
+        bool logsOn;
+    } cases[] = {
+        {"r101-report", reportProgram, logOn + QStringList{QStringLiteral("--check")}, true},
+        {"r101-host", hostProgram, logOn + QStringList{QStringLiteral("--check")}, true},
+        {"r101-sql", QStringLiteral(R101_SQL_PATH),
+         logOn + QStringList{QStringLiteral("-e"), QStringLiteral("SELECT 1 A FROM DUAL")}, true},
+#ifdef R101_DEMO_DB_PATH
+        {"r101-demo-db",
+         QStringLiteral(R101_DEMO_DB_PATH),
+         {QStringLiteral("--out"), outputs.filePath(QStringLiteral("demo")), QStringLiteral("--days"),
+          QStringLiteral("1")},
+         false},
+#endif
+    };
+    extraEnvironment.insert(QStringLiteral("XDG_RUNTIME_DIR"), QStringLiteral("/proc/r101-no-runtime-folder"));
+    const QFileDevice::Permissions ownerOnly = QFileDevice::ReadOwner | QFileDevice::WriteOwner;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_TRUE(QFile::setPermissions(connectionFile, ownerOnly));
+        ASSERT_TRUE(QFile::setPermissions(configFile, ownerOnly));
+        const Outcome quiet = run(c.program, c.arguments, Display::None);
+        EXPECT_EQ(quiet.exitCode, 0) << quiet.errLines.join(u'\n').toStdString();
+        EXPECT_TRUE(quiet.errLines.isEmpty()) << quiet.errLines.join(u'\n').toStdString();
+        if (!c.logsOn)
+            continue;
+        ASSERT_TRUE(QFile::setPermissions(connectionFile, ownerOnly | QFileDevice::ReadGroup | QFileDevice::ReadOther));
+        ASSERT_TRUE(QFile::setPermissions(configFile, ownerOnly | QFileDevice::ReadOther));
+        const Outcome warned = run(c.program, c.arguments, Display::None);
+        EXPECT_EQ(warned.exitCode, 0) << warned.errLines.join(u'\n').toStdString();
+        EXPECT_EQ(
+            warned.errLines,
+            QStringList({QStringLiteral("%1: aviso: o texto de conexão %2 pode ser lido por outros usuários "
+                                        "(permissões 0644); deixe o arquivo só para o dono (chmod 600)")
+                             .arg(QLatin1String(c.name), connectionFile),
+                         QStringLiteral("%1: aviso: o arquivo de configuração %2 pode ser lido por outros usuários "
+                                        "(permissões 0604); deixe o arquivo só para o dono (chmod 600)")
+                             .arg(QLatin1String(c.name), configFile)}));
+    }
+    extraEnvironment.clear();
+}
+
+// Under an address-space limit (ulimit -v) every program that starts ends
+// with exit 0, or with 1 and one Portuguese line and no temporary file; a
+// lack of memory never aborts. The sanitizer's shadow memory alone passes any
+// such limit, and its allocator ends the program itself where new fails, so
+// the test exists only in a build with R101_TESTS and without R101_SANITIZE
+// (no script makes one yet: cmake -DR101_TESTS=ON, then test_host).
+#ifndef __SANITIZE_ADDRESS__
+TEST_F(HostProgramTest, ALackOfMemoryIsOneLineAtEveryLimit)
+{
+    addLine();
+    const QString connectionFile = connection(fixture.path(), FixtureDb::password());
+    const QString configFile = config(FixtureDb::rolePassword());
+    QTemporaryDir outputs;
+    const QString pdf = outputs.filePath(QStringLiteral("r101.pdf"));
+    const QString demo = outputs.filePath(QStringLiteral("demo"));
+    const struct {
+        const char* name;
+        QString program;
+        QStringList arguments;
+    } cases[] = {
+        {"r101-report",
+         reportProgram,
+         {QStringLiteral("--connection"), connectionFile, QStringLiteral("--config"), configFile,
+          QStringLiteral("--pdf"), pdf, QStringLiteral("--date"), QStringLiteral("2024-03-05")}},
+        {"r101-host",
+         hostProgram,
+         {QStringLiteral("--connection"), connectionFile, QStringLiteral("--config"), configFile,
+          QStringLiteral("--check")}},
+        {"r101-sql",
+         QStringLiteral(R101_SQL_PATH),
+         {QStringLiteral("--database"), fixture.path(), QStringLiteral("-e"),
+          QStringLiteral("SELECT COUNT(*) N FROM KALDO_FIS.EMPRESA")}},
+#ifdef R101_DEMO_DB_PATH
+        {"r101-demo-db",
+         QStringLiteral(R101_DEMO_DB_PATH),
+         {QStringLiteral("--out"), demo, QStringLiteral("--force"), QStringLiteral("--days"), QStringLiteral("1")}},
+#endif
+    };
+    for (const auto& c : cases) {
+        int ended = 0;
+        for (rlim_t mib = 32; mib <= 1024 && ended < 2; mib += 24) {
+            SCOPED_TRACE(std::string(c.name) + " at " + std::to_string(mib) + " MiB");
+            childSetUp = [mib] {
+                const rlimit limit{mib << 20, mib << 20};
+                setrlimit(RLIMIT_AS, &limit);
+            };
+            const Outcome outcome = run(c.program, c.arguments, Display::None);
+            childSetUp = {};
+            const QString lines = outcome.errLines.join(u'\n');
+            if (outcome.exitCode == 127 && lines.contains(QStringLiteral("error while loading shared libraries")))
+                continue; // the limit does not let it start
+            ASSERT_NE(outcome.exitCode, -1) << "ended by a signal: " << lines.toStdString();
+            if (outcome.exitCode == 0) {
+                ++ended; // with the memory it needs; one more limit above to be sure
+                continue;
+            }
+            EXPECT_EQ(outcome.exitCode, 1);
+            ASSERT_EQ(outcome.errLines.size(), 1) << lines.toStdString();
+            EXPECT_EQ(outcome.errLines.first(),
+                      QStringLiteral("%1: memória insuficiente para concluir a operação").arg(QLatin1String(c.name)))
+                << lines.toStdString();
+            const QStringList left = QDir(outputs.path()).entryList(QDir::Files | QDir::Hidden | QDir::System);
+            EXPECT_TRUE(left.isEmpty() || left == QStringList{QStringLiteral("r101.pdf")})
+                << left.join(u' ').toStdString();
+        }
+        EXPECT_GT(ended, 0) << c.name << " never ended well under 1 GiB";
     }
 }
 #endif

@@ -4,6 +4,7 @@
 #include <QCryptographicHash>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QThread>
@@ -12,6 +13,7 @@
 #include <grp.h>
 #include <gtest/gtest.h>
 #include <pwd.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace {
@@ -51,9 +53,10 @@ protected:
     }
     QStringList scratch() const { return {QStringLiteral("--database"), fixture.path()}; }
 
-    // `whileRunning` is called once the program has started.
+    // `whileRunning` is called once the program has started. Each of
+    // `pausedInput` follows the input after a pause, as a slow script writes.
     Outcome run(const QStringList& arguments, const QByteArray& input = {},
-                const std::function<void(QProcess&)>& whileRunning = {})
+                const std::function<void(QProcess&)>& whileRunning = {}, const QList<QByteArray>& pausedInput = {})
     {
         QProcess process;
         QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
@@ -65,8 +68,16 @@ protected:
         process.setProcessEnvironment(environment);
         if (childSetUp)
             process.setChildProcessModifier(childSetUp);
-        process.start(sqlProgram, arguments);
+        process.start(program, arguments);
         process.write(input);
+        for (const QByteArray& piece : pausedInput) {
+            EXPECT_TRUE(process.waitForBytesWritten(30000) || input.isEmpty());
+            QThread::msleep(300);
+            process.write(piece);
+        }
+        if (!pausedInput.isEmpty()) {
+            EXPECT_TRUE(process.waitForBytesWritten(30000));
+        }
         process.closeWriteChannel();
         if (whileRunning) {
             EXPECT_TRUE(process.waitForStarted());
@@ -88,6 +99,7 @@ protected:
     }
 
     std::function<void()> childSetUp; // in the child before the program starts
+    QString program = sqlProgram;
     QTemporaryDir dir;
     FixtureDb fixture;
 };
@@ -305,6 +317,29 @@ bool catchesInterrupt(qint64 pid)
     return false;
 }
 
+// A script piped by a slow writer: every statement runs, whenever it comes,
+// also one cut in two by the pause.
+TEST_F(SqlProgramTest, ReadsStandardInputToItsEndHoweverSlowlyItArrives)
+{
+    const struct {
+        const char* name;
+        QByteArray first;
+        QList<QByteArray> later;
+    } cases[] = {
+        {"a_statement_a_line", "SELECT 1 AS A FROM DUAL\n", {"SELECT 2 AS B FROM DUAL\n", "SELECT 3 AS C FROM DUAL\n"}},
+        {"ended_by_semicolons",
+         "SELECT 1 AS A FROM DUAL;\n",
+         {"SELECT 2 AS B\n FROM DUAL;\n", "SELECT 3 AS C FROM DUAL;\n"}},
+        {"cut_by_the_pause", "SELECT 1 AS A FROM DUAL\nSELECT 2 AS B ", {"FROM DUAL\n", "SELECT 3 AS C FROM DUAL"}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const Outcome outcome = run(scratch(), c.first, {}, c.later);
+        EXPECT_EQ(outcome.exitCode, 0) << outcome.errLines.join(u'\n').toStdString();
+        EXPECT_EQ(outcome.out, QStringLiteral("A\n1\n\nB\n2\n\nC\n3\n"));
+    }
+}
+
 TEST_F(SqlProgramTest, CtrlCStopsTheStatementWithOneLine)
 {
     const Outcome outcome = run(scratch() + QStringList{QStringLiteral("-e"), endlessCount}, {}, [](QProcess& process) {
@@ -318,23 +353,66 @@ TEST_F(SqlProgramTest, CtrlCStopsTheStatementWithOneLine)
         << outcome.errLines.first().toStdString();
 }
 
+// The first folder on the way to `path` that users other than its owner
+// cannot pass through; empty when every one lets them.
+QString folderClosedToOthers(const QString& path)
+{
+    for (QDir folder = QFileInfo(path).absoluteDir();;) {
+        struct stat status {};
+        if (::stat(QFile::encodeName(folder.path()).constData(), &status) != 0 || (status.st_mode & S_IXOTH) == 0)
+            return folder.path();
+        if (folder.isRoot())
+            return {};
+        folder.cdUp();
+    }
+}
+
+// The exit status of a child that could not become the other user, or that
+// user could not run the program.
+constexpr int cannotBecomeTheUser = 126;
+constexpr int userCannotRunTheProgram = 125;
+
 // A WAL database needs its folder writable, or its -shm and -wal files
 // readable, even to be read. Root passes every permission check, so as root
 // the program runs as "nobody", for whom the files and folders made here
-// are closed.
+// are closed. The build's own folder may be closed to that user too: it runs
+// a copy of the program in a folder open to all.
 TEST_F(SqlProgramTest, AWalDatabaseTheUserCannotOpenSaysWhy)
 {
+    QTemporaryDir programFolder(QDir::tempPath() + QStringLiteral("/r101-sql-XXXXXX"));
     if (::geteuid() == 0) {
         const passwd* nobody = ::getpwnam("nobody");
         if (!nobody)
             GTEST_FAIL() << "running as root without a user \"nobody\": root passes every permission check, so "
                             "no folder can be closed to the program";
+        ASSERT_TRUE(programFolder.isValid());
+        program = programFolder.filePath(QStringLiteral("r101-sql"));
+        const QFileDevice::Permissions runnable =
+            QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner | QFileDevice::ReadGroup
+            | QFileDevice::ExeGroup | QFileDevice::ReadOther | QFileDevice::ExeOther;
+        ASSERT_TRUE(QFile::copy(sqlProgram, program));
+        ASSERT_TRUE(QFile::setPermissions(program, runnable));
+        ASSERT_TRUE(QFile::setPermissions(programFolder.path(), runnable));
+        const QString closed = folderClosedToOthers(program);
+        if (!closed.isEmpty())
+            GTEST_FAIL() << "the user \"nobody\" cannot reach the copy of r101-sql at " << program.toStdString()
+                         << ": the folder " << closed.toStdString()
+                         << " is closed to other users (set TMPDIR to a folder open to all)";
         const uid_t uid = nobody->pw_uid;
         const gid_t gid = nobody->pw_gid;
-        childSetUp = [uid, gid] {
+        const QByteArray programName = QFile::encodeName(program);
+        childSetUp = [uid, gid, programName] {
             if (::setgroups(0, nullptr) != 0 || ::setgid(gid) != 0 || ::setuid(uid) != 0)
-                ::_exit(126);
+                ::_exit(cannotBecomeTheUser);
+            if (::access(programName.constData(), X_OK) != 0)
+                ::_exit(userCannotRunTheProgram);
         };
+        const Outcome reached = run({QStringLiteral("--help")});
+        ASSERT_NE(reached.exitCode, cannotBecomeTheUser) << "the test could not run a program as \"nobody\"";
+        ASSERT_NE(reached.exitCode, userCannotRunTheProgram)
+            << "the user \"nobody\" cannot run " << program.toStdString();
+        ASSERT_EQ(reached.exitCode, 0) << "r101-sql --help as \"nobody\": "
+                                       << reached.errLines.join(u'\n').toStdString();
     }
     // A writer in WAL mode whose last change is still in its -wal file.
     fixture.exec(QStringLiteral("PRAGMA journal_mode=WAL"));

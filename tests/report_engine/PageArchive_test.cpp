@@ -376,3 +376,42 @@ TEST(PrintDialogFile, OffersTheDefaultFileAndWritesPdfOrArchiveByItsName)
     ASSERT_TRUE(kept.open(QIODevice::ReadOnly));
     EXPECT_EQ(kept.readAll(), QByteArray("planilha de outra pessoa"));
 }
+
+// Every page is made, painted and written even when it holds nothing, so the
+// page count has a budget of its own, checked before the first page is read.
+TEST(PageArchive, PagesAreBoundedBeforeAnyPageIsRead)
+{
+    const int budgetPages = int(ArchiveBudget().pages);
+    EXPECT_GE(budgetPages, 10 * 668); // far above the 668 pages of a 20,000-lot day
+    const struct {
+        const char* name;
+        int pages;
+        bool reads;
+    } cases[] = {
+        {"the budget's pages, each empty", budgetPages, true},
+        {"one page more", budgetPages + 1, false},
+        {"100,000 empty pages", 100000, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QByteArray archive = archiveOfLines(c.pages, 0);
+        try {
+            EXPECT_EQ(PageArchive::decode(archive).pages.size(), c.pages);
+            EXPECT_TRUE(c.reads);
+        } catch (const PageArchive::Error& error) {
+            EXPECT_FALSE(c.reads);
+            EXPECT_TRUE(QString::fromUtf8(error.what()).contains(QStringLiteral("mais memória ou trabalho")))
+                << error.what();
+        }
+    }
+    // A count past the budget over a body with no pages at all: refused by
+    // its count, before the missing pages could be found.
+    const QByteArray counted = withBigEndian32(archiveOfLines(0, 0), 20 + 4, 100000);
+    try {
+        PageArchive::decode(counted);
+        ADD_FAILURE() << "read an archive of 100,000 pages";
+    } catch (const PageArchive::Error& error) {
+        EXPECT_TRUE(QString::fromUtf8(error.what()).contains(QStringLiteral("mais memória ou trabalho")))
+            << error.what();
+    }
+}

@@ -12,6 +12,7 @@ QString writeFile(const QString& folder, const QString& name, const QByteArray& 
     QFile file(path);
     EXPECT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate)) << path.toStdString();
     EXPECT_EQ(file.write(bytes), bytes.size()) << path.toStdString();
+    EXPECT_TRUE(file.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner)) << path.toStdString();
     return path;
 }
 

@@ -1,5 +1,6 @@
 #include "CommandLine.h"
 
+#include "ProcessGuard.h"
 #include "report_engine/FileName.h"
 #include "report_engine/SmallFile.h"
 #include "report_engine/SystemErrorText.h"
@@ -10,8 +11,11 @@
 #include <cstdio>
 #include <cstdlib>
 #include <exception>
+#include <new>
 #include <stdexcept>
+#include <string>
 #ifndef _WIN32
+#include <sys/stat.h>
 #include <unistd.h>
 #endif
 
@@ -83,12 +87,46 @@ QString absoluteName(const QString& name)
 
 } // namespace
 
-QByteArray loadConnection(const ConnectionOptions& options)
+namespace {
+
+// The program named by runProgram, for warnings.
+const char* programName = "r101";
+
+// One line on standard error when users other than the owner (its group,
+// everyone) may read or write `path`; nothing for a file that is not there.
+void warnIfOthersCanRead(const QString& path, const QString& what)
+{
+#ifndef _WIN32
+    struct stat status {};
+    if (path.isEmpty() || ::stat(report::FileName::toNative(path).constData(), &status) != 0)
+        return;
+    if ((status.st_mode & (S_IRWXG | S_IRWXO)) == 0)
+        return;
+    const QString line = QStringLiteral("%1: aviso: %2 %3 pode ser lido por outros usuários (permissões %4); deixe o "
+                                        "arquivo só para o dono (chmod 600)\n")
+                             .arg(QLatin1String(programName), what, path)
+                             .arg(uint(status.st_mode & 07777), 4, 8, QLatin1Char('0'));
+    const QByteArray bytes = line.toLocal8Bit();
+    std::fwrite(bytes.constData(), 1, size_t(bytes.size()), stderr);
+    std::fflush(stderr);
+#else
+    // Windows keeps a file to its owner by its folder's access list, not by mode bits.
+    Q_UNUSED(path);
+    Q_UNUSED(what);
+#endif
+}
+
+} // namespace
+
+QByteArray loadConnection(const ConnectionOptions& options, const QString& defaultConfigFile)
 {
     // QByteArray keeps a terminating zero
     const QByteArray text = report::SmallFile::read(options.connectionFile, QStringLiteral("o texto de conexão"));
+    warnIfOthersCanRead(options.connectionFile, QStringLiteral("o texto de conexão"));
     if (!options.configFile.isEmpty())
         qputenv("R101_CONFIG", report::FileName::toNative(absoluteName(options.configFile)));
+    warnIfOthersCanRead(options.configFile.isEmpty() ? defaultConfigFile : options.configFile,
+                        QStringLiteral("o arquivo de configuração"));
     return text;
 }
 
@@ -113,19 +151,20 @@ namespace {
 // the caller named one.
 QByteArray triedPlatforms;
 
-// The run's result is its one line: Qt's notes about the environment (no
-// XDG_RUNTIME_DIR in a cron job, a display it could not reach) would only
-// stand beside it.
+} // namespace
+
+// The run's result is its one line: Qt's notes about the environment would
+// only stand beside it. Qt words some of them as critical (a runtime folder
+// it cannot make comes through qErrnoWarning), so only a fatal message, which
+// Qt ends the process after, still shows: its cause.
 void keepQtNotesOff()
 {
     static const QtMessageHandler qtDefault = qInstallMessageHandler(nullptr);
     qInstallMessageHandler([](QtMsgType type, const QMessageLogContext& context, const QString& message) {
-        if (type == QtCriticalMsg || type == QtFatalMsg)
+        if (type == QtFatalMsg)
             qtDefault(type, context, message);
     });
 }
-
-} // namespace
 
 // Windows always has its desktop, and its platform (the only one the package
 // ships) draws and prints without showing a window: nothing to choose there.
@@ -201,10 +240,50 @@ void printText(const QString& text)
     }
 }
 
+namespace {
+
+// Made before the program's body runs: without memory there is none for
+// composing it.
+std::string outOfMemoryLine;
+
+void writeOutOfMemoryLine()
+{
+    std::fflush(stdout);
+    std::fwrite(outOfMemoryLine.data(), 1, outOfMemoryLine.size(), stderr);
+    std::fflush(stderr);
+}
+
+// A lack of memory thrown where nothing can catch it (a destructor, a
+// noexcept function, a thread of a library) ends here instead of in an abort.
+[[noreturn]] void onTerminate()
+{
+    if (const std::exception_ptr pending = std::current_exception()) {
+        try {
+            std::rethrow_exception(pending);
+        } catch (const std::bad_alloc&) {
+            runStopCleanUp();
+            writeOutOfMemoryLine();
+            std::_Exit(1);
+        } catch (...) {
+        }
+    }
+    std::abort();
+}
+
+} // namespace
+
 int runProgram(const char* program, const std::function<int()>& body)
 {
+    keepQtNotesOff();
+    programName = program;
+    outOfMemoryLine = std::string(program) + ": memória insuficiente para concluir a operação\n";
+    std::set_terminate(&onTerminate);
     try {
         return body();
+    } catch (const std::bad_alloc&) {
+        // Destructors ran on the way here: the outputs being written are gone.
+        writeOutOfMemoryLine();
+        return 1;
     } catch (const std::invalid_argument& error) {
         writeText(stderr,
                   QStringLiteral("%1: %2 (see --help)\n").arg(QLatin1String(program), QString::fromUtf8(error.what())));

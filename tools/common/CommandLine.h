@@ -41,11 +41,21 @@ double numberOption(const QCommandLineParser& parser, const QCommandLineOption& 
 // The whole connection-data text of a file, zero-terminated as the module
 // expects it (a small regular file only: report::SmallFile); sets R101_CONFIG
 // when a configuration file is named. Throws report::UserError naming the file.
-QByteArray loadConnection(const ConnectionOptions& options);
+// Either file (the configuration named, else `defaultConfigFile`) that other
+// users may read is used after one warning line on standard error, as ssh
+// warns of a key others can read: the passwords in it are theirs to read too.
+QByteArray loadConnection(const ConnectionOptions& options, const QString& defaultConfigFile);
 
 // The program's arguments, before any application object; on POSIX systems
 // file names keep their bytes even where they are not UTF-8 (report::FileName).
 QStringList argumentsOf(int argc, char** argv);
+
+// Qt's warnings and notes (no XDG_RUNTIME_DIR in a cron job, a runtime
+// folder it cannot make, a display it could not reach) are Qt's English
+// about the environment, not the run's result: only a fatal message, the
+// cause of the abort Qt then makes, passes. runProgram calls it first; a program that makes its
+// application object before runProgram calls it before.
+void keepQtNotesOff();
 
 // For a run that opens no window: Qt's offscreen platform, so no display is
 // needed, and Qt's warnings kept off the program's one line of output.
@@ -68,5 +78,9 @@ void printText(const QString& text);
 
 // Runs a program's body: a usage error prints "<program>: <reason> (see
 // --help)" and gives 2; any other error prints "<program>: <message>" on one
-// line and gives 1.
+// line and gives 1. A lack of memory, wherever it is thrown (also where no
+// handler can catch it, such as a destructor or a noexcept function), is
+// "<program>: memória insuficiente…" and 1, after the stop clean-up
+// (cleanUpOnStop) removed the files being written. Qt's notes stay off the
+// program's output from the start (keepQtNotesOff).
 int runProgram(const char* program, const std::function<int()>& body);

@@ -64,6 +64,12 @@ void cleanUpOnStop(void (*cleanUp)())
 #endif
 }
 
+void runStopCleanUp()
+{
+    if (stopCleanUp)
+        stopCleanUp();
+}
+
 void catchInterrupt()
 {
     interrupted = false;

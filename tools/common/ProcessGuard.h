@@ -12,6 +12,10 @@ void disableCoreDumps();
 // (ulimit -f) then fails with a message instead of killing the program.
 void cleanUpOnStop(void (*cleanUp)());
 
+// The clean-up cleanUpOnStop was given, run now (for an end that is no
+// signal, such as a lack of memory where no destructor can run).
+void runStopCleanUp();
+
 // From now on the first Ctrl+C (SIGINT) only marks interruptRequested(), for
 // a program that ends the work at hand with a message; a second one ends
 // the process as usual.

@@ -55,30 +55,30 @@ int main(int argc, char** argv)
     disableCoreDumps();
     // A stopped run leaves no staging folder behind.
     cleanUpOnStop(&PrivateOutput::removeStagingOnSignal);
-    QGuiApplication app(argc, argv);
-    QGuiApplication::setApplicationName(QStringLiteral("r101-demo-db"));
+    return runProgram("r101-demo-db", [&] {
+        QGuiApplication app(argc, argv);
+        QGuiApplication::setApplicationName(QStringLiteral("r101-demo-db"));
 
-    QCommandLineParser parser;
-    parser.setApplicationDescription(QStringLiteral("Writes a demo database of the slaughter suite."));
-    parser.addHelpOption();
-    parser.addOptions({
-        {QStringLiteral("out"),
-         QStringLiteral("Folder for kaldo.db, connection.txt and r101.conf (made 0700 when missing)."),
-         QStringLiteral("DIR")},
-        {QStringLiteral("force"), QStringLiteral("Replace kaldo.db, connection.txt and r101.conf when present.")},
-        {QStringLiteral("seed"), QStringLiteral("Seed of the data (default 101)."), QStringLiteral("N")},
-        {QStringLiteral("days"), QStringLiteral("Slaughter days (default 5)."), QStringLiteral("N")},
-        {QStringLiteral("lots-per-day"), QStringLiteral("Lots of the main line on the busiest day (default 12)."),
-         QStringLiteral("N")},
-        {QStringLiteral("head-per-lot"), QStringLiteral("Head per lot on the busiest day (default 20)."),
-         QStringLiteral("N")},
-        {QStringLiteral("last-day"),
-         QStringLiteral("The busiest day, YYYY-MM-DD (default today); the others come before it."),
-         QStringLiteral("DATE")},
-    });
-    parser.process(app);
+        QCommandLineParser parser;
+        parser.setApplicationDescription(QStringLiteral("Writes a demo database of the slaughter suite."));
+        parser.addHelpOption();
+        parser.addOptions({
+            {QStringLiteral("out"),
+             QStringLiteral("Folder for kaldo.db, connection.txt and r101.conf (made 0700 when missing)."),
+             QStringLiteral("DIR")},
+            {QStringLiteral("force"), QStringLiteral("Replace kaldo.db, connection.txt and r101.conf when present.")},
+            {QStringLiteral("seed"), QStringLiteral("Seed of the data (default 101)."), QStringLiteral("N")},
+            {QStringLiteral("days"), QStringLiteral("Slaughter days (default 5)."), QStringLiteral("N")},
+            {QStringLiteral("lots-per-day"), QStringLiteral("Lots of the main line on the busiest day (default 12)."),
+             QStringLiteral("N")},
+            {QStringLiteral("head-per-lot"), QStringLiteral("Head per lot on the busiest day (default 20)."),
+             QStringLiteral("N")},
+            {QStringLiteral("last-day"),
+             QStringLiteral("The busiest day, YYYY-MM-DD (default today); the others come before it."),
+             QStringLiteral("DATE")},
+        });
+        parser.process(app);
 
-    try {
         if (!parser.isSet(QStringLiteral("out")))
             throw std::runtime_error("--out DIR is required");
         // The folder's name goes into the connection text, one field a line.
@@ -142,8 +142,5 @@ int main(int argc, char** argv)
                           .arg(entry.line)
                           .arg(entry.lots);
         return 0;
-    } catch (const std::exception& error) {
-        std::fprintf(stderr, "r101-demo-db: %s\n", error.what());
-        return 1;
-    }
+    });
 }

@@ -9,6 +9,7 @@
 #include <QMessageBox>
 #include <QWidget>
 #include <exception>
+#include <new>
 #include <stdexcept>
 #include <utility>
 
@@ -53,10 +54,13 @@ bool anyWindowVisible()
 
 // The calls between DBSyncXE and LibExit; `step` says, in Portuguese, what
 // the call under way does for the user.
-void driveModule(ModuleLibrary& module, const HostOptions& options, const QByteArray& connectionData, QString& step)
+void driveModule(ModuleLibrary& module, const HostOptions& options, QByteArray& connectionData, QString& step)
 {
     step = QStringLiteral("O relatório não conseguiu se conectar ao banco de dados com os dados de conexão.");
     module.DBSyncXE(nullptr, nullptr, connectionData.constData());
+    // The module keeps what it needs: the text with the password goes now,
+    // not when the window closes.
+    db::wipe(connectionData);
     // The session starts with the text's DEFAULT COMPANY.
     if (options.connection.company) {
         step = QStringLiteral("O relatório não aceitou a empresa informada.");
@@ -72,13 +76,18 @@ void driveModule(ModuleLibrary& module, const HostOptions& options, const QByteA
 
 int run(const HostOptions& options)
 {
-    QByteArray connectionData = loadConnection(options.connection);
+    QByteArray connectionData =
+        loadConnection(options.connection, QApplication::applicationDirPath() + QStringLiteral("/r101.conf"));
     // The module keeps what it needs; this copy holds the password.
     const db::WipedAtExit wiped(connectionData);
     ModuleLibrary module(QApplication::applicationDirPath() + QStringLiteral("/libr101.so"));
     QString step;
     try {
         driveModule(module, options, connectionData, step);
+    } catch (const std::bad_alloc&) {
+        // The program's one line for a lack of memory, not the module's text.
+        module.LibExit();
+        throw std::bad_alloc();
     } catch (const std::exception& error) {
         // The module's exception must not outlive the module's code: keep
         // its message only, before `module` unloads it.

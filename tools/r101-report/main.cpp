@@ -50,7 +50,8 @@ int run(const ReportOptions& options)
 {
     if (!options.view.isEmpty())
         return viewArchive(options);
-    ReportSession session(loadConnection(options.connection), options.connection.company);
+    ReportSession session(loadConnection(options.connection, session::RolePasswordConfig::configFilePath()),
+                          options.connection.company);
     if (options.check) {
         printText(SessionCheck::describe(session.library));
         return 0;

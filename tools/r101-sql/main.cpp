@@ -10,9 +10,9 @@
 #include "db/dialect/OracleDialect.h"
 #include "db/dialect/SqlTokenizer.h"
 #include "db/sqlite/SqliteBackend.h"
+#include "session/RolePasswordConfig.h"
 
 #include <QCoreApplication>
-#include <QFile>
 #include <chrono>
 #include <cstdio>
 #include <memory>
@@ -23,14 +23,24 @@ namespace {
 // Standard input is a script typed or piped by a person: far below this.
 constexpr qint64 maxScriptBytes = 16 * 1024 * 1024;
 
+// To its end, however slowly a pipe brings it: each read waits for more
+// until the writer closes its end.
 QString readStandardInput()
 {
-    QFile input;
-    if (!input.open(stdin, QIODevice::ReadOnly))
-        throw std::runtime_error("cannot read standard input");
-    const QByteArray script = input.read(maxScriptBytes + 1);
+    QByteArray script;
+    char chunk[65536];
+    while (script.size() <= maxScriptBytes) {
+        const size_t read = std::fread(chunk, 1, sizeof chunk, stdin);
+        script.append(chunk, qsizetype(read));
+        if (read < sizeof chunk) {
+            if (std::ferror(stdin))
+                throw std::runtime_error("não foi possível ler a entrada padrão");
+            if (std::feof(stdin))
+                break;
+        }
+    }
     if (script.size() > maxScriptBytes)
-        throw std::runtime_error("standard input is larger than 16 MiB");
+        throw std::runtime_error("a entrada padrão passa de 16 MiB");
     return QString::fromUtf8(script);
 }
 
@@ -75,8 +85,9 @@ public:
     explicit Target(const SqlShellOptions& options)
     {
         if (options.connection) {
-            session_ =
-                std::make_unique<ReportSession>(loadConnection(*options.connection), options.connection->company);
+            session_ = std::make_unique<ReportSession>(
+                loadConnection(*options.connection, session::RolePasswordConfig::configFilePath()),
+                options.connection->company);
             backend_ = &session_->library.DBXConnection.backend();
         } else {
             scratch_ = db::SqliteBackend::withoutLogOn(options.database);
@@ -136,8 +147,10 @@ int run(const SqlShellOptions& options)
 
 int main(int argc, char** argv)
 {
-    QCoreApplication application(argc, argv);
+    // A --connection log-on holds passwords in memory.
+    disableCoreDumps();
     return runProgram("r101-sql", [&] {
+        QCoreApplication application(argc, argv);
         // File names keep their bytes: Qt's own list would change those that are not UTF-8.
         const SqlShellOptions options = SqlShellOptions::parse(argumentsOf(argc, argv));
         if (options.help) {

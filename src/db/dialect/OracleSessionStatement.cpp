@@ -1,6 +1,9 @@
 #include "db/dialect/OracleSessionStatement.h"
 
 #include "db/DbError.h"
+#include "db/SecretWipe.h"
+
+#include <utility>
 
 namespace db {
 
@@ -29,15 +32,6 @@ bool spells(const QVector<SqlToken>& significant, std::initializer_list<QStringV
     return true;
 }
 
-// Text after `offset` without blanks and trailing semicolons.
-QString tail(const QString& sql, qsizetype offset)
-{
-    QString text = sql.mid(offset).trimmed();
-    while (text.endsWith(u';'))
-        text = text.chopped(1).trimmed();
-    return text;
-}
-
 // SET ROLE <name> [IDENTIFIED BY <password>]
 TranslatedStatement setRole(const QString& sql, const QVector<SqlToken>& tokens)
 {
@@ -56,14 +50,22 @@ TranslatedStatement setRole(const QString& sql, const QVector<SqlToken>& tokens)
         || (words[2].first->kind != Kind::Identifier && words[2].first->kind != Kind::QuotedIdentifier))
         throw DbError(QStringLiteral("SET ROLE: nome de papel inválido"));
     result.roleName = words[2].first->nameValue();
-    if (tail(sql, words[2].second).isEmpty())
+    // Looked at in place: the rest holds the password, and a copy would
+    // be freed without being wiped.
+    QStringView rest = QStringView(sql).mid(words[2].second).trimmed();
+    while (rest.endsWith(u';'))
+        rest = rest.chopped(1).trimmed();
+    if (rest.isEmpty())
         return result;
     if (words.size() < 5 || !words[3].first->isWord(u"IDENTIFIED") || !words[4].first->is(SqlKeyword::By))
         throw DbError(QStringLiteral("SET ROLE: sintaxe não suportada no banco embutido"));
     // The password is everything after BY, as written; a quoted one loses its quotes.
     QString password = sql.mid(words[4].second).trimmed();
-    if (password.size() >= 2 && password.startsWith(u'"') && password.endsWith(u'"'))
-        password = password.mid(1, password.size() - 2).replace(QStringLiteral("\"\""), QStringLiteral("\""));
+    if (password.size() >= 2 && password.startsWith(u'"') && password.endsWith(u'"')) {
+        QString unquoted = password.mid(1, password.size() - 2).replace(QStringLiteral("\"\""), QStringLiteral("\""));
+        wipe(password);
+        password = std::move(unquoted);
+    }
     if (password.isEmpty())
         throw DbError(QStringLiteral("SET ROLE: senha ausente"));
     result.rolePassword = password;

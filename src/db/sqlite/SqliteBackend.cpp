@@ -5,6 +5,7 @@
 #include "db/SecretWipe.h"
 #include "db/Statement.h"
 #include "db/dialect/OracleDialect.h"
+#include "db/dialect/OracleSessionStatement.h"
 #include "db/sqlite/OracleDateText.h"
 #include "db/sqlite/SqliteOracleFunctions.h"
 #include "report_engine/FileName.h"
@@ -12,6 +13,7 @@
 #include <QDateTime>
 #include <algorithm>
 #include <limits>
+#include <optional>
 #include <sqlite3.h>
 #include <utility>
 #ifdef _WIN32
@@ -549,6 +551,39 @@ void SqliteBackend::close()
         sqlite3_close(std::exchange(handle_, nullptr));
 }
 
+void SqliteBackend::beginReadSnapshot()
+{
+    if (!handle_)
+        throw DbError(QStringLiteral("Connection is not open"));
+    internalRows("BEGIN");
+    try {
+        // A deferred transaction reads its state at its first read: now, not
+        // at the request's first statement.
+        internalRows("SELECT count(*) FROM sqlite_master");
+    } catch (...) {
+        endReadSnapshot();
+        throw;
+    }
+}
+
+void SqliteBackend::endReadSnapshot() noexcept
+{
+    // An interrupted or failed statement may have ended it already.
+    if (!handle_ || sqlite3_get_autocommit(handle_))
+        return;
+    FlagScope internal(internal_);
+    if (sqlite3_exec(handle_, "COMMIT", nullptr, nullptr, nullptr) != SQLITE_OK)
+        sqlite3_exec(handle_, "ROLLBACK", nullptr, nullptr, nullptr);
+}
+
+bool SqliteBackend::readSnapshotHoldsWritersBack()
+{
+    if (!handle_)
+        throw DbError(QStringLiteral("Connection is not open"));
+    const QList<QVariantList> mode = internalRows("PRAGMA journal_mode");
+    return mode.isEmpty() || mode.first().value(0).toString().compare(QLatin1String("wal"), Qt::CaseInsensitive) != 0;
+}
+
 ResultSet SqliteBackend::select(Statement& statement, const ParamValues& params)
 {
     return run(statement, params);
@@ -565,10 +600,15 @@ ResultSet SqliteBackend::run(Statement& statement, const ParamValues& params)
         throw DbError(QStringLiteral("Connection is not open"));
     auto* prepared = static_cast<Prepared*>(statement.formOf(opening_));
     if (!prepared) {
+        // A session statement is read from the statement's own tokens: a
+        // SET ROLE's password is then in no second copy to wipe.
+        std::optional<TranslatedStatement> session =
+            OracleSessionStatement::recognize(statement.text(), statement.tokens());
         TranslatedStatement translated =
-            OracleDialect::translate(statement.text(), [this](const QString& table, const QString& column) {
-                return columnType(table, column);
-            });
+            session ? std::move(*session)
+                    : OracleDialect::translate(statement.text(), [this](const QString& table, const QString& column) {
+                          return columnType(table, column);
+                      });
         switch (translated.kind) {
         case TranslatedStatement::Kind::SetRole: {
             const WipedAtExit wiped(translated.rolePassword);

@@ -52,6 +52,13 @@ public:
     using SqlBackend::select;
     ResultSet select(Statement& statement, const ParamValues& params) override;
     void execute(Statement& statement, const ParamValues& params) override;
+    // A read transaction, its snapshot taken at once: on a rollback journal a
+    // shared lock, which a writer's commit waits for; in WAL mode a read mark,
+    // which no writer waits for.
+    void beginReadSnapshot() override;
+    void endReadSnapshot() noexcept override;
+    // A rollback journal's shared lock does; a WAL read mark does not.
+    bool readSnapshotHoldsWritersBack() override;
 
     const SessionState& session() const { return session_; }
 

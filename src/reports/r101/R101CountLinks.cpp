@@ -6,6 +6,7 @@
 #include "reports/r101/R101Relatorio.h"
 #include "reports/r101/R101SidesWindow.h"
 
+#include <QLabel>
 #include <QWidget>
 #include <algorithm>
 
@@ -124,6 +125,12 @@ void R101CountLinks::open(const QString& key, QWidget* viewer)
         return;
     forms::ErrorDisplay::guard(viewer->window(), [&] {
         R101SidesWindow window(relatorio_, title(*found), sides(*found), viewer->window());
+        // Read at this click: on a rollback journal the request's moment
+        // was not kept while the preview is open (it would hold back every
+        // writer), and the day may have changed since.
+        if (window.sum() != found->value)
+            window.summary->setText(window.summary->text()
+                                    + QStringLiteral(" — o dia mudou depois que o relatório foi gerado"));
         window.exec();
     });
 }

@@ -42,6 +42,9 @@ void R101Relatorio::run(double idLinhaProducao, const QDate& dataAbate, double c
     idLinhaProducao_ = idLinhaProducao;
     dataAbate_ = dataAbate;
 
+    // Slaughter goes on while the day is printed: every number of the
+    // request comes from one committed state, or they would not add up.
+    const db::ReadSnapshot snapshot(connection_);
     cds_Relatorio.close();
     Q_Relatorio.setParamFloat(QStringLiteral("ID_LINHA_PRODUCAO"), idLinhaProducao);
     Q_Relatorio.setParamDate(QStringLiteral("DATA_ABATE"), dataAbate);
@@ -50,6 +53,12 @@ void R101Relatorio::run(double idLinhaProducao, const QDate& dataAbate, double c
     readEmissionParameter(codigoEmpresaDaLinha);
     colunas.MontaCabecalho(idLinhaProducao, dataAbate);
     colunas.CalculaTotais();
+
+    // The legend prints at the end of the pages, read here with the counts.
+    cdsLegendaHabilitacao.close();
+    qLegendaHabilitacao.setParamFloat(QStringLiteral("ID_LINHA_PRODUCAO"), idLinhaProducao_);
+    qLegendaHabilitacao.setParamDate(QStringLiteral("DATA_ABATE"), dataAbate_);
+    cdsLegendaHabilitacao.open();
 }
 
 void R101Relatorio::readEmissionParameter(double codigoEmpresa)
@@ -142,9 +151,10 @@ QVector<CarcassSide> R101Relatorio::everySide()
     return sides;
 }
 
-void R101Relatorio::writeExplanation(const QString& path, const QList<report::ProtectedFile>& protectedFiles)
+void R101Relatorio::writeExplanation(const QString& path, const QVector<CarcassSide>& sides,
+                                     const QList<report::ProtectedFile>& protectedFiles)
 {
-    report::Spreadsheet::writeCsv(path, R101Spreadsheet::sides(everySide()), untouchable(protectedFiles));
+    report::Spreadsheet::writeCsv(path, R101Spreadsheet::sides(sides), untouchable(protectedFiles));
 }
 
 void R101Relatorio::writeSides(const QString& path, const QVector<CarcassSide>& sides)
@@ -187,10 +197,9 @@ void R101Relatorio::ppHeaderBand1BeforePrint()
 
 void R101Relatorio::ppSummaryBand1BeforePrint()
 {
-    cdsLegendaHabilitacao.close();
-    qLegendaHabilitacao.setParamFloat(QStringLiteral("ID_LINHA_PRODUCAO"), idLinhaProducao_);
-    qLegendaHabilitacao.setParamDate(QStringLiteral("DATA_ABATE"), dataAbate_);
-    cdsLegendaHabilitacao.open();
+    // Read by the request (run), from its own moment of the day.
+    if (cdsLegendaHabilitacao.active())
+        cdsLegendaHabilitacao.first();
 }
 
 } // namespace r101

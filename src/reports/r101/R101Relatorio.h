@@ -53,7 +53,8 @@ public:
 
     // One request: reopens the lots of the line and date, reads whether the
     // company that owns the line prints the emission date, sets up the
-    // columns and fills the counts. Database errors leave as db::DbError.
+    // columns, fills the counts and reads the legend, all in one snapshot of
+    // the database (db::ReadSnapshot). Database errors leave as db::DbError.
     void run(double idLinhaProducao, const QDate& dataAbate, double codigoEmpresaDaLinha);
 
     // "R101 - Resumo Desclassificações Rastreabilidade - <data do abate>":
@@ -77,10 +78,12 @@ public:
     // The header rows of the count columns the report shows.
     QVector<CountColumn> shownCountColumns() const;
     // Every carcass side behind every count the last request printed above
-    // zero: lot by lot, column by column.
+    // zero: lot by lot, column by column. They add up to the counts when read
+    // in the request's snapshot (db::ReadSnapshot around run and this).
     QVector<CarcassSide> everySide();
     // Those sides as CSV, like the lot table's (writeCsv).
-    void writeExplanation(const QString& path, const QList<report::ProtectedFile>& protectedFiles = {});
+    void writeExplanation(const QString& path, const QVector<CarcassSide>& sides,
+                          const QList<report::ProtectedFile>& protectedFiles = {});
     // Some sides as a workbook, or as CSV for a .csv name, like the lot table.
     void writeSides(const QString& path, const QVector<CarcassSide>& sides);
 

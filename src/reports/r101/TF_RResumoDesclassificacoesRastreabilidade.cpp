@@ -1,5 +1,7 @@
 #include "reports/r101/TF_RResumoDesclassificacoesRastreabilidade.h"
 
+#include "db/Connection.h"
+#include "db/SqlBackend.h"
 #include "forms/ErrorDisplay.h"
 #include "forms/MaskedDateEdit.h"
 #include "forms/TCF_Preview7.h"
@@ -15,6 +17,7 @@
 #include <QToolButton>
 #include <algorithm>
 #include <memory>
+#include <optional>
 
 namespace r101 {
 
@@ -123,6 +126,13 @@ void TF_RResumoDesclassificacoesRastreabilidade::B_VisualizaClick(QObject* Sende
     const double codigoEmpresa = cds_LinhaProducao.active() && !cds_LinhaProducao.isEmpty()
                                      ? cds_LinhaProducao.fieldByName(QStringLiteral("CODIGO_EMPRESA")).asFloat()
                                      : 0.0;
+    // The preview's counts open their sides later, from the request's own
+    // moment where keeping it open holds no writer back (WAL, Oracle); on a
+    // rollback journal the moment ends with the request's reading.
+    db::Connection& connection = Relatorio.connection();
+    std::optional<db::ReadSnapshot> held;
+    if (Sender == B_Visualiza && !connection.backend().readSnapshotHoldsWritersBack())
+        held.emplace(connection);
     Relatorio.run(DBLookupComboBoxLinha->KeyValue().toDouble(), cxDateEditDataAbate->date(), codigoEmpresa);
 
     if (Sender == B_Visualiza) {

@@ -1,6 +1,8 @@
 // The preview's count cells lead to the carcass sides they add up: hover,
 // click, the sides window, its export; the archive's pages lead nowhere.
+#include "DayWriter.h"
 #include "R101TestBase.h"
+#include "forms/FileDialog.h"
 #include "forms/MaskedDateEdit.h"
 #include "forms/TCF_Preview7.h"
 #include "forms/TDBLookupComboBox.h"
@@ -9,9 +11,8 @@
 #include "reports/r101/R101CountLinks.h"
 #include "reports/r101/R101SidesWindow.h"
 #include "reports/r101/TF_RResumoDesclassificacoesRastreabilidade.h"
-#include "support/XlsxProbe.h"
-#include "forms/FileDialog.h"
 #include "support/ModalWindows.h"
+#include "support/XlsxProbe.h"
 
 #include <QApplication>
 #include <QDir>
@@ -167,6 +168,44 @@ TEST_F(R101PreviewCells, ALotsCellListsItsSidesSummingToTheCell)
     EXPECT_EQ(opened.captions, QStringList({u"Lote"_s, u"Registro"_s, u"Sequência"_s, u"Banda"_s,
                                             u"Ponto de controle"_s, u"Habilitação anterior"_s, u"Habilitação atual"_s,
                                             u"Motivo"_s, u"Data/hora"_s, u"Quantidade"_s}));
+}
+
+// An anomaly of lot "02" at the Linha de Inspeção committed while the
+// preview is open: the cell's sides are read at the click. In WAL mode the
+// preview keeps its request's moment (holding no writer back), so the sides
+// still add up to the printed cell; on a rollback journal the moment ended
+// with the request's reading, so that no writer waits while the preview is
+// open, and the window says the day changed since.
+TEST_F(R101PreviewCells, SidesReadAfterTheDayChangedAgreeOrSaySo)
+{
+    const ExpectedLot lote02 = expectedLots().at(1);
+    const int linhaDeInspecao = int(expectedCaptions().indexOf(u"Linha de Inspeção"_s));
+    const double printed = lote02.columns[linhaDeInspecao];
+    const QString changed = u" — o dia mudou depois que o relatório foi gerado"_s;
+    for (const bool wal : {false, true}) { // the fixture's rollback journal first
+        SCOPED_TRACE(wal ? "wal" : "rollback journal");
+        DayWriter writer(db_.path());
+        if (wal) {
+            testConnection().close(); // opened again on the file in WAL mode
+            writer.exec("PRAGMA journal_mode=WAL");
+        }
+        Opened opened;
+        bool committed = false;
+        inPreview([&](forms::TCF_Preview7& preview) {
+            committed = writer.addAnomaly(7, "B", "P2", 2, 1);
+            report::Viewer& viewer = *preview.ppViewer1;
+            opened = clickCell(viewer, keyOf(viewer, lote02.lot, u"Linha de Inspeção"_s));
+        });
+        EXPECT_TRUE(committed) << "the open preview held the writer back";
+        if (wal) {
+            EXPECT_EQ(opened.sum, printed);
+            EXPECT_FALSE(opened.summary.endsWith(changed)) << opened.summary.toStdString();
+        } else {
+            EXPECT_NE(opened.sum, printed);
+            EXPECT_TRUE(opened.summary.endsWith(changed)) << opened.summary.toStdString();
+        }
+        writer.exec("DELETE FROM HISTORICO_ANOMALIA WHERE ID_HISTORICO_ANOMALIA >= 900000");
+    }
 }
 
 TEST_F(R101PreviewCells, ATotalsCellListsEveryLotsSidesAndExportsThem)

@@ -31,6 +31,7 @@ const QString setRole = QStringLiteral("SET ROLE KALDO_USER IDENTIFIED BY \"pape
 const QString setNls = QStringLiteral("BEGIN KALDO.SET_NLS_PARAMETERS; END;");
 const QString setEmpresa = QStringLiteral("BEGIN KALDO.PKG_KALDO.SET_EMPRESA(:empresa); END;");
 const QString sysdate = QStringLiteral("SELECT SYSDATE \"Data\" FROM DUAL");
+const QString setReadOnly = QStringLiteral("SET TRANSACTION READ ONLY");
 
 // The server's message, then what the user can do about it.
 QString lostLine()
@@ -172,6 +173,46 @@ protected:
         const QVariant empresa = executions.at(2).bound(QStringLiteral(":empresa"));
         EXPECT_EQ(empresa.typeId(), int(QMetaType::Double));
         EXPECT_EQ(empresa.toDouble(), company);
+    }
+
+    // The request's reads form one read-only transaction: begun through the
+    // driver (so that it does not commit after each statement), made read-only
+    // by its first statement, ended by a rollback; nothing is ever committed.
+    // Every statement of `reads` runs inside it and nowhere else.
+    void expectOneReadOnlyTransactionAround(const QStringList& reads) const
+    {
+        const QList<DriverEvent>& events = server.events();
+        qsizetype begin = -1;
+        qsizetype end = -1;
+        for (qsizetype i = 0; i < events.size(); ++i) {
+            const DriverEvent::Kind kind = events.at(i).kind;
+            EXPECT_NE(kind, DriverEvent::Kind::Commit) << "event " << i;
+            if (kind == DriverEvent::Kind::BeginTransaction) {
+                EXPECT_EQ(begin, -1) << "a second transaction at event " << i;
+                begin = i;
+            } else if (kind == DriverEvent::Kind::Rollback) {
+                EXPECT_EQ(end, -1) << "a second rollback at event " << i;
+                end = i;
+            }
+        }
+        ASSERT_GE(begin, 0) << "no transaction begun";
+        ASSERT_GT(end, begin) << "the transaction never ended";
+        qsizetype firstExecution = begin + 1;
+        while (firstExecution < end && events.at(firstExecution).kind != DriverEvent::Kind::Execute)
+            ++firstExecution;
+        ASSERT_LT(firstExecution, end);
+        EXPECT_EQ(events.at(firstExecution).text, setReadOnly);
+        for (qsizetype i = 0; i < events.size(); ++i) {
+            const DriverEvent& event = events.at(i);
+            if (event.kind != DriverEvent::Kind::Execute)
+                continue;
+            if (event.text == setReadOnly) {
+                EXPECT_EQ(i, firstExecution) << "SET TRANSACTION READ ONLY outside its place";
+            }
+            if (reads.contains(event.text)) {
+                EXPECT_TRUE(i > begin && i < end) << "outside the transaction: " << event.text.left(60).toStdString();
+            }
+        }
     }
 
     QTemporaryDir configDir;
@@ -345,7 +386,8 @@ TEST_F(R101OracleServer, ARequestSendsItsStatementsAsWrittenAndPrintsTheEmbedded
                                     text(session::sql::logotipoEmpresa()),
                                     setRole,
                                     setNls,
-                                    setEmpresa};
+                                    setEmpresa,
+                                    setReadOnly};
     const QList<DriverEvent> executions = server.executions();
     expectSetUp(1, 1);
     QMap<QString, int> runs;
@@ -363,14 +405,9 @@ TEST_F(R101OracleServer, ARequestSendsItsStatementsAsWrittenAndPrintsTheEmbedded
     const int columns = relatorio->colunas.Q_SiglasCabecalho.recordCount();
     EXPECT_GT(lots * columns, 0);
     EXPECT_EQ(runs.value(text(r101::sql::totais())), lots * columns);
-    // No transaction or commit is asked of the driver. Qt's real OCI driver
-    // still executes each statement with commit-on-success outside a
-    // transaction, which the recording driver does not play (see
-    // OracleStandinTest.QociCommitsEachStatementOutsideATransaction).
-    for (const DriverEvent& event : server.events()) {
-        EXPECT_NE(event.kind, DriverEvent::Kind::BeginTransaction);
-        EXPECT_NE(event.kind, DriverEvent::Kind::Commit);
-    }
+    expectOneReadOnlyTransactionAround({text(r101::sql::relatorio()), text(r101::sql::parametrosEmissao()),
+                                        text(r101::sql::siglasCabecalho()), text(r101::sql::totais()),
+                                        text(r101::sql::legendaHabilitacao())});
 }
 
 // The sides behind every count, asked of the server, are the embedded
@@ -468,7 +505,9 @@ TEST_F(R101OracleWindow, ALostLineEndsTheRequestAndTheNextOneLogsOnAgain)
     EXPECT_EQ(impressoes, 1);
     EXPECT_EQ(server.logOns(), 2);
     expectSetUp(2, 1);
-    EXPECT_EQ(sessionExecutions(2).at(3).text, text(r101::sql::relatorio())) << "the request runs after the set-up";
+    // The request's read-only transaction, then its first statement.
+    EXPECT_EQ(sessionExecutions(2).at(3).text, setReadOnly) << "the request runs after the set-up";
+    EXPECT_EQ(sessionExecutions(2).at(4).text, text(r101::sql::relatorio())) << "the request runs after the set-up";
     const QVector<PdfPage> pages = readPdf(printedPdf);
     ASSERT_FALSE(pages.isEmpty());
     EXPECT_TRUE(pages.first().findPhrase("10 - Linha Bovinos"));
