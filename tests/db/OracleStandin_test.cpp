@@ -247,6 +247,39 @@ TEST_F(OracleStandinTest, QociCommitsEachStatementOutsideATransaction)
     EXPECT_EQ(standin.roundTrips(u"COMMIT"_s), 0);
 }
 
+// A report's read-only transaction through the real driver: a statement
+// prepared before it (once per connection) commits nothing inside it, so the
+// transaction lasts until the rollback that ends it.
+TEST_F(OracleStandinTest, AStatementPreparedBeforeTheSnapshotStaysInsideIt)
+{
+    addLot(1, UE, 3);
+    openOracle();
+    auto lots = openForDay(r101::sql::relatorio());
+    lots->close();
+    standin.clearLog();
+    {
+        const db::ReadSnapshot snapshot(connection_);
+        lots->open();
+        EXPECT_EQ(lots->recordCount(), 1);
+        auto clock = query(session::sql::dataHoraServidor());
+        clock->open();
+        EXPECT_EQ(clock->recordCount(), 1);
+    }
+    const QStringList lines = standin.logLines();
+    const QString log = lines.join(u'\n');
+    const auto begun = std::find_if(lines.begin(), lines.end(),
+                                    [](const QString& line) { return line.contains(u"transaction=read-only"_s); });
+    ASSERT_NE(begun, lines.end()) << log.toStdString();
+    const auto ended = std::find_if(begun, lines.end(),
+                                    [](const QString& line) { return line.contains(u"transaction=ended"_s); });
+    ASSERT_NE(ended, lines.end()) << log.toStdString();
+    EXPECT_EQ(ended->section(u' ', 1, 1), u"ROLLBACK"_s) << log.toStdString();
+    // SET TRANSACTION READ ONLY and the two reads.
+    EXPECT_EQ(std::count_if(begun, ended, [](const QString& line) { return line.contains(u" EXECUTE "_s); }), 3)
+        << log.toStdString();
+    EXPECT_EQ(standin.roundTrips(u"COMMIT"_s), 0) << log.toStdString();
+}
+
 // A LOB that cannot be read is the query's error, not a row gone missing.
 TEST_F(OracleStandinTest, AFailedLobReadIsTheQuerysError)
 {

@@ -101,6 +101,8 @@ QString oracleMessage(int code)
         return QStringLiteral("ORA-01924: role 'KALDO_USER' not granted or does not exist");
     case 1979:
         return QStringLiteral("ORA-01979: missing or invalid password for role 'KALDO_USER'");
+    case 1453:
+        return QStringLiteral("ORA-01453: SET TRANSACTION must be first statement of transaction");
     case 3113:
         return QStringLiteral("ORA-03113: end-of-file on communication channel");
     case 3114:
@@ -294,14 +296,17 @@ bool StandinServer::answer(const QByteArray& request, QByteArray& reply)
         case STANDIN_COMMIT:
             log.call = QStringLiteral("COMMIT");
             checkPlannedFailure(log.call, {});
+            endReadOnlyTransaction(log);
             break;
         case STANDIN_ROLLBACK:
             log.call = QStringLiteral("ROLLBACK");
+            endReadOnlyTransaction(log);
             break;
         case STANDIN_LOGOFF:
             log.call = QStringLiteral("LOGOFF");
             cursors_.clear();
             lobs_.clear();
+            readOnlyTransaction_ = false;
             backend_.reset();
             break;
         default:
@@ -418,10 +423,19 @@ void StandinServer::execute(WireReader& in, WireWriter& out, LogLine& log)
     static const QRegularExpression alterZone(
         QStringLiteral("^\\s*ALTER\\s+SESSION\\s+SET\\s+TIME_ZONE\\s*=\\s*'([^']*)'\\s*$"),
         QRegularExpression::CaseInsensitiveOption);
+    static const QRegularExpression readOnly(QStringLiteral("^\\s*SET\\s+TRANSACTION\\s+READ\\s+ONLY\\s*$"),
+                                             QRegularExpression::CaseInsensitiveOption);
     if (const QRegularExpressionMatch m = alterZone.match(statement.text()); m.hasMatch()) {
         session();
         setSessionZone(m.captured(1));
         log.fields << QStringLiteral("zone=%1").arg(sessionZoneText_);
+    } else if (readOnly.match(statement.text()).hasMatch()) {
+        // Oracle accepts it only as a transaction's first statement.
+        if (readOnlyTransaction_)
+            throw OracleFailure{1453, oracleMessage(1453)};
+        session().beginReadSnapshot();
+        readOnlyTransaction_ = true;
+        log.fields << QStringLiteral("transaction=read-only");
     } else if (cursor.type == 1) { // OCI_STMT_SELECT
         cursor.result = session().select(statement, params);
         describe(cursor);
@@ -444,6 +458,18 @@ void StandinServer::execute(WireReader& in, WireWriter& out, LogLine& log)
         writeRows(cursor, prefetchRows, prefetchMemory, out, log);
     else
         out.put(quint32(0)), out.put(quint8(1));
+    // Commit-on-success ends the transaction, as a commit does.
+    if (commit)
+        endReadOnlyTransaction(log);
+}
+
+void StandinServer::endReadOnlyTransaction(LogLine& log)
+{
+    if (!std::exchange(readOnlyTransaction_, false))
+        return;
+    if (backend_)
+        backend_->endReadSnapshot();
+    log.fields << QStringLiteral("transaction=ended");
 }
 
 db::ParamValues StandinServer::boundValues(WireReader& in, const Cursor& cursor, LogLine& log)

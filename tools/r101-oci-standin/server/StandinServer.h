@@ -73,6 +73,9 @@ private:
     void setSessionZone(const QString& zone);
     void closeCursor(quint32 id);
     void checkPlannedFailure(const QString& call, const QString& text);
+    // SET TRANSACTION READ ONLY holds one read snapshot of the database until
+    // a commit (asked for, or on success of a statement) or a rollback.
+    void endReadOnlyTransaction(LogLine& log);
     void writeLog(const LogLine& log);
     db::SqliteBackend& session();
 
@@ -86,6 +89,7 @@ private:
     QHash<quint32, QByteArray> lobs_;
     quint32 nextLob_ = 1;
     bool dropLine_ = false;
+    bool readOnlyTransaction_ = false;
 };
 
 } // namespace standin
