@@ -273,7 +273,14 @@ void LookupDialog::Pesquisar1Click()
 
 void LookupDialog::Localizar1Click()
 {
-    B_LocalizaClick();
+    // A search that leaves several rows stops silently; the grid still takes
+    // the focus, so that Down and Enter pick a row from the keyboard.
+    try {
+        B_LocalizaClick();
+    } catch (const SearchStopped&) {
+        grid_->setFocus();
+        throw;
+    }
     grid_->setFocus();
 }
 

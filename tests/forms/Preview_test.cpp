@@ -690,9 +690,28 @@ void closeBox(TCF_Preview7& preview)
     preview.windowHandle()->close();
 }
 
+// As the display delivers a click: Qt drops it, as it drops the close box's
+// close, when a modal window blocks the preview.
+forms::ProgressWindow* shownProgress();
+
+void clickSairOnTheDisplay(TCF_Preview7& preview)
+{
+    ASSERT_NE(shownProgress(), nullptr) << "the progress is not up";
+    const QPoint at = preview.B_Sair->mapTo(&preview, preview.B_Sair->rect().center());
+    QTest::mouseClick(preview.windowHandle(), Qt::LeftButton, {}, at);
+}
+
+forms::ProgressWindow* shownProgress()
+{
+    for (QWidget* window : QApplication::topLevelWidgets())
+        if (auto* progress = qobject_cast<forms::ProgressWindow*>(window); progress && progress->isVisible())
+            return progress;
+    return nullptr;
+}
+
 void progressCancel(TCF_Preview7& preview)
 {
-    auto* window = qobject_cast<forms::ProgressWindow*>(QApplication::activeModalWidget());
+    forms::ProgressWindow* window = shownProgress();
     ASSERT_NE(window, nullptr) << "the progress is not up over " << preview.windowTitle().toStdString();
     QTest::mouseClick(window->B_Cancelar, Qt::LeftButton);
 }
@@ -783,6 +802,7 @@ INSTANTIATE_TEST_SUITE_P(AtSeveralMoments, PreviewClosing,
                                            PreviewClose{"Sair", 4, clickSair}, PreviewClose{"close box", 0, closeBox},
                                            PreviewClose{"close box", 1, closeBox},
                                            PreviewClose{"close box", 4, closeBox},
+                                           PreviewClose{"Sair on the display", 2, clickSairOnTheDisplay},
                                            PreviewClose{"Cancelar", 2, progressCancel}));
 
 TEST_F(PreviewTest, TheFirstPageIsPaintedBeforeTheLastIsMade)
@@ -809,4 +829,50 @@ TEST_F(PreviewTest, TheFirstPageIsPaintedBeforeTheLastIsMade)
     ASSERT_FALSE(paintedAt.isEmpty()) << "nothing painted while the pages were made";
     EXPECT_GE(paintedAt.first(), 1);
     EXPECT_LT(paintedAt.first(), kPages);
+}
+
+namespace {
+
+// Imprime as the report windows run it: the lots are counted first (the
+// progress window up), then the print dialog.
+class CountingPrintWindow : public forms::TCF_Print_Form7 {
+public:
+    explicit CountingPrintWindow(report::Report& report) : report_(report) {}
+    void B_ImprimeClick(QObject*) override
+    {
+        for (int lot = 1; lot <= 5; ++lot)
+            requestProgress.countingLot(lot, 5);
+        countingShown = progressWindow()->isVisible();
+        report_.setProgress(&requestProgress);
+        report_.setDeviceType(report::DeviceType::Printer);
+        report_.Print();
+        report_.setProgress(nullptr);
+    }
+    forms::ProgressWindow* progressWindow() { return findChild<forms::ProgressWindow*>(); }
+    bool countingShown = false;
+
+private:
+    report::Report& report_;
+};
+
+} // namespace
+
+TEST_F(PreviewTest, NoCountingWindowStandsUnderThePrintDialog)
+{
+    CountingPrintWindow window(lots.report);
+    window.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+    qint64 now = 0;
+    window.requestProgress.setClock([&] { return now += 600; });
+    std::optional<bool> progressUnderDialog;
+    lots.report.setPrintDialogRunner([&](QPrinter&, int) {
+        progressUnderDialog = window.progressWindow()->isVisible();
+        return false; // cancelled
+    });
+    QTest::mouseClick(window.B_Imprime, Qt::LeftButton);
+    lots.report.setPrintDialogRunner({});
+    EXPECT_TRUE(window.countingShown) << "the counting showed no progress";
+    ASSERT_TRUE(progressUnderDialog.has_value()) << "no print dialog";
+    EXPECT_FALSE(*progressUnderDialog);
+    EXPECT_FALSE(window.BotaoClicado);
 }
