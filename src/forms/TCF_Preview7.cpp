@@ -564,7 +564,21 @@ void TCF_Preview7::ppViewer1PageChange(QObject*)
 
 void TCF_Preview7::ppViewer1StatusChange(QObject*)
 {
-    L_Status->setText(ppViewer1->Status());
+    showStatus(ppViewer1->Status());
+}
+
+void TCF_Preview7::setNotice(const QString& notice)
+{
+    notice_ = notice;
+    showStatus(ppViewer1->Status());
+}
+
+void TCF_Preview7::showStatus(const QString& status)
+{
+    QString text = status;
+    if (!notice_.isEmpty())
+        text = status.isEmpty() ? notice_ : status + QStringLiteral(" — ") + notice_;
+    L_Status->setText(text);
     L_Status->adjustSize();
 }
 

@@ -85,6 +85,9 @@ public:
     void archiveReport();
     QFrame* Panel1;
     QLabel* L_Status;
+    // A sentence for the status area beside the page status, saying why the
+    // report looks as it does (a day without lots); empty for none.
+    void setNotice(const QString& notice);
 
     QMenu* PopupMenu1;
     QAction* Imprime1;
@@ -138,7 +141,10 @@ private:
     // Printing and the exports wait for every page.
     void setPageActionsEnabled(bool enabled);
 
+    void showStatus(const QString& status);
+
     std::function<void(const QString& path)> spreadsheetExport_;
+    QString notice_;
     QString spreadsheetFileName_;
     bool generating_ = false;
     bool closeRequested_ = false;
