@@ -66,6 +66,10 @@ public:
     QAction* mailItem;
     QAction* spreadsheetItem;
     QAction* archiveItem;
+    // At the toolbar's end when the window is too narrow for the added
+    // buttons: those that do not fit whole leave the bar for its menu.
+    QToolButton* overflowButton;
+    QMenu* overflowMenu;
 
     // Set by the report window: the report's title (the e-mail's subject and
     // the archive's title; the report's document name when empty) and the
@@ -121,6 +125,7 @@ public:
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
     void showEvent(QShowEvent* event) override;
     // Every way of closing ends here; while pages are made it only asks the
     // request to stop.
@@ -131,6 +136,7 @@ private:
     void buildPopupMenu();
     void buildExtras();
     void placeExtras();
+    void fitToolBar();
     // Runs an event handler; its failure is shown in the error box and the
     // window stays usable.
     void handle(const std::function<void()>& handler);

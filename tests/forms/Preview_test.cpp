@@ -529,6 +529,9 @@ TEST_F(PreviewTest, MailWithoutAClientSaysWhatIsMissing)
 TEST_F(PreviewTest, SpreadsheetExportOnlyWhenTheReportOffersIt)
 {
     runPreview(lots.report, [](TCF_Preview7& preview) {
+        // Wide enough for every button.
+        preview.showNormal();
+        preview.resize(1000, 650);
         EXPECT_FALSE(preview.spreadsheetButton->isVisible());
         EXPECT_FALSE(preview.spreadsheetItem->isVisible());
         // The new buttons sit after the existing controls, which keep their places.
@@ -560,6 +563,49 @@ TEST_F(PreviewTest, SpreadsheetExportOnlyWhenTheReportOffersIt)
         forms::FileDialog::setNextFileName(QString());
         preview.spreadsheetItem->trigger();
         EXPECT_TRUE(exported.isEmpty()) << "cancelled";
+    });
+}
+
+TEST_F(PreviewTest, ANarrowWindowMovesTheButtonsThatDoNotFitIntoTheOverflowMenu)
+{
+    QString exported;
+    runPreview(lots.report, [&](TCF_Preview7& preview) {
+        preview.setSpreadsheetExport([&](const QString& path) { exported = path; }, QStringLiteral("lotes.xlsx"));
+        preview.showNormal();
+        const struct {
+            int width;
+            QList<QAction*> overflowing;
+        } cases[] = {
+            {1000, {}},
+            {850, {preview.archiveItem}},
+            {800, {preview.spreadsheetItem, preview.archiveItem}},
+            {720, {preview.mailItem, preview.spreadsheetItem, preview.archiveItem}},
+        };
+        for (const auto& c : cases) {
+            SCOPED_TRACE(c.width);
+            preview.resize(c.width, 600);
+            QApplication::processEvents();
+            ASSERT_EQ(preview.width(), c.width);
+            // Every control shown lies whole inside the toolbar.
+            for (QWidget* control : preview.ToolBar1->findChildren<QWidget*>(Qt::FindDirectChildrenOnly))
+                if (control->isVisible())
+                    EXPECT_LE(control->geometry().right(), preview.ToolBar1->width() - 1)
+                        << control->objectName().toStdString();
+            EXPECT_EQ(preview.overflowButton->isVisible(), !c.overflowing.isEmpty());
+            EXPECT_EQ(preview.overflowMenu->actions(), c.overflowing);
+            for (const auto& [button, item] : {std::pair{preview.mailButton, preview.mailItem},
+                                               std::pair{preview.spreadsheetButton, preview.spreadsheetItem},
+                                               std::pair{preview.archiveButton, preview.archiveItem}})
+                EXPECT_NE(button->isVisible(), c.overflowing.contains(item)) << button->objectName().toStdString();
+            if (c.width == 800)
+                test::saveScreenshot(preview.grab().toImage(), preview.size(), QStringLiteral("forms"),
+                                     QStringLiteral("preview-narrow-toolbar.png"));
+        }
+        // A button in the menu still acts.
+        forms::FileDialog::setNextFileName(QStringLiteral("/tmp/from-overflow.xlsx"));
+        preview.overflowMenu->actions().at(1)->trigger();
+        EXPECT_EQ(exported, QStringLiteral("/tmp/from-overflow.xlsx"));
+        EXPECT_GE(preview.minimumWidth(), preview.Panel4->geometry().right() + 1 + preview.overflowButton->width());
     });
 }
 
