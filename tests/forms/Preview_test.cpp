@@ -155,6 +155,25 @@ TEST_F(PreviewTest, ArrowInTheZoomListAppliesTheNeighbourAndReturnsToThePage)
     });
 }
 
+TEST_F(PreviewTest, ZoomOneHundredFiftyOpensAtThePagesLeftEdge)
+{
+    runPreview(lots.report, [](TCF_Preview7& preview) {
+        preview.showNormal();
+        preview.resize(900, 600);
+        QApplication::processEvents();
+        // Scrolled to the right at 100%, as a user reading the last columns.
+        chooseZoom(preview, QStringLiteral("100%"));
+        report::ViewerScrollBar horizontal = preview.ppViewer1->HorzScrollBar();
+        ASSERT_GT(horizontal.Range(), horizontal.clientSize()) << "the page is wider than the window at 100%";
+        horizontal.setPosition(horizontal.Range());
+        ASSERT_GT(horizontal.Position(), 0);
+        chooseZoom(preview, QStringLiteral("150%"));
+        EXPECT_EQ(preview.ppViewer1->HorzScrollBar().Position(), 0);
+        test::saveScreenshot(preview.grab().toImage(), preview.size(), QStringLiteral("forms"),
+                             QStringLiteral("preview-zoom-150.png"));
+    });
+}
+
 TEST_F(PreviewTest, CtrlEndGoesToTheLastPageAndCtrlShiftEndOnlyScrolls)
 {
     runPreview(lots.report, [](TCF_Preview7& preview) {
