@@ -28,15 +28,12 @@ CNumericScope::~CNumericScope()
 
 CNumericScope::CNumericScope()
 {
-    // This thread's locale as it is, with the C numbers.
-    const locale_t base = duplocale(uselocale(static_cast<locale_t>(nullptr)));
-    if (base)
-        own_ = newlocale(LC_NUMERIC_MASK, "C", base);
-    if (!own_) {
-        if (base)
-            freelocale(base);
+    // The whole C locale for this thread, not the thread's own with C
+    // numbers: nothing the library does depends on the other categories, and
+    // glibc's newlocale keeps its LOCPATH list when given a base.
+    own_ = newlocale(LC_ALL_MASK, "C", static_cast<locale_t>(nullptr));
+    if (!own_)
         throw std::runtime_error("Não foi possível usar o ponto decimal do C para a planilha.");
-    }
     previous_ = uselocale(own_);
 }
 

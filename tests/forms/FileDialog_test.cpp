@@ -139,7 +139,7 @@ TEST(FileDialog, OpensInTheFolderLastChosen)
         [&](QWidget* modal) {
             auto* dialog = static_cast<QFileDialog*>(modal);
             dialog->selectFile(QDir(chosenFolder.path()).filePath(QStringLiteral("escolhido.xlsx")));
-            dialog->accept();
+            static_cast<QDialog*>(dialog)->accept(); // QFileDialog's own, as its button does
         },
         [](QWidget* modal) { return qobject_cast<QFileDialog*>(modal) != nullptr; });
     const QString first = forms::FileDialog::getSaveFileName(

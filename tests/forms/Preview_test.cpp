@@ -607,9 +607,10 @@ TEST_F(PreviewTest, ANarrowWindowMovesTheButtonsThatDoNotFitIntoTheOverflowMenu)
             ASSERT_EQ(preview.width(), c.width);
             // Every control shown lies whole inside the toolbar.
             for (QWidget* control : preview.ToolBar1->findChildren<QWidget*>(Qt::FindDirectChildrenOnly))
-                if (control->isVisible())
+                if (control->isVisible()) {
                     EXPECT_LE(control->geometry().right(), preview.ToolBar1->width() - 1)
                         << control->objectName().toStdString();
+                }
             EXPECT_EQ(preview.overflowButton->isVisible(), !c.overflowing.isEmpty());
             EXPECT_EQ(preview.overflowMenu->actions(), c.overflowing);
             for (const auto& [button, item] : {std::pair{preview.mailButton, preview.mailItem},

@@ -347,8 +347,9 @@ TEST_F(HostProgramTest, WorkbookUnderABrazilianLocaleKeepsItsHalves)
             halves += cell.value.endsWith(QStringLiteral(".5"));
         }
         const XlsxProbe::Cell total = cells.value(letter + QString::number(totalRow));
-        if (total.number)
+        if (total.number) {
             EXPECT_EQ(total.value.toDouble(), sum) << letter.toStdString() << " " << total.value.toStdString();
+        }
     }
     EXPECT_GT(halves, 0) << "the day has half sides";
     const QByteArray xml = brazilian.sheetXml(1);

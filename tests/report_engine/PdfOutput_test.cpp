@@ -277,7 +277,8 @@ TEST(PdfOutputTotals, TotalsStayInsideTheirBoxAndOnlyTheTooWideChange)
         const QRectF word = found.first().mm;
         EXPECT_GE(word.left(), boxLeft + Shape::outlineMm - 0.05);
         EXPECT_LE(word.right(), boxRight - Shape::outlineMm + 0.05);
-        if (c.fitsAsDesigned)
+        if (c.fitsAsDesigned) {
             EXPECT_NEAR(word.right(), designedRight, tolerance);
+        }
     }
 }

@@ -63,7 +63,8 @@ TEST_F(R101SidesWindowTest, ThousandsOfSidesReadGroupedAndTheQuantityStaysInView
         << "the quantity is cut at the window's default size";
     EXPECT_GE(table.columnWidth(quantity), table.horizontalHeader()->sectionSizeHint(quantity));
     for (int column = 0; column < window.model->columnCount(); ++column)
-        if (!table.isColumnHidden(column))
+        if (!table.isColumnHidden(column)) {
             EXPECT_GE(table.columnWidth(column), 60) << column;
+        }
     test::saveScreenshot(window.grab().toImage(), window.size(), u"r101"_s, u"r101-carcacas-milhares.png"_s);
 }
