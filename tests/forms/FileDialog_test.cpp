@@ -145,7 +145,7 @@ TEST(FileDialog, OpensInTheFolderLastChosen)
     const QString first = forms::FileDialog::getSaveFileName(
         nullptr, QStringLiteral("Exportar planilha"), QDir(offeredFolder.path()).filePath(QStringLiteral("a.xlsx")),
         QStringLiteral("Planilha XLSX (*.xlsx)"));
-    EXPECT_EQ(QFileInfo(first).canonicalPath(), QDir(chosenFolder.path()).canonicalPath());
+    EXPECT_EQ(QDir(QFileInfo(first).absolutePath()).canonicalPath(), QDir(chosenFolder.path()).canonicalPath());
     test::whenModalShown(
         [&](QWidget* modal) {
             auto* dialog = static_cast<QFileDialog*>(modal);

@@ -612,7 +612,13 @@ TEST_F(PreviewTest, ANarrowWindowMovesTheButtonsThatDoNotFitIntoTheOverflowMenu)
                         << control->objectName().toStdString();
                 }
             EXPECT_EQ(preview.overflowButton->isVisible(), !c.overflowing.isEmpty());
-            EXPECT_EQ(preview.overflowMenu->actions(), c.overflowing);
+            const auto names = [](const QList<QAction*>& actions) {
+                QStringList found;
+                for (const QAction* action : actions)
+                    found << action->objectName();
+                return found;
+            };
+            EXPECT_EQ(names(preview.overflowMenu->actions()), names(c.overflowing));
             for (const auto& [button, item] : {std::pair{preview.mailButton, preview.mailItem},
                                                std::pair{preview.spreadsheetButton, preview.spreadsheetItem},
                                                std::pair{preview.archiveButton, preview.archiveItem}})
