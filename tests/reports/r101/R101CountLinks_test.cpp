@@ -281,7 +281,7 @@ TEST_F(R101PreviewCells, AZeroCellSaysThereIsNothingToShowAndOpensNothing)
 {
     inPreview([&](forms::TCF_Preview7& preview) {
         report::Viewer& viewer = *preview.ppViewer1;
-        const QString key = keyOf(viewer, u"12"_s, u"Linha de Inspeção"_s);
+        const QString key = keyOf(viewer, u"123"_s, u"Linha de Inspeção"_s); // prints "12"
         const QPoint at = viewer.linkArea(key).center();
         hover(viewer, at);
         EXPECT_NE(viewer.viewport()->cursor().shape(), Qt::PointingHandCursor);

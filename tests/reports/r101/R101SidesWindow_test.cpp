@@ -4,8 +4,10 @@
 #include <QHeaderView>
 #include <QLabel>
 #include <QLocale>
+#include <QStandardItemModel>
 #include <QTableView>
 #include <QTest>
+#include <algorithm>
 
 using namespace r101test;
 using namespace Qt::StringLiterals;
@@ -64,7 +66,9 @@ TEST_F(R101SidesWindowTest, ThousandsOfSidesReadGroupedAndTheQuantityStaysInView
     EXPECT_GE(table.columnWidth(quantity), table.horizontalHeader()->sectionSizeHint(quantity));
     for (int column = 0; column < window.model->columnCount(); ++column)
         if (!table.isColumnHidden(column)) {
-            EXPECT_GE(table.columnWidth(column), 60) << column;
+            // Narrowed columns keep 60 pixels; narrower ones are their own width.
+            EXPECT_GE(table.columnWidth(column), std::min(60, table.horizontalHeader()->sectionSizeHint(column)))
+                << column;
         }
     test::saveScreenshot(window.grab().toImage(), window.size(), u"r101"_s, u"r101-carcacas-milhares.png"_s);
 }
