@@ -629,6 +629,7 @@ TEST_F(PreviewTest, ANarrowWindowMovesTheButtonsThatDoNotFitIntoTheOverflowMenu)
         }
         // A button in the menu still acts.
         forms::FileDialog::setNextFileName(QStringLiteral("/tmp/from-overflow.xlsx"));
+        ASSERT_GE(preview.overflowMenu->actions().size(), 2);
         preview.overflowMenu->actions().at(1)->trigger();
         EXPECT_EQ(exported, QStringLiteral("/tmp/from-overflow.xlsx"));
         EXPECT_GE(preview.minimumWidth(), preview.Panel4->geometry().right() + 1 + preview.overflowButton->width());

@@ -198,6 +198,7 @@ TEST_F(R101PreviewCells, ALotPastNinetyNineIsNamedWholeInTheSidesWindowAndItsExp
     EXPECT_TRUE(printedLots.contains(u"10"_s)) << "the report's column keeps its two characters";
     EXPECT_FALSE(printedLots.contains(u"104"_s));
     EXPECT_EQ(opened.title, u"Carcaças — lote 104 — Linha de Inspeção"_s);
+    ASSERT_GT(opened.rows, 0) << "the window did not open";
     EXPECT_EQ(shownLots, QStringList(opened.rows, u"104"_s));
     QFile file(csv);
     ASSERT_TRUE(file.open(QIODevice::ReadOnly));
