@@ -17,8 +17,6 @@ ProgressWindow::ProgressWindow(QWidget* owner, report::RequestProgress& progress
 {
     setObjectName(QStringLiteral("ProgressWindow"));
     setWindowTitle(owner->windowTitle());
-    // Above a modal preview too, and alone in taking clicks while it is up.
-    setWindowModality(Qt::ApplicationModal);
 
     L_Progresso = new QLabel(this);
     L_Progresso->setObjectName(QStringLiteral("L_Progresso"));
@@ -45,6 +43,11 @@ void ProgressWindow::showProgress(const QString& text, int done, int total)
         QWidget* over = QApplication::activeModalWidget();
         if (!over || over == this)
             over = owner_;
+        // Over the report window it alone takes clicks. Over a modal window
+        // (the preview while its pages are made), which already keeps the
+        // report window out, that window stays usable: a window the progress
+        // blocked would drop its close box, which stops the request too.
+        setWindowModality(over == owner_ ? Qt::ApplicationModal : Qt::NonModal);
         adjustSize();
         move(over->frameGeometry().center() - rect().center());
         // The window manager keeps it above that window, not only above its

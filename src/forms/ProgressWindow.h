@@ -12,9 +12,10 @@ namespace forms {
 
 // The small window that shows how far a long request is, with Cancelar to
 // stop it. It stands over the window the user is looking at (the preview
-// while pages are made for it, kept above it as that window's transient) and,
-// while it is up, is the only window that takes clicks; the report window's
-// click guard still drops a second request.
+// while pages are made for it, kept above it as that window's transient).
+// Over the report window it is the only window that takes clicks; over the
+// preview, the preview's own ways of closing stop the request too. The report
+// window's click guard still drops a second request.
 class ProgressWindow : public QDialog, public report::ProgressSink {
     Q_OBJECT
 public:

@@ -269,9 +269,21 @@ void TCF_Preview7::buildExtras()
     archiveItem = new QAction(QStringLiteral("Arquivar relatório…"), this);
     archiveItem->setObjectName(QStringLiteral("archiveItem"));
     PopupMenu1->insertActions(N3, {extrasSeparator, mailItem, spreadsheetItem, archiveItem});
-    connect(mailItem, &QAction::triggered, mailButton, &QToolButton::click);
-    connect(spreadsheetItem, &QAction::triggered, spreadsheetButton, &QToolButton::click);
-    connect(archiveItem, &QAction::triggered, archiveButton, &QToolButton::click);
+    // The buttons' own actions, so that a button out of the bar still acts.
+    connect(mailItem, &QAction::triggered, this, [this] { handle([this] { sendByMail(); }); });
+    connect(spreadsheetItem, &QAction::triggered, this, [this] { handle([this] { exportSpreadsheet(); }); });
+    connect(archiveItem, &QAction::triggered, this, [this] { handle([this] { archiveReport(); }); });
+
+    overflowMenu = new QMenu(this);
+    overflowMenu->setObjectName(QStringLiteral("overflowMenu"));
+    overflowButton = SuiteStyle::speedButton(ToolBar1, "overflowButton", QStringLiteral("»"),
+                                             QStringLiteral("Mais botões"), QIcon(), QRect(0, 2, 20, 50),
+                                             Qt::ToolButtonTextOnly);
+    overflowButton->setMenu(overflowMenu);
+    overflowButton->setPopupMode(QToolButton::InstantPopup);
+    overflowButton->hide();
+    // The designed controls always fit; only the added buttons may leave.
+    setMinimumWidth(Panel4->geometry().right() + 1 + overflowButton->width() + 4);
 
     setSpreadsheetExport({}, {});
 }
@@ -280,21 +292,51 @@ void TCF_Preview7::setSpreadsheetExport(std::function<void(const QString& path)>
 {
     spreadsheetExport_ = std::move(exportTo);
     spreadsheetFileName_ = fileName;
-    spreadsheetButton->setVisible(bool(spreadsheetExport_));
     spreadsheetItem->setVisible(bool(spreadsheetExport_));
     placeExtras();
 }
 
 void TCF_Preview7::placeExtras()
 {
-    // Side by side after the divider: a hidden button leaves no gap.
+    // Side by side after the divider: a button the report does not offer
+    // leaves no gap.
     int left = extrasDivider->x() + extrasDivider->width() + 3;
     for (QToolButton* button : {mailButton, spreadsheetButton, archiveButton}) {
-        if (button->isHidden())
+        if (button == spreadsheetButton && !spreadsheetExport_)
             continue;
         button->move(left, button->y());
         left += button->width();
     }
+    fitToolBar();
+}
+
+void TCF_Preview7::fitToolBar()
+{
+    const QList<QPair<QToolButton*, QAction*>> extras{
+        {mailButton, mailItem}, {spreadsheetButton, spreadsheetItem}, {archiveButton, archiveItem}};
+    const int room = width(); // the toolbar spans the window
+    int end = 0;
+    for (const auto& [button, item] : extras)
+        if (button != spreadsheetButton || spreadsheetExport_)
+            end = std::max(end, button->geometry().right() + 1);
+    const bool overflows = end > room;
+    const int limit = overflows ? room - overflowButton->width() : room;
+    overflowMenu->clear();
+    for (const auto& [button, item] : extras) {
+        const bool offered = button != spreadsheetButton || bool(spreadsheetExport_);
+        const bool fits = button->geometry().right() + 1 <= limit;
+        button->setVisible(offered && fits);
+        if (offered && !fits)
+            overflowMenu->addAction(item);
+    }
+    overflowButton->move(limit, overflowButton->y());
+    overflowButton->setVisible(overflows);
+}
+
+void TCF_Preview7::resizeEvent(QResizeEvent* event)
+{
+    QDialog::resizeEvent(event);
+    fitToolBar();
 }
 
 const report::PreparedPages& TCF_Preview7::pagesFor(const char* purpose) const
@@ -455,6 +497,8 @@ void TCF_Preview7::setPageActionsEnabled(bool enabled)
 {
     for (QToolButton* button : {B_Imprime, mailButton, spreadsheetButton, archiveButton})
         button->setEnabled(enabled);
+    for (QAction* item : {mailItem, spreadsheetItem, archiveItem})
+        item->setEnabled(enabled);
 }
 
 void TCF_Preview7::NumEdit1Exit(QObject*)
@@ -564,7 +608,21 @@ void TCF_Preview7::ppViewer1PageChange(QObject*)
 
 void TCF_Preview7::ppViewer1StatusChange(QObject*)
 {
-    L_Status->setText(ppViewer1->Status());
+    showStatus(ppViewer1->Status());
+}
+
+void TCF_Preview7::setNotice(const QString& notice)
+{
+    notice_ = notice;
+    showStatus(ppViewer1->Status());
+}
+
+void TCF_Preview7::showStatus(const QString& status)
+{
+    QString text = status;
+    if (!notice_.isEmpty())
+        text = status.isEmpty() ? notice_ : status + QStringLiteral(" — ") + notice_;
+    L_Status->setText(text);
     L_Status->adjustSize();
 }
 

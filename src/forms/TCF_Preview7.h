@@ -66,6 +66,10 @@ public:
     QAction* mailItem;
     QAction* spreadsheetItem;
     QAction* archiveItem;
+    // At the toolbar's end when the window is too narrow for the added
+    // buttons: those that do not fit whole leave the bar for its menu.
+    QToolButton* overflowButton;
+    QMenu* overflowMenu;
 
     // Set by the report window: the report's title (the e-mail's subject and
     // the archive's title; the report's document name when empty) and the
@@ -85,6 +89,9 @@ public:
     void archiveReport();
     QFrame* Panel1;
     QLabel* L_Status;
+    // A sentence for the status area beside the page status, saying why the
+    // report looks as it does (a day without lots); empty for none.
+    void setNotice(const QString& notice);
 
     QMenu* PopupMenu1;
     QAction* Imprime1;
@@ -118,6 +125,7 @@ public:
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
     void showEvent(QShowEvent* event) override;
     // Every way of closing ends here; while pages are made it only asks the
     // request to stop.
@@ -128,6 +136,7 @@ private:
     void buildPopupMenu();
     void buildExtras();
     void placeExtras();
+    void fitToolBar();
     // Runs an event handler; its failure is shown in the error box and the
     // window stays usable.
     void handle(const std::function<void()>& handler);
@@ -138,7 +147,10 @@ private:
     // Printing and the exports wait for every page.
     void setPageActionsEnabled(bool enabled);
 
+    void showStatus(const QString& status);
+
     std::function<void(const QString& path)> spreadsheetExport_;
+    QString notice_;
     QString spreadsheetFileName_;
     bool generating_ = false;
     bool closeRequested_ = false;

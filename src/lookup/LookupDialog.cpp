@@ -100,6 +100,13 @@ LookupDialog::LookupDialog(QWidget* parent) : QDialog(parent)
         }
     });
 
+    // A tick by mouse moves the dataset's row (the model's setData): the
+    // grid's current row follows, so the keyboard goes on from the ticked row.
+    connect(model_, &QAbstractItemModel::headerDataChanged, this, [this](Qt::Orientation orientation) {
+        if (orientation == Qt::Vertical)
+            placeGridOnDatasetRow();
+    });
+
     grid_->installEventFilter(this);
     grid_->viewport()->installEventFilter(this);
     grid_->verticalHeader()->viewport()->installEventFilter(this);
@@ -273,7 +280,14 @@ void LookupDialog::Pesquisar1Click()
 
 void LookupDialog::Localizar1Click()
 {
-    B_LocalizaClick();
+    // A search that leaves several rows stops silently; the grid still takes
+    // the focus, so that Down and Enter pick a row from the keyboard.
+    try {
+        B_LocalizaClick();
+    } catch (const SearchStopped&) {
+        grid_->setFocus();
+        throw;
+    }
     grid_->setFocus();
 }
 
@@ -374,9 +388,14 @@ void LookupDialog::applySingleMatchRule()
 
 void LookupDialog::syncGridToDataset()
 {
-    const int row = cdsMain.active() ? cdsMain.recNo() : -1;
     model_->currentRowChanged();
-    if (row < 0)
+    placeGridOnDatasetRow(true);
+}
+
+void LookupDialog::placeGridOnDatasetRow(bool always)
+{
+    const int row = cdsMain.active() ? cdsMain.recNo() : -1;
+    if (row < 0 || row >= model_->rowCount() || (!always && grid_->currentIndex().row() == row))
         return;
     int column = grid_->currentIndex().isValid() ? grid_->currentIndex().column() : 0;
     while (column < model_->columnCount() - 1 && grid_->isColumnHidden(column))

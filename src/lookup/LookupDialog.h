@@ -141,6 +141,9 @@ private:
     // when that is more than the grid has, the widest give way, all to one
     // width, until every column is inside the grid.
     void fitColumnsToContent();
+    // The grid's current row moved to the dataset's, when it is elsewhere
+    // (or `always`, which selects it again).
+    void placeGridOnDatasetRow(bool always = false);
 
     QTableView* grid_;
     DatasetTableModel* model_;

@@ -50,7 +50,38 @@ QVector<TextItem> centred(const QStringList& lines, const ReportFont& font, cons
     return items;
 }
 
+// The text's ink where it prints as designed lies inside the box's outline.
+bool fitsAsPrinted(const QString& text, const ReportFont& font, TextAlignment alignment, const QRectF& printed,
+                   const QRectF& box)
+{
+    const double width = TextMeasurer::widthMm(font, text);
+    double left = printed.left();
+    if (alignment == TextAlignment::Center)
+        left = printed.center().x() - width / 2;
+    else if (alignment == TextAlignment::Right)
+        left = printed.right() - width;
+    const QRectF ink(left, printed.top(), width, TextMeasurer::lineHeightMm(font));
+    return CaptionFit::room(box).adjusted(-tolerance, -tolerance, tolerance, tolerance).contains(ink);
+}
+
 } // namespace
+
+TextItem CaptionFit::fitNumber(const QString& number, const ReportFont& font, TextAlignment alignment,
+                               const QRectF& printed, const QRectF& box)
+{
+    if (fitsAsPrinted(number, font, alignment, printed, box))
+        return TextItem{printed, number, font, alignment};
+    const QRectF space = room(box).adjusted(sidePaddingMm, 0, -sidePaddingMm, 0);
+    const int smallest = std::min(qRound(font.pointSize * 2), qRound(smallestPt * 2));
+    int half = qRound(font.pointSize * 2);
+    while (half > smallest && TextMeasurer::widthMm(sized(font, half), number) > space.width() + tolerance)
+        --half;
+    // The line keeps its baseline band: centred on the printed line's middle.
+    const ReportFont f = sized(font, half);
+    const double height = TextMeasurer::lineHeightMm(f);
+    return TextItem{QRectF(space.left(), printed.center().y() - height / 2, space.width(), height), number, f,
+                    alignment};
+}
 
 QRectF CaptionFit::room(const QRectF& box)
 {
@@ -61,14 +92,7 @@ QRectF CaptionFit::room(const QRectF& box)
 QVector<TextItem> CaptionFit::fit(const QString& caption, const ReportFont& font, TextAlignment alignment,
                                   const QRectF& printed, const QRectF& box)
 {
-    const double width = TextMeasurer::widthMm(font, caption);
-    double left = printed.left();
-    if (alignment == TextAlignment::Center)
-        left = printed.center().x() - width / 2;
-    else if (alignment == TextAlignment::Right)
-        left = printed.right() - width;
-    const QRectF ink(left, printed.top(), width, TextMeasurer::lineHeightMm(font));
-    if (room(box).adjusted(-tolerance, -tolerance, tolerance, tolerance).contains(ink))
+    if (fitsAsPrinted(caption, font, alignment, printed, box))
         return {TextItem{printed, caption, font, alignment}};
 
     const QRectF space = room(box).adjusted(sidePaddingMm, 0, -sidePaddingMm, 0);

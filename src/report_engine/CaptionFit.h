@@ -24,6 +24,13 @@ public:
     static QVector<TextItem> fit(const QString& caption, const ReportFont& font, TextAlignment alignment,
                                  const QRectF& printed, const QRectF& box);
 
+    // A number (a total) in its box: as printed when it fits there as
+    // designed; otherwise in its alignment within the box, the font shrunk in
+    // half-point steps until it fits, down to 5 points. A number is never
+    // wrapped nor cut.
+    static TextItem fitNumber(const QString& number, const ReportFont& font, TextAlignment alignment,
+                              const QRectF& printed, const QRectF& box);
+
     // The part of a box a caption may cover: inside its outline.
     static QRectF room(const QRectF& box);
 };

@@ -16,11 +16,11 @@ QString Label::text(const PrepareContext&) const
 
 void Label::prepare(const PrepareContext& context, QPointF origin, QVector<PageItem>& items) const
 {
-    if (!fitBox_ || caption_.isEmpty()) {
+    if (!fitBox() || caption_.isEmpty()) {
         TextComponent::prepare(context, origin, items);
         return;
     }
-    for (TextItem line : CaptionFit::fit(caption_, font(), alignment(), printedRectMm(caption_), fitBox_->rectMm())) {
+    for (TextItem line : CaptionFit::fit(caption_, font(), alignment(), printedRectMm(caption_), fitBox()->rectMm())) {
         line.rect.translate(origin);
         items.append(line);
     }

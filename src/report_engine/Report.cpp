@@ -254,6 +254,10 @@ bool Report::Print()
     printer.setPageLayout(PrinterDevice::pageLayoutFor(paperSizeMm()));
     // The page count is not known before generation; the dialog offers all.
     printer.setOutputFileName(outputFileName());
+    // What the request showed so far (the counting) is over: it must not
+    // stand frozen under the dialog.
+    if (d->progress)
+        d->progress->hideShown();
     if (!PrinterDevice::runDialog(printer, 0, printDialogRunner()))
         return false;
     generate();

@@ -1,5 +1,6 @@
 #include "report_engine/Spreadsheet.h"
 
+#include "report_engine/CNumericScope.h"
 #include "report_engine/FileName.h"
 #include "report_engine/SystemErrorText.h"
 
@@ -236,6 +237,10 @@ void Spreadsheet::buildXlsx(OutputFile& file, const QVector<SpreadsheetSheet>& s
     file.reserve(diskNeeded(sheets));
     QString failure;
     {
+        // The library prints the sheet's numbers (0.5, column widths) with
+        // printf: under a locale with a decimal comma a spreadsheet would
+        // read "0,5" as 0.
+        const CNumericScope cNumbers;
         Workbook book(path, folder);
         for (const SpreadsheetSheet& sheet : sheets)
             addSheet(book, sheet);

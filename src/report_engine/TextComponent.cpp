@@ -1,5 +1,6 @@
 #include "report_engine/TextComponent.h"
 
+#include "report_engine/CaptionFit.h"
 #include "report_engine/TextMeasurer.h"
 
 namespace report {
@@ -29,7 +30,10 @@ void TextComponent::prepare(const PrepareContext& context, QPointF origin, QVect
     const QString printed = text(context);
     if (printed.isEmpty())
         return;
-    items.append(TextItem{printedRectMm(printed).translated(origin), printed, font_, alignment_});
+    TextItem item = fitBox_ ? CaptionFit::fitNumber(printed, font_, alignment_, printedRectMm(printed), fitBox_->rectMm())
+                            : TextItem{printedRectMm(printed), printed, font_, alignment_};
+    item.rect.translate(origin);
+    items.append(item);
 }
 
 } // namespace report

@@ -20,6 +20,12 @@ public:
     bool autoSize() const { return autoSize_; }
     void setAutoSize(bool autoSize) { autoSize_ = autoSize; }
 
+    // The box (a component of the same band) the text must stay inside when
+    // it does not fit there as designed: a caption is fitted as CaptionFit
+    // fits captions, any other text as it fits numbers.
+    const Component* fitBox() const { return fitBox_; }
+    void setFitBox(const Component* box) { fitBox_ = box; }
+
     // The text printed now.
     virtual QString text(const PrepareContext& context) const = 0;
 
@@ -32,6 +38,7 @@ private:
     ReportFont font_;
     TextAlignment alignment_ = TextAlignment::Left;
     bool autoSize_ = false;
+    const Component* fitBox_ = nullptr;
 };
 
 } // namespace report

@@ -127,6 +127,9 @@ void Viewer::setZoomSetting(ZoomSetting setting)
 {
     zoomSetting_ = setting;
     updateScrollBars();
+    // A new zoom shows the page from its left edge, where the margin and the
+    // first columns are, whatever was scrolled to before.
+    horizontalScrollBar()->setValue(0);
     viewport()->update();
 }
 

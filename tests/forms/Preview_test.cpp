@@ -155,6 +155,25 @@ TEST_F(PreviewTest, ArrowInTheZoomListAppliesTheNeighbourAndReturnsToThePage)
     });
 }
 
+TEST_F(PreviewTest, ZoomOneHundredFiftyOpensAtThePagesLeftEdge)
+{
+    runPreview(lots.report, [](TCF_Preview7& preview) {
+        preview.showNormal();
+        preview.resize(900, 600);
+        QApplication::processEvents();
+        // Scrolled to the right at 100%, as a user reading the last columns.
+        chooseZoom(preview, QStringLiteral("100%"));
+        report::ViewerScrollBar horizontal = preview.ppViewer1->HorzScrollBar();
+        ASSERT_GT(horizontal.Range(), horizontal.clientSize()) << "the page is wider than the window at 100%";
+        horizontal.setPosition(horizontal.Range());
+        ASSERT_GT(horizontal.Position(), 0);
+        chooseZoom(preview, QStringLiteral("150%"));
+        EXPECT_EQ(preview.ppViewer1->HorzScrollBar().Position(), 0);
+        test::saveScreenshot(preview.grab().toImage(), preview.size(), QStringLiteral("forms"),
+                             QStringLiteral("preview-zoom-150.png"));
+    });
+}
+
 TEST_F(PreviewTest, CtrlEndGoesToTheLastPageAndCtrlShiftEndOnlyScrolls)
 {
     runPreview(lots.report, [](TCF_Preview7& preview) {
@@ -529,6 +548,9 @@ TEST_F(PreviewTest, MailWithoutAClientSaysWhatIsMissing)
 TEST_F(PreviewTest, SpreadsheetExportOnlyWhenTheReportOffersIt)
 {
     runPreview(lots.report, [](TCF_Preview7& preview) {
+        // Wide enough for every button.
+        preview.showNormal();
+        preview.resize(1000, 650);
         EXPECT_FALSE(preview.spreadsheetButton->isVisible());
         EXPECT_FALSE(preview.spreadsheetItem->isVisible());
         // The new buttons sit after the existing controls, which keep their places.
@@ -560,6 +582,57 @@ TEST_F(PreviewTest, SpreadsheetExportOnlyWhenTheReportOffersIt)
         forms::FileDialog::setNextFileName(QString());
         preview.spreadsheetItem->trigger();
         EXPECT_TRUE(exported.isEmpty()) << "cancelled";
+    });
+}
+
+TEST_F(PreviewTest, ANarrowWindowMovesTheButtonsThatDoNotFitIntoTheOverflowMenu)
+{
+    QString exported;
+    runPreview(lots.report, [&](TCF_Preview7& preview) {
+        preview.setSpreadsheetExport([&](const QString& path) { exported = path; }, QStringLiteral("lotes.xlsx"));
+        preview.showNormal();
+        const struct {
+            int width;
+            QList<QAction*> overflowing;
+        } cases[] = {
+            {1000, {}},
+            {850, {preview.archiveItem}},
+            {800, {preview.spreadsheetItem, preview.archiveItem}},
+            {720, {preview.mailItem, preview.spreadsheetItem, preview.archiveItem}},
+        };
+        for (const auto& c : cases) {
+            SCOPED_TRACE(c.width);
+            preview.resize(c.width, 600);
+            QApplication::processEvents();
+            ASSERT_EQ(preview.width(), c.width);
+            // Every control shown lies whole inside the toolbar.
+            for (QWidget* control : preview.ToolBar1->findChildren<QWidget*>(Qt::FindDirectChildrenOnly))
+                if (control->isVisible()) {
+                    EXPECT_LE(control->geometry().right(), preview.ToolBar1->width() - 1)
+                        << control->objectName().toStdString();
+                }
+            EXPECT_EQ(preview.overflowButton->isVisible(), !c.overflowing.isEmpty());
+            const auto names = [](const QList<QAction*>& actions) {
+                QStringList found;
+                for (const QAction* action : actions)
+                    found << action->objectName();
+                return found;
+            };
+            EXPECT_EQ(names(preview.overflowMenu->actions()), names(c.overflowing));
+            for (const auto& [button, item] : {std::pair{preview.mailButton, preview.mailItem},
+                                               std::pair{preview.spreadsheetButton, preview.spreadsheetItem},
+                                               std::pair{preview.archiveButton, preview.archiveItem}})
+                EXPECT_NE(button->isVisible(), c.overflowing.contains(item)) << button->objectName().toStdString();
+            if (c.width == 800)
+                test::saveScreenshot(preview.grab().toImage(), preview.size(), QStringLiteral("forms"),
+                                     QStringLiteral("preview-narrow-toolbar.png"));
+        }
+        // A button in the menu still acts.
+        forms::FileDialog::setNextFileName(QStringLiteral("/tmp/from-overflow.xlsx"));
+        ASSERT_GE(preview.overflowMenu->actions().size(), 2);
+        preview.overflowMenu->actions().at(1)->trigger();
+        EXPECT_EQ(exported, QStringLiteral("/tmp/from-overflow.xlsx"));
+        EXPECT_GE(preview.minimumWidth(), preview.Panel4->geometry().right() + 1 + preview.overflowButton->width());
     });
 }
 
@@ -690,9 +763,28 @@ void closeBox(TCF_Preview7& preview)
     preview.windowHandle()->close();
 }
 
+// As the display delivers a click: Qt drops it, as it drops the close box's
+// close, when a modal window blocks the preview.
+forms::ProgressWindow* shownProgress();
+
+void clickSairOnTheDisplay(TCF_Preview7& preview)
+{
+    ASSERT_NE(shownProgress(), nullptr) << "the progress is not up";
+    const QPoint at = preview.B_Sair->mapTo(&preview, preview.B_Sair->rect().center());
+    QTest::mouseClick(preview.windowHandle(), Qt::LeftButton, {}, at);
+}
+
+forms::ProgressWindow* shownProgress()
+{
+    for (QWidget* window : QApplication::topLevelWidgets())
+        if (auto* progress = qobject_cast<forms::ProgressWindow*>(window); progress && progress->isVisible())
+            return progress;
+    return nullptr;
+}
+
 void progressCancel(TCF_Preview7& preview)
 {
-    auto* window = qobject_cast<forms::ProgressWindow*>(QApplication::activeModalWidget());
+    forms::ProgressWindow* window = shownProgress();
     ASSERT_NE(window, nullptr) << "the progress is not up over " << preview.windowTitle().toStdString();
     QTest::mouseClick(window->B_Cancelar, Qt::LeftButton);
 }
@@ -783,6 +875,7 @@ INSTANTIATE_TEST_SUITE_P(AtSeveralMoments, PreviewClosing,
                                            PreviewClose{"Sair", 4, clickSair}, PreviewClose{"close box", 0, closeBox},
                                            PreviewClose{"close box", 1, closeBox},
                                            PreviewClose{"close box", 4, closeBox},
+                                           PreviewClose{"Sair on the display", 2, clickSairOnTheDisplay},
                                            PreviewClose{"Cancelar", 2, progressCancel}));
 
 TEST_F(PreviewTest, TheFirstPageIsPaintedBeforeTheLastIsMade)
@@ -809,4 +902,50 @@ TEST_F(PreviewTest, TheFirstPageIsPaintedBeforeTheLastIsMade)
     ASSERT_FALSE(paintedAt.isEmpty()) << "nothing painted while the pages were made";
     EXPECT_GE(paintedAt.first(), 1);
     EXPECT_LT(paintedAt.first(), kPages);
+}
+
+namespace {
+
+// Imprime as the report windows run it: the lots are counted first (the
+// progress window up), then the print dialog.
+class CountingPrintWindow : public forms::TCF_Print_Form7 {
+public:
+    explicit CountingPrintWindow(report::Report& report) : report_(report) {}
+    void B_ImprimeClick(QObject*) override
+    {
+        for (int lot = 1; lot <= 5; ++lot)
+            requestProgress.countingLot(lot, 5);
+        countingShown = progressWindow()->isVisible();
+        report_.setProgress(&requestProgress);
+        report_.setDeviceType(report::DeviceType::Printer);
+        report_.Print();
+        report_.setProgress(nullptr);
+    }
+    forms::ProgressWindow* progressWindow() { return findChild<forms::ProgressWindow*>(); }
+    bool countingShown = false;
+
+private:
+    report::Report& report_;
+};
+
+} // namespace
+
+TEST_F(PreviewTest, NoCountingWindowStandsUnderThePrintDialog)
+{
+    CountingPrintWindow window(lots.report);
+    window.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+    qint64 now = 0;
+    window.requestProgress.setClock([&] { return now += 600; });
+    std::optional<bool> progressUnderDialog;
+    lots.report.setPrintDialogRunner([&](QPrinter&, int) {
+        progressUnderDialog = window.progressWindow()->isVisible();
+        return false; // cancelled
+    });
+    QTest::mouseClick(window.B_Imprime, Qt::LeftButton);
+    lots.report.setPrintDialogRunner({});
+    EXPECT_TRUE(window.countingShown) << "the counting showed no progress";
+    ASSERT_TRUE(progressUnderDialog.has_value()) << "no print dialog";
+    EXPECT_FALSE(*progressUnderDialog);
+    EXPECT_FALSE(window.BotaoClicado);
 }

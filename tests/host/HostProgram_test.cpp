@@ -1,4 +1,5 @@
 #include "report_engine/PageArchive.h"
+#include "support/BrazilianLocale.h"
 #include "support/DemoDatabase.h"
 #include "support/FixtureDb.h"
 #include "support/TestFiles.h"
@@ -97,6 +98,11 @@ protected:
             environment.remove(QStringLiteral("XDG_RUNTIME_DIR"));
         for (auto it = extraEnvironment.cbegin(); it != extraEnvironment.cend(); ++it)
             environment.insert(it.key(), it.value());
+        if (withoutLocale) {
+            for (const QString& name : environment.keys())
+                if (name == QLatin1String("LANG") || name == QLatin1String("LANGUAGE") || name.startsWith("LC_"))
+                    environment.remove(name);
+        }
         process.setProcessEnvironment(environment);
         if (!outputFile.isEmpty())
             process.setStandardOutputFile(outputFile);
@@ -114,6 +120,7 @@ protected:
     }
 
     QHash<QString, QString> extraEnvironment; // for the next runs
+    bool withoutLocale = false;               // LANG, LANGUAGE and every LC_* removed (after the extras)
     std::function<void()> childSetUp;         // in the child before the program starts
     std::function<void(QProcess&)> whileRunning;
     QTemporaryDir dir;
@@ -263,6 +270,92 @@ TEST_F(HostProgramTest, OneRequestToEveryFileAndTheArchiveViewedAsPdf)
     EXPECT_TRUE(foreign.errLines.first().contains(QStringLiteral("não é um arquivo de relatório")))
         << foreign.errLines.first().toStdString();
     EXPECT_FALSE(QFile::exists(notWritten));
+}
+#endif
+
+#ifdef R101_DEMO_DB_PATH
+// As a scheduled job runs: no locale variable at all. The report is Brazilian
+// then, as the windows are: "1.130,0", never "1,130.0".
+TEST_F(HostProgramTest, PdfWithoutAnyLocaleVariableHasBrazilianMarks)
+{
+    test::DemoDay busiest;
+    // Enough head that the received total is in the thousands.
+    ASSERT_NO_FATAL_FAILURE(
+        test::generateDemoDatabase(dir.path(), {QStringLiteral("--head-per-lot"), QStringLiteral("120")}, busiest));
+    const QString pdf = dir.filePath(QStringLiteral("r101.pdf"));
+    withoutLocale = true;
+    const Outcome written =
+        run(reportProgram, {QStringLiteral("--connection"), dir.filePath(QStringLiteral("connection.txt")),
+                            QStringLiteral("--config"), dir.filePath(QStringLiteral("r101.conf")),
+                            QStringLiteral("--pdf"), pdf, QStringLiteral("--line"), busiest.line,
+                            QStringLiteral("--date"), busiest.date});
+    ASSERT_EQ(written.exitCode, 0) << written.errLines.join(u'\n').toStdString();
+    QProcess pdftotext;
+    pdftotext.start(QStringLiteral("pdftotext"), {QStringLiteral("-layout"), pdf, QStringLiteral("-")});
+    ASSERT_TRUE(pdftotext.waitForFinished(60000));
+    const QString printed = QString::fromUtf8(pdftotext.readAllStandardOutput());
+    // A count with its decimal comma; a total grouped with a point.
+    EXPECT_TRUE(printed.contains(QRegularExpression(QStringLiteral("(^|\\s)\\d+,\\d(\\s|$)")))) << printed.toStdString();
+    EXPECT_TRUE(printed.contains(QRegularExpression(QStringLiteral("(^|\\s)\\d{1,3}(\\.\\d{3})+(,\\d)?(\\s|$)"))))
+        << printed.toStdString();
+    // No English mark anywhere: "12.5" or "1,130".
+    const QRegularExpression english(QStringLiteral("(^|\\s)\\d+\\.\\d(\\s|$)|(^|\\s)\\d{1,3}(,\\d{3})+(\\.\\d)?(\\s|$)"));
+    EXPECT_FALSE(printed.contains(english)) << english.match(printed).captured().toStdString();
+}
+
+// Under a real pt_BR.UTF-8 (compiled, so that the C library's numbers use the
+// decimal comma) the workbook holds the same numbers as under C.UTF-8: the
+// halves and the exact totals, with a point in the sheet's XML.
+TEST_F(HostProgramTest, WorkbookUnderABrazilianLocaleKeepsItsHalves)
+{
+    test::DemoDay busiest;
+    ASSERT_NO_FATAL_FAILURE(test::generateDemoDatabase(dir.path(), {}, busiest));
+    const test::BrazilianLocale locale;
+    const auto workbookUnder = [&](const QString& lang) {
+        extraEnvironment.insert(QStringLiteral("LOCPATH"), locale.path());
+        extraEnvironment.insert(QStringLiteral("LANG"), lang);
+        extraEnvironment.insert(QStringLiteral("LC_ALL"), lang);
+        const QString xlsx = dir.filePath(lang + QStringLiteral(".xlsx"));
+        const Outcome written =
+            run(reportProgram, {QStringLiteral("--connection"), dir.filePath(QStringLiteral("connection.txt")),
+                                QStringLiteral("--config"), dir.filePath(QStringLiteral("r101.conf")),
+                                QStringLiteral("--xlsx"), xlsx, QStringLiteral("--line"), busiest.line,
+                                QStringLiteral("--date"), busiest.date});
+        EXPECT_EQ(written.exitCode, 0) << written.errLines.join(u'\n').toStdString();
+        EXPECT_TRUE(written.errLines.isEmpty()) << written.errLines.join(u'\n').toStdString();
+        return xlsx;
+    };
+    const XlsxProbe brazilian(workbookUnder(QStringLiteral("pt_BR.UTF-8")));
+    const XlsxProbe plain(workbookUnder(QStringLiteral("C.UTF-8")));
+
+    const auto cells = brazilian.cells(1);
+    ASSERT_FALSE(cells.isEmpty());
+    EXPECT_EQ(cells, plain.cells(1));
+    const int totalRow = busiest.lots + 2;
+    ASSERT_EQ(cells.value(QStringLiteral("A%1").arg(totalRow)).value, QStringLiteral("TOTAL"));
+    int halves = 0;
+    for (int column = 1; column < 26; ++column) {
+        const QString letter(QChar(u'A' + column));
+        if (!cells.contains(letter + QStringLiteral("1")))
+            break;
+        double sum = 0;
+        for (int row = 2; row < totalRow; ++row) {
+            const XlsxProbe::Cell cell = cells.value(letter + QString::number(row));
+            if (!cell.number)
+                continue;
+            bool ok = false;
+            sum += cell.value.toDouble(&ok);
+            EXPECT_TRUE(ok) << letter.toStdString() << row << " " << cell.value.toStdString();
+            halves += cell.value.endsWith(QStringLiteral(".5"));
+        }
+        const XlsxProbe::Cell total = cells.value(letter + QString::number(totalRow));
+        if (total.number) {
+            EXPECT_EQ(total.value.toDouble(), sum) << letter.toStdString() << " " << total.value.toStdString();
+        }
+    }
+    EXPECT_GT(halves, 0) << "the day has half sides";
+    const QByteArray xml = brazilian.sheetXml(1);
+    EXPECT_FALSE(QString::fromUtf8(xml).contains(QRegularExpression(QStringLiteral("=\"\\d+,\\d+\""))));
 }
 #endif
 
@@ -1053,31 +1146,9 @@ TEST_F(GuestModuleTest, HostsLeavingMainWithoutUnloadingEndCleanly)
     }
 }
 
-// pt_BR.UTF-8 compiled into a temporary folder under the build folder, so
-// that the test needs no installed Brazilian locale (only localedef and the
-// locale sources).
-class BrazilianLocale {
-public:
-    BrazilianLocale()
-    {
-        QProcess localedef;
-        localedef.start(QStringLiteral("localedef"),
-                        {QStringLiteral("-i"), QStringLiteral("pt_BR"), QStringLiteral("-f"), QStringLiteral("UTF-8"),
-                         folder.filePath(QStringLiteral("pt_BR.UTF-8"))});
-        EXPECT_TRUE(localedef.waitForFinished(120000));
-        // localedef ends with 1 for warnings and still writes the locale.
-        EXPECT_TRUE(QFile::exists(folder.filePath(QStringLiteral("pt_BR.UTF-8/LC_NUMERIC"))))
-            << localedef.readAllStandardError().toStdString();
-    }
-    QString path() const { return folder.path(); }
-
-private:
-    QTemporaryDir folder{QStringLiteral(R101_BINARY_DIR "/locale-XXXXXX")};
-};
-
 TEST_F(GuestModuleTest, LoadingLeavesTheHostsCLocaleAsFound)
 {
-    const BrazilianLocale locale;
+    const test::BrazilianLocale locale;
     extraEnvironment.insert(QStringLiteral("LOCPATH"), locale.path());
     extraEnvironment.insert(QStringLiteral("LANG"), QStringLiteral("pt_BR.UTF-8"));
     extraEnvironment.insert(QStringLiteral("LC_ALL"), QString());

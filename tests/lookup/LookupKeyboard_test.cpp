@@ -53,14 +53,14 @@ public:
 
     // Runs the modal call: the CODIGO values chosen, comma-separated, or none
     // when the call came back without a choice.
-    std::optional<QString> open(const QString& reportSql = markablePeople)
+    std::optional<QString> open(const QString& reportSql = markablePeople, bool markable = true)
     {
         if (global_) {
             const QVariant chosen = global_->Open(people, 1, 2, 3, lookup::pgWordSearch, QString());
             return chosen.isNull() ? std::nullopt : std::optional<QString>(chosen.toString());
         }
         report_->parametrosPesquisa.Sql = reportSql;
-        report_->parametrosPesquisa.utilizaMultiplasSelecao = true;
+        report_->parametrosPesquisa.utilizaMultiplasSelecao = markable;
         const std::unique_ptr<QStringList> chosen = report_->Open();
         return chosen ? std::optional<QString>(chosen->join(u',')) : std::nullopt;
     }
@@ -209,6 +209,32 @@ TEST_P(LookupKeyboardTest, EnterAnywhereAcceptsThroughTheOkActionOnly)
         // The multi-select dialog returns the marked rows: none here.
         EXPECT_EQ(*chosen, lookup.report() ? QString() : expected);
     }
+}
+
+TEST_P(LookupKeyboardTest, EnterSearchesThenDownAndEnterPickARow)
+{
+    QWidget* focusAfterSearch = nullptr;
+    int rowAfterDown = -1;
+    QString expected;
+    whileModal(lookup.dialog(), [&] {
+        // An empty search text leaves every row: the search stops silently.
+        lookup.dialog().Word_Search->clear();
+        lookup.dialog().Word_Search->setFocus(Qt::OtherFocusReason);
+        QTest::keyClick(lookup.dialog().Word_Search, Qt::Key_Return);
+        focusAfterSearch = QApplication::focusWidget();
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Down);
+        rowAfterDown = lookup.grid()->currentIndex().row();
+        expected = lookup.codigoAt(1);
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+    });
+    // The report lookup picks the current row when it does not mark rows.
+    const std::optional<QString> chosen =
+        lookup.open(QStringLiteral("SELECT CODIGO, NOME, ATIVO FROM LK_PESSOA ORDER BY CODIGO"), false);
+    EXPECT_EQ(focusAfterSearch, lookup.grid()) << "the focus is on " << describe(focusAfterSearch);
+    EXPECT_EQ(rowAfterDown, 1);
+    ASSERT_TRUE(chosen);
+    EXPECT_FALSE(expected.isEmpty());
+    EXPECT_EQ(*chosen, expected);
 }
 
 enum class Where { Cell, RowIndicator, EmptyArea };

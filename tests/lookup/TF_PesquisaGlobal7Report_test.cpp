@@ -83,6 +83,27 @@ TEST_F(PesquisaGlobal7ReportTest, ThreeMarkedRowsReturnTheirTextsInDatasetOrder)
     EXPECT_EQ(*list, (QStringList{"2", "4", "7"}));
 }
 
+TEST_F(PesquisaGlobal7ReportTest, ATickByMouseMovesTheKeyboardsRow)
+{
+    prepare(marcaveis, true);
+    int currentAfterTick = -1;
+    int currentAfterDown = -1;
+    whileModal(dialog, [&] {
+        dialog.cxGrid1->setFocus();
+        dialog.cxGrid1->setCurrentIndex(model()->index(0, 1));
+        clickMark(3);
+        currentAfterTick = dialog.cxGrid1->currentIndex().row();
+        QTest::keyClick(dialog.cxGrid1, Qt::Key_Down);
+        currentAfterDown = dialog.cxGrid1->currentIndex().row();
+        dialog.B_OK->click();
+    });
+    const auto list = dialog.Open();
+    EXPECT_EQ(currentAfterTick, 3);
+    EXPECT_EQ(currentAfterDown, 4);
+    ASSERT_TRUE(list);
+    EXPECT_EQ(*list, QStringList{"4"});
+}
+
 TEST_F(PesquisaGlobal7ReportTest, ResultFieldPicksTheDataColumn)
 {
     prepare(marcaveis, true);

@@ -139,7 +139,9 @@ TEST_F(PesquisaGlobal7Test, SeveralMatchesKeepTheDialogOpenOnTheFirstRow)
     EXPECT_TRUE(dialog.Open(pessoas, 1, 2, 3, lookup::pgWordSearch, QString()).isNull());
     EXPECT_EQ(found, 2); // Fábio Nunes, Heitor Alves
     EXPECT_EQ(current, 0);
-    EXPECT_EQ(focusAfterMany, dialog.Word_Search);
+    // The grid takes the focus even though the search stopped there: Down and
+    // Enter then pick a row from the keyboard.
+    EXPECT_EQ(focusAfterMany, dialog.DBGrid1);
     EXPECT_EQ(none, 0);
     EXPECT_EQ(focusAfterNone, dialog.DBGrid1);
 }

@@ -250,3 +250,35 @@ TEST(PdfOutputDevices, PrinterHonoursPageRangeAndCopies)
     EXPECT_EQ(test::findWords(words, SampleReport::lotName(31)).size(), 2);
     EXPECT_EQ(test::findWords(words, QStringLiteral("TOTAL")).size(), 2);
 }
+
+// A total in its box: one that fits prints where it was designed; one too
+// wide for the box (10.000,0 and above) shrinks inside the box's borders
+// instead of running under them.
+TEST(PdfOutputTotals, TotalsStayInsideTheirBoxAndOnlyTheTooWideChange)
+{
+    const struct {
+        int lots;
+        const char* printed;
+        bool fitsAsDesigned;
+    } cases[] = {{31, "195,5", true}, {300, "18.000,0", false}, {900, "162.000,0", false}};
+    const double boxLeft = SampleReport::margin + 42.326;
+    const double boxRight = boxLeft + 10.052;
+    const double designedRight = SampleReport::margin + 43.125 + 8.202;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.printed);
+        SampleReport sample(c.lots);
+        sample.total->setFitBox(sample.report.summary().findComponent(QStringLiteral("ppTot1")));
+        sample.report.generate();
+        const QString pdf =
+            test::artifactPath(QStringLiteral("report_engine"), QStringLiteral("sample-total-%1-lots.pdf").arg(c.lots));
+        PdfDevice::write(sample.report.pages(), pdf);
+        const QVector<PdfWord> found = test::findWords(test::readPdfWords(pdf), QString::fromUtf8(c.printed));
+        ASSERT_EQ(found.size(), 1);
+        const QRectF word = found.first().mm;
+        EXPECT_GE(word.left(), boxLeft + Shape::outlineMm - 0.05);
+        EXPECT_LE(word.right(), boxRight - Shape::outlineMm + 0.05);
+        if (c.fitsAsDesigned) {
+            EXPECT_NEAR(word.right(), designedRight, tolerance);
+        }
+    }
+}

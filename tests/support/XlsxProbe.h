@@ -15,6 +15,7 @@ public:
         bool number = false;
         QString format; // the number format's code; empty for the general one
         bool bold = false;
+        bool operator==(const Cell&) const = default;
     };
 
     // Sheet names in workbook order.

@@ -18,6 +18,7 @@
 
 #include <QApplication>
 #include <QFileInfo>
+#include <QScopeGuard>
 #include <cstdio>
 #include <stdexcept>
 
@@ -61,6 +62,10 @@ int run(const ReportOptions& options)
     const QList<report::ProtectedFile> inputs{
         {options.connection.connectionFile, QStringLiteral("o texto de conexão")},
         {session::RolePasswordConfig::configFilePath(), QStringLiteral("a configuração")}};
+    // The report's numbers and dates as the module's windows show them:
+    // Brazilian when the system names no locale, as a scheduled job runs.
+    forms::DialogTranslations::install();
+    const auto restoreLocale = qScopeGuard([] { forms::DialogTranslations::remove(); });
     TerminalProgress terminal;
     report::RequestProgress progress(&terminal);
     report::RequestScope request(progress);

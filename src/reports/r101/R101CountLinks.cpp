@@ -90,8 +90,10 @@ std::optional<CountColumn> R101CountLinks::column(int position) const
 QString R101CountLinks::title(const CountCell& cell) const
 {
     const QString caption = relatorio_.layout.lblMtv[cell.position]->caption();
-    return cell.lot ? QStringLiteral("Carcaças — lote %1 — %2").arg(cell.lot->lote, caption)
-                    : QStringLiteral("Carcaças — todos os lotes — %1").arg(caption);
+    if (!cell.lot)
+        return QStringLiteral("Carcaças — todos os lotes — %1").arg(caption);
+    R101CountSides detail(relatorio_.connection());
+    return QStringLiteral("Carcaças — lote %1 — %2").arg(detail.wholeLot(*cell.lot), caption);
 }
 
 QVector<CarcassSide> R101CountLinks::sides(const CountCell& cell) const

@@ -49,7 +49,7 @@ QVector<CarcassSide> R101CountSides::sides(const CountLot& lot, const CountColum
     const auto text = [&query](const char* name) { return query.fieldByName(QLatin1String(name)).asString(); };
     for (query.first(); !query.eof(); query.next()) {
         CarcassSide side;
-        side.lote = lot.lote;
+        side.lote = wholeLot(lot);
         side.caption = column.caption;
         side.idRegistroAbate = qint64(query.fieldByName(QStringLiteral("ID_REGISTRO_ABATE")).asFloat());
         side.sequenciaAbate = text("SEQUENCIA_ABATE");
@@ -65,6 +65,22 @@ QVector<CarcassSide> R101CountSides::sides(const CountLot& lot, const CountColum
         result.append(side);
     }
     return result;
+}
+
+QString R101CountSides::wholeLot(const CountLot& lot)
+{
+    if (const auto known = wholeLots_.constFind(lot.idLoteAbate); known != wholeLots_.constEnd())
+        return *known;
+    db::Query query(&connection_);
+    query.setStatement(connection_.statements<R101Statements>().sequenciaLote);
+    query.setParamFloat(QStringLiteral("ID_LOTE_ABATE"), lot.idLoteAbate);
+    query.open();
+    // A lot gone since the report was made keeps its printed number.
+    const QString whole = query.isEmpty() ? lot.lote
+                                          : QStringLiteral("%1").arg(query.fieldByName(QStringLiteral("SEQUENCIA")).asString(),
+                                                                     2, QLatin1Char('0'));
+    wholeLots_.insert(lot.idLoteAbate, whole);
+    return whole;
 }
 
 QVector<CarcassSide> R101CountSides::sides(const QVector<CountLot>& lots, const CountColumn& column)

@@ -3,6 +3,7 @@
 #include "reports/r101/R101Sql.h"
 
 #include <QDateTime>
+#include <QHash>
 #include <QString>
 #include <QVector>
 #include <optional>
@@ -23,7 +24,7 @@ struct CountColumn {
     double naoApreendidas = 0;
 };
 
-// A lot of the request, by its key and its printed number.
+// A lot of the request, by its key and its printed number (two characters).
 struct CountLot {
     double idLoteAbate = 0;
     QString lote;
@@ -31,7 +32,7 @@ struct CountLot {
 
 // One carcass side a count adds, with what made it count.
 struct CarcassSide {
-    QString lote;
+    QString lote; // the whole lot number, "104"; "02" below 10
     QString caption; // the column's caption
     qint64 idRegistroAbate = 0;
     QString sequenciaAbate; // "" when the record has none
@@ -64,8 +65,14 @@ public:
     // The sides behind a column's total: every lot's, lot by lot.
     QVector<CarcassSide> sides(const QVector<CountLot>& lots, const CountColumn& column);
 
+    // The lot's whole number, two digits at least as the report pads it:
+    // the report's column keeps two characters, so 104 and 108 both print
+    // "10" there.
+    QString wholeLot(const CountLot& lot);
+
 private:
     db::Connection& connection_;
+    QHash<double, QString> wholeLots_; // read once per lot
 };
 
 } // namespace r101

@@ -283,20 +283,23 @@ void R101Layout::buildFooter(Band& band)
 void R101Layout::buildSummary(Band& band, report::Pipeline& legenda)
 {
     box(band, "ppShape2", {0.000, 0.000, 11.642, 4.763});
-    box(band, "ppShape3", {11.377, 0.000, 14.817, 4.763});
+    const report::Shape& ppShape3 = box(band, "ppShape3", {11.377, 0.000, 14.817, 4.763});
     box(band, "ppShape7", {25.929, 0.000, 16.662, 4.763});
     for (int n = 1; n <= colunas; ++n) {
         const Coluna& c = colunasDesenhadas[n];
         ppTot[n] = &box(band, columnName("ppTot", n), {c.totLeft, 0.000, c.totWidth, 4.763});
     }
     label(band, "ppLabel7", QStringLiteral("TOTAL"), {0.794, 1.058, 10.054, 2.910}, arial(7, true));
+    // A total too wide for its box (10.000,0 and above) shrinks inside it.
     dataText<report::DBCalc>(band, "ppDBCalc1", "TOTAL_RECEBIDO", {14.023, 1.058, 10.319, 2.921}, arial(7, true),
-                             TextAlignment::Left, formatoInteiro);
+                             TextAlignment::Left, formatoInteiro)
+        .setFitBox(&ppShape3);
     for (int n = 1; n <= colunas; ++n) {
         const Coluna& c = colunasDesenhadas[n];
         txtTot[n] = &dataText<report::DBCalc>(band, columnName("txtTot", n), columnName("COLUNA", n),
                                               {c.calcLeft, c.calcTop, c.calcWidth, n >= 7 ? 2.908 : 2.910}, arial(7),
                                               TextAlignment::Right, formatoContagem);
+        txtTot[n]->setFitBox(ppTot[n]);
     }
 
     ppSubReport2 = &band.add<report::SubReport>(QStringLiteral("ppSubReport2"));

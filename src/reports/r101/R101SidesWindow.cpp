@@ -16,6 +16,7 @@
 #include <QStandardPaths>
 #include <QTableView>
 #include <QVBoxLayout>
+#include <algorithm>
 
 namespace r101 {
 
@@ -125,14 +126,48 @@ void R101SidesWindow::fill()
     }
     table->hideColumn(1);
     table->resizeColumnsToContents();
+    for (int column = 0; column < model->columnCount(); ++column)
+        contentWidths_.append(table->columnWidth(column));
     const qsizetype count = sides_.size();
     summary->setText(count == 0
                          ? QStringLiteral("Nenhuma carcaça nesta contagem.")
                          : QStringLiteral("%1 %2 — soma %3")
-                               .arg(count)
+                               .arg(QLocale().toString(count))
                                .arg(count == 1 ? QStringLiteral("lado de carcaça") : QStringLiteral("lados de carcaça"))
                                .arg(halves(sum())));
     exportButton->setEnabled(count > 0);
+}
+
+void R101SidesWindow::fitColumns()
+{
+    // The widest columns give way, all to one width, until every column is in
+    // view: the quantity, last, never hides behind the scroll bar.
+    const int room = table->viewport()->width();
+    const auto widthWith = [this](int cap) {
+        int total = 0;
+        for (int column = 0; column < contentWidths_.size(); ++column)
+            if (!table->isColumnHidden(column))
+                total += std::min(contentWidths_.at(column), cap);
+        return total;
+    };
+    constexpr int narrowest = 60;
+    int cap = *std::max_element(contentWidths_.cbegin(), contentWidths_.cend());
+    while (cap > narrowest && widthWith(cap) > room)
+        --cap;
+    for (int column = 0; column < contentWidths_.size(); ++column)
+        table->setColumnWidth(column, std::min(contentWidths_.at(column), cap));
+}
+
+void R101SidesWindow::resizeEvent(QResizeEvent* event)
+{
+    QDialog::resizeEvent(event);
+    fitColumns();
+}
+
+void R101SidesWindow::showEvent(QShowEvent* event)
+{
+    QDialog::showEvent(event);
+    fitColumns();
 }
 
 QVector<CarcassSide> R101SidesWindow::shownSides() const

@@ -24,7 +24,7 @@ public:
 
     QTableView* table;
     QStandardItemModel* model;
-    QLabel* summary;  // "3 lados de carcaça — soma 1,5"
+    QLabel* summary;  // "3.473 lados de carcaça — soma 1.736,5"
     QLabel* exported; // where the last export went
     QPushButton* exportButton;
     QPushButton* closeButton;
@@ -38,11 +38,19 @@ public:
     // the order shown, and a line saying where it went.
     void exportSides();
 
+protected:
+    void resizeEvent(QResizeEvent* event) override;
+    void showEvent(QShowEvent* event) override;
+
 private:
     void fill();
+    // The columns at their contents' width, the widest narrowed until all
+    // are in view.
+    void fitColumns();
 
     R101Relatorio& relatorio_;
     QVector<CarcassSide> sides_;
+    QVector<int> contentWidths_;
 };
 
 } // namespace r101

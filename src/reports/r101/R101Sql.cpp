@@ -752,6 +752,15 @@ QStringList totaisSides(CountKind kind)
     return sql;
 }
 
+QStringList sequenciaLote()
+{
+    return {
+        QStringLiteral("SELECT L.SEQUENCIA"),
+        QStringLiteral("FROM KALDO_PEC.LOTE_ABATE L"),
+        QStringLiteral("WHERE L.ID_LOTE_ABATE = :ID_LOTE_ABATE")
+    };
+}
+
 QStringList legendaHabilitacao()
 {
     return {

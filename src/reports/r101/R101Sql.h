@@ -59,6 +59,9 @@ QList<CountBranch> countBranches(const QStringList& statement = totais());
 // HABILITACAO_ANTERIOR and HABILITACAO_ATUAL (siglas), MOTIVO,
 // DESCRICAO_MOTIVO, DATA_HORA (of the anomaly, when the kind has one), QTDE.
 QStringList totaisSides(CountKind kind);
+// A lot's whole number, of which the report prints two characters
+// (LPAD(L.sequencia, 2,'0')): lots 104 and 108 both print "10".
+QStringList sequenciaLote();
 // qLegendaHabilitacao: the habilitacoes of the day and line; parameters :DATA_ABATE, :ID_LINHA_PRODUCAO.
 QStringList legendaHabilitacao();
 

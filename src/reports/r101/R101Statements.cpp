@@ -21,6 +21,7 @@ R101Statements::R101Statements()
     , siglasCabecalho(made(sql::siglasCabecalho()))
     , totais(made(sql::totais()))
     , legendaHabilitacao(made(sql::legendaHabilitacao()))
+    , sequenciaLote(made(sql::sequenciaLote()))
     , countBranches(sql::countBranches())
 {
     static_assert(countKinds.size() == std::tuple_size_v<decltype(totaisSides_)>);

@@ -23,6 +23,7 @@ public:
     const std::shared_ptr<db::Statement> siglasCabecalho;
     const std::shared_ptr<db::Statement> totais;
     const std::shared_ptr<db::Statement> legendaHabilitacao;
+    const std::shared_ptr<db::Statement> sequenciaLote;
     // The branches of totais(), read once: every count asks which answers it.
     const QList<sql::CountBranch> countBranches;
 

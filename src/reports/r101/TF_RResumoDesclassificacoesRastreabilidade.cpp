@@ -26,6 +26,11 @@ QString TF_RResumoDesclassificacoesRastreabilidade::caption()
     return QStringLiteral("R101 - Resumo Desclassificações Rastreabilidade");
 }
 
+QString TF_RResumoDesclassificacoesRastreabilidade::noLotsNotice()
+{
+    return QStringLiteral("Nenhum lote abatido nesta linha na data escolhida: o relatório não tem linhas.");
+}
+
 TF_RResumoDesclassificacoesRastreabilidade::TF_RResumoDesclassificacoesRastreabilidade(db::Connection& connection,
                                                                                        QWidget* parent)
     : forms::TCF_Print_Form7(parent)
@@ -144,6 +149,9 @@ void TF_RResumoDesclassificacoesRastreabilidade::B_VisualizaClick(QObject* Sende
         preview->ppViewer1->setLinks(&links);
         forms::CF_Preview7 = preview.get();
         preview->reportTitle = Relatorio.Titulo();
+        // The page keeps its design without lots; the window says why it is empty.
+        if (Relatorio.cds_Relatorio.isEmpty())
+            preview->setNotice(noLotsNotice());
         preview->setSpreadsheetExport(
             [this](const QString& path) {
                 if (path.endsWith(QLatin1String(".csv"), Qt::CaseInsensitive))

@@ -27,6 +27,8 @@ public:
     // "R101 - Resumo Desclassificações Rastreabilidade": the window's caption,
     // which also titles the report's messages outside it.
     static QString caption();
+    // What the preview's status area says when the line had no lot that day.
+    static QString noLotsNotice();
     // Every query runs on `connection` (the module's Global_Library->DBXConnection);
     // the report's logo is that session's company logo.
     explicit TF_RResumoDesclassificacoesRastreabilidade(db::Connection& connection, QWidget* parent = nullptr);

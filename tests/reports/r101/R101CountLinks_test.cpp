@@ -206,6 +206,44 @@ TEST_F(R101PreviewCells, SidesReadAfterTheDayChangedAgreeOrSaySo)
         }
         writer.exec("DELETE FROM HISTORICO_ANOMALIA WHERE ID_HISTORICO_ANOMALIA >= 900000");
     }
+
+// The report prints two characters of a lot (lots 104 and 108 both print
+// "10"); the sides window and its export name the whole lot.
+TEST_F(R101PreviewCells, ALotPastNinetyNineIsNamedWholeInTheSidesWindowAndItsExport)
+{
+    const ExpectedLot lote02 = expectedLots().at(1);
+    const int linhaDeInspecao = int(expectedCaptions().indexOf(u"Linha de Inspeção"_s));
+    ASSERT_GT(lote02.columns[linhaDeInspecao], 0);
+    db_.exec(u"UPDATE LOTE_ABATE SET SEQUENCIA = 104 WHERE SEQUENCIA = 2"_s);
+    const QString csv = artifactPath(u"r101-carcacas-lote-104.csv"_s);
+    QFile::remove(csv);
+    QStringList printedLots;
+    QStringList shownLots;
+    Opened opened;
+    inPreview([&](forms::TCF_Preview7& preview) {
+        report::Viewer& viewer = *preview.ppViewer1;
+        for (const report::PreparedPage& page : viewer.pageSet()->pages())
+            for (const report::PageItem& item : page.items)
+                if (const auto* text = std::get_if<report::TextItem>(&item); text && text->text.startsWith(u"10"_s))
+                    printedLots << text->text;
+        opened = clickCell(viewer, keyOf(viewer, u"104"_s, u"Linha de Inspeção"_s), [&](r101::R101SidesWindow& window) {
+            for (int r = 0; r < window.model->rowCount(); ++r)
+                shownLots << window.model->item(r, 0)->text();
+            forms::FileDialog::setNextFileName(csv);
+            window.exportButton->click();
+        });
+    });
+    EXPECT_TRUE(printedLots.contains(u"10"_s)) << "the report's column keeps its two characters";
+    EXPECT_FALSE(printedLots.contains(u"104"_s));
+    EXPECT_EQ(opened.title, u"Carcaças — lote 104 — Linha de Inspeção"_s);
+    ASSERT_GT(opened.rows, 0) << "the window did not open";
+    EXPECT_EQ(shownLots, QStringList(opened.rows, u"104"_s));
+    QFile file(csv);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    const QStringList lines = QString::fromUtf8(file.readAll().mid(3)).split(u"\r\n"_s, Qt::SkipEmptyParts);
+    ASSERT_EQ(lines.size(), opened.rows + 1);
+    for (const QString& line : lines.mid(1))
+        EXPECT_TRUE(line.startsWith(u"104;"_s)) << line.toStdString();
 }
 
 TEST_F(R101PreviewCells, ATotalsCellListsEveryLotsSidesAndExportsThem)
@@ -282,7 +320,7 @@ TEST_F(R101PreviewCells, AZeroCellSaysThereIsNothingToShowAndOpensNothing)
 {
     inPreview([&](forms::TCF_Preview7& preview) {
         report::Viewer& viewer = *preview.ppViewer1;
-        const QString key = keyOf(viewer, u"12"_s, u"Linha de Inspeção"_s);
+        const QString key = keyOf(viewer, u"123"_s, u"Linha de Inspeção"_s); // prints "12"
         const QPoint at = viewer.linkArea(key).center();
         hover(viewer, at);
         EXPECT_NE(viewer.viewport()->cursor().shape(), Qt::PointingHandCursor);

@@ -61,6 +61,7 @@ OracleColumn suiteColumn(const QString& name)
         {"LINHA_PRODUCAO", C::varchar2("LINHA_PRODUCAO", 200)},
         {"USUARIO", C::varchar2("USUARIO", 30)},
         {"ID_LOTE_ABATE", C::number("ID_LOTE_ABATE", 10, 0, false)},
+        {"SEQUENCIA", C::number("SEQUENCIA", 4, 0, false)},
         {"TOTAL_RECEBIDO", C::number("TOTAL_RECEBIDO")},
         {"DATA_EMISSAO_RELATORIO", C::number("DATA_EMISSAO_RELATORIO", 1, 0)},
         {"CABECALHO", C::varchar2("CABECALHO", 20)},
@@ -431,6 +432,7 @@ TEST_F(R101OracleServer, CountSidesOverTheServerAreTheEmbeddedOnes)
         const QVector<r101::CarcassSide> found = overServer.sides(lots, column);
         ASSERT_EQ(found.size(), expected.size());
         for (int i = 0; i < found.size(); ++i) {
+            EXPECT_EQ(found.at(i).lote, expected.at(i).lote);
             EXPECT_EQ(found.at(i).idRegistroAbate, expected.at(i).idRegistroAbate);
             EXPECT_EQ(found.at(i).sequenciaAbate, expected.at(i).sequenciaAbate);
             EXPECT_EQ(found.at(i).banda, expected.at(i).banda);

@@ -481,6 +481,41 @@ TEST_F(R101Window, VisualizaPreviewsInAWindowReleasedAfterwards)
     EXPECT_FALSE(reportWindow.BotaoClicado);
 }
 
+TEST_F(R101Window, ADayWithoutLotsSaysSoInThePreview)
+{
+    showWindow();
+    const struct {
+        const char* name;
+        QDate day;
+        bool empty;
+    } cases[] = {{"without lots", R101Fixture::day().addDays(-40), true}, {"worked day", R101Fixture::day(), false}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        choose(R101Fixture::line, c.day);
+        QString status;
+        int pages = 0;
+        test::whenModalShown(
+            [&](QWidget* modal) {
+                auto* preview = static_cast<forms::TCF_Preview7*>(modal);
+                preview->resize(1280, 800);
+                ASSERT_TRUE(QTest::qWaitFor([&] { return preview->Executed; }, 20000));
+                QTest::qWait(50);
+                status = preview->L_Status->text();
+                pages = preview->ppViewer1->pageCount();
+                if (c.empty)
+                    test::saveScreenshot(preview->grab().toImage(), preview->size(), QStringLiteral("r101"),
+                                         QStringLiteral("r101-dia-sem-lotes.png"));
+                preview->close();
+            },
+            [](QWidget* modal) { return qobject_cast<forms::TCF_Preview7*>(modal) != nullptr; });
+        QTest::mouseClick(reportWindow.B_Visualiza, Qt::LeftButton);
+        EXPECT_EQ(pages, 1) << "the page as designed";
+        EXPECT_EQ(status.contains(TF_RResumoDesclassificacoesRastreabilidade::noLotsNotice()), c.empty)
+            << status.toStdString();
+        EXPECT_TRUE(status.startsWith(QStringLiteral("Página 1 de 1"))) << status.toStdString();
+    }
+}
+
 TEST_F(R101Window, DatabaseErrorIsShownAndTheNextClickRuns)
 {
     showWindow();
