@@ -206,6 +206,7 @@ TEST_F(R101PreviewCells, SidesReadAfterTheDayChangedAgreeOrSaySo)
         }
         writer.exec("DELETE FROM HISTORICO_ANOMALIA WHERE ID_HISTORICO_ANOMALIA >= 900000");
     }
+}
 
 // The report prints two characters of a lot (lots 104 and 108 both print
 // "10"); the sides window and its export name the whole lot.
