@@ -4,10 +4,24 @@ namespace session::sql {
 
 QString setRole(const QString& rolePassword)
 {
+    // Oracle takes a password with special characters only in double quotes;
+    // one written so already is sent as it is. The text is made in one buffer
+    // of its final size, so no copy of the password is freed unwiped.
     const bool quoted = rolePassword.size() >= 2 && rolePassword.startsWith(u'"') && rolePassword.endsWith(u'"');
-    const QString password =
-        quoted ? rolePassword : u'"' + QString(rolePassword).replace(u'"', QStringLiteral("\"\"")) + u'"';
-    return QStringLiteral("SET ROLE KALDO_USER IDENTIFIED BY") + u' ' + password;
+    QString text = QStringLiteral("SET ROLE KALDO_USER IDENTIFIED BY ");
+    text.reserve(text.size() + 2 * rolePassword.size() + 2);
+    if (quoted) {
+        text += rolePassword;
+        return text;
+    }
+    text += u'"';
+    for (const QChar character : rolePassword) {
+        if (character == u'"')
+            text += u'"';
+        text += character;
+    }
+    text += u'"';
+    return text;
 }
 
 QString setNlsParameters()

@@ -481,12 +481,13 @@ TEST_F(R101Report, LogoIsReadOnceAndItsFailureIsSilent)
     }
 }
 
-TEST_F(R101Report, LegendErrorStopsTheGenerationWithTheDatabaseMessage)
+// The legend is read with the counts, in the request's one snapshot: its
+// error ends the request with the database's message, before any page.
+TEST_F(R101Report, LegendErrorStopsTheRequestWithTheDatabaseMessage)
 {
     auto relatorio = newReport();
-    relatorio->run(R101Fixture::line, R101Fixture::day(), R101Fixture::company);
     relatorio->qLegendaHabilitacao.setSql({"SELECT SIGLA FROM TABELA_QUE_NAO_EXISTE"});
-    EXPECT_THROW(relatorio->writePdf(artifactPath("r101-legenda-falha.pdf")), db::DbError);
+    EXPECT_THROW(relatorio->run(R101Fixture::line, R101Fixture::day(), R101Fixture::company), db::DbError);
 }
 
 } // namespace
