@@ -92,8 +92,9 @@ TEST_P(R101SnapshotTest, ARequestReadsOneMomentOfADayThatChanges)
     ASSERT_GE(lots.size(), 3);
     ASSERT_GE(sides.size(), 2);
     QHash<QString, double> sideSums; // "lot|caption"
+    // A side names the whole lot; the lot table prints its first two characters.
     for (const QStringList& side : sides.mid(1))
-        sideSums[side.at(0) + u'|' + side.at(1)] += number(side.last());
+        sideSums[side.at(0).left(2) + u'|' + side.at(1)] += number(side.last());
     const QStringList header = lots.first();
     double counted = 0;
     for (const QStringList& row : lots.mid(1, lots.size() - 2)) { // the lots, not the totals row
