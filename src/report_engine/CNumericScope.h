@@ -23,7 +23,7 @@ public:
 
 private:
 #ifdef _WIN32
-    int previousMode_;         // _configthreadlocale's setting found
+    int previousMode_;         // _configthreadlocale's setting found; -1: none to switch
     std::string previousName_; // this thread's LC_NUMERIC found
 #else
     locale_t previous_ = nullptr; // this thread's locale found

@@ -76,7 +76,10 @@ wine reg add 'HKCU\Software\Wine\Debug' /v RelayInclude \
   /d 'user32.SetProcessDpiAwarenessContext;user32.SetProcessDPIAware;shcore.SetProcessDpiAwareness' /f > /dev/null 2>&1
 
 # ---- the Linux build's report on the demo's busiest day ----
-demo_output=$(env -u DISPLAY -u WAYLAND_DISPLAY "$root/scripts/demo.sh")
+# Wine's Windows speaks American English here (its locale when the system
+# names none), and the report's number marks follow the system's locale: the
+# Linux report is made under the same one, so the words compare.
+demo_output=$(env -u DISPLAY -u WAYLAND_DISPLAY LC_ALL=en_US.UTF-8 "$root/scripts/demo.sh" 2> >(grep -v 'setlocale' >&2))
 linux_pdf=$(sed -n 's/^  PDF: //p' <<< "$demo_output")
 read -r _ day _ line _ <<< "$(sed -n '/^day /{p;q}' <<< "$demo_output")"
 demo=$(dirname "$linux_pdf")
